@@ -1,0 +1,2 @@
+// Draws the demo game's pictures at build time.
+int main() { return 0; }

@@ -1,0 +1,1 @@
+// Archive catalogs and resource loading.

@@ -1,0 +1,71 @@
+#pragma once
+// Archive catalogs and resource loading: scripts into slots, pictures into
+// soft images, movies and extracted music into the private temporary folder.
+// Names are CP932; lookups compare with ASCII letters upper-cased, first match
+// wins, numbered companions searched from the highest index down.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvo {
+
+// One catalogued archive in memory.
+struct Catalog {
+  std::string fileName;            // e.g. "ov_gra2.ovd"
+  bool present = false;            // the file opened
+  bool scrambled = false;          // script archives: mode byte "E"
+  std::vector<std::string> names;  // upper-cased, catalog order
+  std::vector<uint32_t> offsets;
+  std::vector<uint32_t> lengths;
+  std::vector<int32_t> readFlagBases;  // script archives only
+  // First index holding `upperName` (already upper-cased), or -1.
+  int Find(std::string_view upperName) const;
+  // Private hash index, rebuilt by the loader.
+  std::vector<std::pair<uint64_t, int>> index;
+};
+
+// A kind the platform reads as folders ("ov_cv\name.ogg").
+struct PrefixedArchive {
+  bool present = false;
+  std::string prefix;  // "ov_cv\" , "ov_cv2\" ...
+};
+
+struct ArchiveSet {
+  std::array<Catalog, 3> scripts;
+  std::array<Catalog, 10> images;
+  Catalog streamedMusic;   // ov_bgm.ovd
+  Catalog extractedMusic;  // ov_ogm.ovd
+  Catalog movies;          // ov_anim.ovd
+  bool streamedMusicInUse = false;
+  std::array<PrefixedArchive, 10> voices, effects, loosePictures;
+};
+
+extern ArchiveSet Archives;
+// Catalog read-flag base of the script last loaded into slot 0.
+extern int32_t ReadFlagBase;
+
+// Reads every catalog of the game folder; true (failure) when ov_scr.ovd
+// cannot be opened.
+bool LoadCatalogs();
+
+// 0 on success, 1 when no script archive holds the name (or its image does
+// not fit a slot; that case is also reported on the error log).
+int LoadScript(std::string_view name, int slot);
+// A 32-bit soft-image handle, or -1.
+int LoadImage(std::string_view name);
+int ImageExists(std::string_view name);
+// Path of a private temporary copy of the entry, or "" when absent.
+std::string ExtractMovie(std::string_view name);
+std::string ExtractMusic(std::string_view name);
+// 0 with the archive path and entry offset, 1 when "M%02d" is not catalogued.
+int FindStreamedMusic(int number, std::string* archivePath, uint32_t* offset);
+void DeleteTempFile();
+
+// Set-name lists of the sprite and background sets ("#..." names), asked by
+// ImageExists; installed by the picture subsystem.
+extern std::function<bool(std::string_view)> SetNameExists;
+
+}  // namespace orvo

@@ -1,0 +1,3 @@
+#pragma once
+// Entry of a game run and the main loop.
+namespace orvo {}

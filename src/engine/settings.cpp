@@ -1,0 +1,1 @@
+// Settings: filled in with the _CONFIG.OVD reader.

@@ -1,0 +1,50 @@
+#pragma once
+// Files of the game folder, the private temporary folder and the checks that
+// keep names from game data inside them. Game paths use `\` separators and any
+// letter case, as the scripts and archives write them; they are resolved one
+// component at a time, case-insensitively, inside the game folder.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvo::platform {
+
+// The folder the game runs in (canonical). Every game path is relative to it.
+void SetGameFolder(const std::filesystem::path& folder);
+const std::filesystem::path& GameFolder();
+
+// True when `name` is a safe relative game path: not empty, no NUL or control
+// bytes, no `/` or `:`, no leading `\`, no `.` or `..` component.
+bool IsSafeGamePath(std::string_view name);
+// The existing file or folder that `gamePath` names inside the game folder,
+// matched case-insensitively per component; nullopt when unsafe or missing.
+std::optional<std::filesystem::path> ResolveGamePath(std::string_view gamePath);
+
+// Whole file, refused when larger than maxBytes.
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>* out,
+                   uint64_t maxBytes = uint64_t{1} << 31);
+// Exactly `length` bytes at `offset`; false when the file is shorter.
+bool ReadFileRange(const std::filesystem::path& path, uint64_t offset, uint64_t length,
+                   std::vector<uint8_t>* out);
+std::optional<uint64_t> FileSize(const std::filesystem::path& path);
+// Writes through a temporary file in the same folder and renames it over.
+bool WriteFileAtomic(const std::filesystem::path& path, const void* data, size_t size);
+
+// A name from game data reduced to one safe file-name component: separators,
+// control bytes and leading dots become `_`; never empty.
+std::string SafeFileComponent(std::string_view name);
+
+// The private temporary folder (mkdtemp, mode 0700), made on first use and
+// removed with its contents at exit.
+const std::filesystem::path& TempFolder();
+void RemoveTempFolder();
+
+// Single-instance guard: flock on NAME.lock in $XDG_RUNTIME_DIR (or the temp
+// folder). False when another process holds it.
+bool AcquireInstanceGuard(std::string_view name);
+void ReleaseInstanceGuard();
+
+}  // namespace orvo::platform

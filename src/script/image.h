@@ -1,0 +1,57 @@
+#pragma once
+// Compiled script images and the four resident script slots.
+//
+// Image layout (little-endian):
+//   0   u32  payload size (image size - 16)
+//   4   u32  codeSize
+//   8   u16  stringCount
+//   10  u16  labelCount
+//   12  u16  sourceLineCount (lines of the source as read)
+//   14  u16  0
+//   16  code[codeSize]            instructions, then one closing 0 byte
+//   ..  u16 labelOffsets[labelCount]
+//   ..  stringCount NUL-terminated strings, then labelCount label names
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace orvo {
+
+inline constexpr int kScriptSlotCount = 4;
+inline constexpr uint32_t kMaxCodeSize = 60000;
+inline constexpr int kMaxLabels = 256;
+inline constexpr size_t kImageHeaderSize = 16;
+
+struct ScriptImageHeader {
+  uint32_t payloadSize = 0;
+  uint32_t codeSize = 0;
+  uint16_t stringCount = 0;
+  uint16_t labelCount = 0;
+  uint16_t sourceLineCount = 0;
+};
+
+struct ScriptSlot {
+  std::vector<uint8_t> code;  // kMaxCodeSize bytes once allocated
+  uint32_t codeSize = 0;
+  std::vector<std::string> strings;     // CP932, index = `str` operand
+  std::vector<std::string> labelNames;  // index = label index
+  std::array<uint16_t, kMaxLabels> labelOffsets{};
+  uint32_t pc = 0;
+  int32_t currentLine = 0;
+};
+
+extern std::array<ScriptSlot, kScriptSlotCount> ScriptSlots;
+
+// Gives every slot its code area (start-up).
+void AllocateScriptSlots();
+
+bool ReadImageHeader(std::span<const uint8_t> image, ScriptImageHeader* header);
+
+// Unpacks an image into a slot. Refuses (false, slot unchanged, *error set)
+// an image whose code exceeds 60000 bytes, whose label count exceeds 256, or
+// whose tables or strings do not lie inside the image.
+bool UnpackImage(std::span<const uint8_t> image, ScriptSlot& slot, std::string* error);
+
+}  // namespace orvo

@@ -1,0 +1,7 @@
+#pragma once
+// The `orvo` command line: one entry per sub-command.
+namespace orvo {
+
+int RunCommandLine(int argc, char** argv);
+
+}  // namespace orvo

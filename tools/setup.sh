@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Orvo needs (only the missing ones), then configures
+# and builds. Usage: tools/setup.sh [--no-build] [--preset NAME]
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libsdl2-dev libsdl2-image-dev libpixman-1-dev
+  libopenal-dev libvorbis-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
+  libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev clang-format-14
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "setup: installing ${missing[*]}"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+build=1
+preset=dev
+while (($#)); do
+  case "$1" in
+    --no-build) build=0 ;;
+    --preset) preset="$2"; shift ;;
+    *) echo "setup: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+if ((build)); then
+  top=$(cd "$(dirname "$0")/.." && pwd)
+  cmake --preset "$preset" -S "$top" >/dev/null
+  cmake --build --preset "$preset" -j"$(nproc)"
+fi
