@@ -110,7 +110,8 @@ bool Evaluate(OperandReader& r, bool assignment) {
     } else if (t <= 252) {
       const bool holds = Compare(cmp, left, right);
       if (t == 251 && !holds) fixed = Fixed::False;
-      if (t == 252 && holds) fixed = Fixed::True;
+      // A false fixed by an and stays: A and B or C is false when A is.
+      if (t == 252 && holds && fixed != Fixed::False) fixed = Fixed::True;
       left = right = 0;
       cmp = Cmp::None;
       op = Op::None;
