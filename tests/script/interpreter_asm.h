@@ -11,6 +11,7 @@
 
 #include "archive/file.h"
 #include "engine/global.h"
+#include "platform/text_convert.h"
 #include "script/commands.h"
 #include "script/image.h"
 #include "script/interpreter.h"
