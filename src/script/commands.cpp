@@ -15,18 +15,6 @@ std::array<CommandHandler, 256> CommandTable = [] {
   return table;
 }();
 
-uint32_t OperandReader::Limit() const {
-  return static_cast<uint32_t>(std::min<size_t>(slot->codeSize, slot->code.size()));
-}
-
-uint8_t OperandReader::Byte() {
-  if (pc >= Limit()) {
-    truncated = true;
-    return 0;
-  }
-  return slot->code[pc++];
-}
-
 uint16_t OperandReader::Word() {
   if (pc + 2 > Limit()) {
     truncated = true;

@@ -27,10 +27,19 @@ struct OperandReader {
   bool truncated = false;
 
   // Readable bytes: the code area, never more than the buffer holds.
-  uint32_t Limit() const;
+  uint32_t Limit() const {
+    return slot->codeSize <= slot->code.size() ? slot->codeSize
+                                               : static_cast<uint32_t>(slot->code.size());
+  }
   uint32_t InstructionEnd() const { return start + 3 + length; }
 
-  uint8_t Byte();
+  uint8_t Byte() {
+    if (pc >= Limit()) {
+      truncated = true;
+      return 0;
+    }
+    return slot->code[pc++];
+  }
   uint16_t Word();
   int16_t Short();
   int32_t Long();
