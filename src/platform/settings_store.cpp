@@ -216,7 +216,16 @@ SettingsLocation LocateSettings(std::string_view key, std::string_view section) 
   }
   fs::path folder = SettingsFolder();
   if (folder.empty()) return where;
-  where.file = folder / (KeyComponent(key) + ".ini");
+  // Keys, like the registry's, ignore letter case: an existing file spelled
+  // differently is the same key.
+  std::string fileName = KeyComponent(key) + ".ini";
+  where.file = folder / fileName;
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(where.file, ec))) {
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      if (SameIgnoringCase(it->path().filename().string(), fileName)) where.file = it->path();
+    }
+  }
   where.section = SafeIniName(section, true);
   return where;
 }
