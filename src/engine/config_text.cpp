@@ -1,6 +1,7 @@
 #include "engine/config_text.h"
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -109,6 +110,11 @@ long DecodeCodePoint(std::string_view utf8) {
 
 bool AppendUtf8(std::string_view utf8, std::string* cp932, std::string* error) {
   if (utf8.empty()) return true;
+  // A stored text ends at its first NUL, so one inside would cut it short.
+  if (utf8.find('\0') != std::string_view::npos) {
+    *error = "a text cannot hold a NUL byte";
+    return false;
+  }
   size_t bad = 0;
   std::optional<std::string> converted = Utf8ToCp932(utf8, &bad);
   if (converted) {
@@ -329,14 +335,14 @@ struct KeyEntry {
   int item;  // -1: the whole field
 };
 
-std::vector<KeyEntry> AllKeys() {
-  std::vector<KeyEntry> keys;
+std::map<std::string, KeyEntry, std::less<>> AllKeys() {
+  std::map<std::string, KeyEntry, std::less<>> keys;
   for (const ConfigField& f : ConfigFields()) {
     if (f.type == ConfigFieldType::Heading) continue;
     if (f.type == ConfigFieldType::Rect) {
-      for (int i = 0; i < f.count; ++i) keys.push_back({ConfigItemKey(f, i), &f, i});
+      for (int i = 0; i < f.count; ++i) keys[ConfigItemKey(f, i)] = {ConfigItemKey(f, i), &f, i};
     } else {
-      keys.push_back({std::string(f.key), &f, -1});
+      keys[std::string(f.key)] = {std::string(f.key), &f, -1};
     }
   }
   return keys;
@@ -377,7 +383,7 @@ std::string FormatConfigText(const GameConfig& config) {
 
 bool ParseConfigText(std::string_view text, std::string_view fileName, GameConfig* out,
                      std::string* error) {
-  static const std::vector<KeyEntry> keys = AllKeys();
+  static const std::map<std::string, KeyEntry, std::less<>> keys = AllKeys();
   GameConfig c;
   std::set<std::string_view> seen;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -398,11 +404,9 @@ bool ParseConfigText(std::string_view text, std::string_view fileName, GameConfi
     size_t eq = line.find('=');
     if (eq == std::string_view::npos) return fail("expected KEY = VALUE");
     std::string_view key = Trim(line.substr(0, eq));
-    const KeyEntry* entry = nullptr;
-    for (const KeyEntry& k : keys) {
-      if (k.key == key) entry = &k;
-    }
-    if (!entry) return fail("unknown key '" + std::string(key) + "'");
+    auto found = keys.find(key);
+    if (found == keys.end()) return fail("unknown key '" + std::string(key) + "'");
+    const KeyEntry* entry = &found->second;
     if (!seen.insert(entry->key).second) return fail("'" + entry->key + "' is given twice");
     std::string message;
     if (!ReadValue(*entry->field, entry->item, line.substr(eq + 1), &c, &message)) {

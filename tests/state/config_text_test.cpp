@@ -53,6 +53,16 @@ void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.text; }
 
 class ConfigTextErrors : public ::testing::TestWithParam<ErrorCase> {};
 
+TEST(ConfigText, NulBytesInTheTextAreRefused) {
+  GameConfig c;
+  std::string error;
+  for (std::string text :
+       {std::string("gameTitle = a\0b\n", 16), std::string("gameTitle = \"\0\"\n", 17)}) {
+    EXPECT_FALSE(ParseConfigText(text, "game.ini", &c, &error));
+    EXPECT_EQ(error, "game.ini:1: gameTitle: a text cannot hold a NUL byte");
+  }
+}
+
 TEST_P(ConfigTextErrors, NameTheFileAndLine) {
   GameConfig c;
   std::string error;
