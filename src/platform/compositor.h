@@ -3,17 +3,13 @@
 // with a span of the frame. Every draw shape (plain, sub-rectangle,
 // stretched, and later rotated, deformed or through a rule) reduces its work
 // to rows of source pixels in 0xAARRGGBB with straight (not premultiplied)
-// alpha and hands each row to BlendSpan; the arithmetic lives only here.
+// alpha and hands each row to BlendSpan; the arithmetic lives only here. A
+// shape with a coverage of its own per pixel (drawing through a rule) folds
+// it into the alpha of its row and blends with useAlpha.
 //
-// Per colour channel, with s the source byte, d the frame byte and
-// Div255(x) = x / 255 rounded to nearest:
-//   brightness   s' = Div255(s * bright)               (skipped at 255)
-//   alpha        a  = parameter for an opaque draw, else Div255(srcAlpha * parameter)
-//   None         out = s'; a draw using alpha skips pixels of alpha 0
-//   Alpha        out = Div255(s' * a + d * (255 - a))
-//   Add          out = min(255, d + Div255(s' * a))
-//   Sub          out = max(0, d - Div255(s' * a))
-// The frame is what is shown, so every written pixel gets alpha 255.
+// The blend is the one draw.h states, in integers: every "/ 255" is Div255
+// (rounded to nearest), brightness is applied first, and the blend alpha is
+// Div255(srcAlpha * parameter) (the parameter alone for an opaque draw).
 #include <cstdint>
 
 #include "platform/draw.h"

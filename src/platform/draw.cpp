@@ -54,6 +54,7 @@ struct Placement {
 
 bool Place(int64_t x, int64_t y, int64_t srcX, int64_t srcY, int64_t width, int64_t height,
            int imageWidth, int imageHeight, Placement* out) {
+  if (!FrameIntact()) return false;
   const SoftImage& frame = FrameImage();
   auto clip = [](int64_t& pos, int64_t& src, int64_t& len, int64_t srcLimit, int64_t dstLimit) {
     if (src < 0) {
@@ -80,6 +81,12 @@ bool Place(int64_t x, int64_t y, int64_t srcX, int64_t srcY, int64_t width, int6
 }  // namespace
 
 const Picture* FindPicture(int handle) { return Pictures().Get(handle); }
+
+bool FrameIntact() {
+  const SoftImage& frame = FrameImage();
+  return frame.pixels.size() == static_cast<size_t>(frame.width) * frame.height &&
+         ValidSize(frame.width, frame.height);
+}
 
 SpanOp CurrentSpanOp(const Picture& picture, bool transparent) {
   SpanOp op;
@@ -191,6 +198,7 @@ bool DrawImageRect(int x, int y, int srcX, int srcY, int width, int height, int 
 }
 
 void DrawFilledRect(int x1, int y1, int x2, int y2, uint32_t colour) {
+  if (!FrameIntact()) return;
   const SoftImage& frame = FrameImage();
   int64_t left = std::max<int64_t>(std::min(x1, x2), 0);
   int64_t right = std::min<int64_t>(std::max(x1, x2), frame.width);

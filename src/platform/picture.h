@@ -16,6 +16,10 @@ struct Picture {
 
 const Picture* FindPicture(int handle);  // nullptr for an unknown handle
 
+// False when the frame's pixel vector no longer matches its size (someone
+// resized it by hand); draws then leave it alone.
+bool FrameIntact();
+
 // The current blend settings for a draw of `picture`.
 SpanOp CurrentSpanOp(const Picture& picture, bool transparent);
 

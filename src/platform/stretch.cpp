@@ -1,26 +1,24 @@
 // Bilinear stretched drawing: each frame row is sampled from the picture into
-// a scratch row of 8-bit pixels, which the span blender then draws.
+// a scratch row of 8-bit pixels, which the span blender then draws. Sampling
+// runs in single-precision floats, four channels at a time: exact enough that
+// the weights need no rounding, and one SIMD register a pixel.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/draw.h"
 #include "platform/picture.h"
+#include "platform/pixel4.h"
 
 namespace orvo::platform {
 namespace {
 
-// Weights are fixed point with 12 fraction bits, which keeps two channels of
-// a pixel, each at most 255 * 4096 * 4096 < 2^32, apart in one 64-bit word.
-constexpr int kWeightBits = 12;
-constexpr uint64_t kOne = 1u << kWeightBits;
-
 // Where one frame column (or row) samples the picture: taps i0 and i1, and
-// the weight of i1 in 1/4096 steps.
+// the weight of i1 (0 <= weight < 1).
 struct Tap {
   int i0 = 0;
   int i1 = 0;
-  uint64_t weight = 0;
+  float weight = 0;
 };
 
 // Frame pixel j of a destination `length` pixels long has its centre at
@@ -32,7 +30,7 @@ Tap MapTap(int64_t j, int64_t length, int source) {
   if (num <= 0) return {};
   int64_t i0 = num / den;
   if (i0 >= source - 1) return {source - 1, source - 1, 0};
-  uint64_t weight = static_cast<uint64_t>(((num % den) << kWeightBits) / den);
+  float weight = static_cast<float>(static_cast<double>(num % den) / static_cast<double>(den));
   return {static_cast<int>(i0), static_cast<int>(i0 + 1), weight};
 }
 
@@ -61,27 +59,13 @@ Tap AxisTap(const Axis& axis, int framePos, int source) {
   return MapTap(j, axis.length, source);
 }
 
-// Channels B and R of a pixel in the two halves of one word, G and A in another.
-inline uint64_t SpreadBR(uint32_t p) {
-  return (p & 0xFF) | static_cast<uint64_t>(p >> 16 & 0xFF) << 32;
-}
-inline uint64_t SpreadGA(uint32_t p) {
-  return (p >> 8 & 0xFF) | static_cast<uint64_t>(p >> 24) << 32;
-}
-
-constexpr uint64_t kRoundBoth = (1ull << 23) | (1ull << 55);
-
-inline uint32_t Gather(uint64_t br, uint64_t ga) {
-  br += kRoundBoth;
-  ga += kRoundBoth;
-  return static_cast<uint32_t>((br >> 24 & 0xFF) | (ga >> 24 & 0xFF) << 8 | (br >> 56) << 16 |
-                               (ga >> 56) << 24);
-}
-
 struct Scratch {
-  std::vector<Tap> columns;
-  std::vector<uint64_t> br;  // the vertically blended source row, per column
-  std::vector<uint64_t> ga;
+  std::vector<Tap> columns;     // per frame column, taps counted from firstColumn
+  std::vector<Pixel4> weight0;  // per column: 1 - weight and weight, in every lane
+  std::vector<Pixel4> weight1;
+  int firstColumn = 0;  // the source columns the taps reach
+  int lastColumn = 0;
+  std::vector<Pixel4> mixed;  // the vertically mixed source row, per column
   std::vector<uint32_t> row;  // the sampled frame row
 };
 
@@ -90,61 +74,42 @@ Scratch& GetScratch() {
   return scratch;
 }
 
-// Colour channels interpolated as they are: for opaque pictures and draws
-// that ignore alpha. The vertical pass runs once over the source columns the
-// row needs, then each frame pixel mixes two of them.
-void SampleStraight(const Picture& pic, const Tap& ty, Scratch& s, int count) {
-  int lo = s.columns[0].i0;
-  int hi = s.columns[0].i1;
-  for (int i = 0; i < count; ++i) {
-    lo = std::min(lo, s.columns[i].i0);
-    hi = std::max(hi, s.columns[i].i1);
-  }
-  s.br.resize(hi - lo + 1);
-  s.ga.resize(hi - lo + 1);
+// Mixes the two source rows of `ty` over the columns the frame row needs,
+// then each frame pixel mixes two of those columns. Premultiplied: colours
+// are weighted by alpha, so that transparent pixels lend none of theirs, and
+// turned back into straight alpha at the end. Otherwise (opaque pictures,
+// draws that ignore alpha) channels mix as they are.
+template <bool Premultiplied>
+void SampleRow(const Picture& pic, const Tap& ty, Scratch& s, int count) {
+  const int lo = s.firstColumn;
+  const int hi = s.lastColumn;
+  Pixel4* mixed = s.mixed.data();
   const uint32_t* row0 = &pic.pixels[static_cast<size_t>(ty.i0) * pic.width];
   const uint32_t* row1 = &pic.pixels[static_cast<size_t>(ty.i1) * pic.width];
-  uint64_t w1 = ty.weight;
-  uint64_t w0 = kOne - w1;
+  const Pixel4 w0 = Splat(1.0f - ty.weight);
+  const Pixel4 w1 = Splat(ty.weight);
   for (int c = lo; c <= hi; ++c) {
-    s.br[c - lo] = SpreadBR(row0[c]) * w0 + SpreadBR(row1[c]) * w1;
-    s.ga[c - lo] = SpreadGA(row0[c]) * w0 + SpreadGA(row1[c]) * w1;
-  }
-  const uint64_t* br = s.br.data() - lo;
-  const uint64_t* ga = s.ga.data() - lo;
-  for (int i = 0; i < count; ++i) {
-    const Tap& t = s.columns[i];
-    uint64_t x1 = t.weight;
-    uint64_t x0 = kOne - x1;
-    s.row[i] = Gather(br[t.i0] * x0 + br[t.i1] * x1, ga[t.i0] * x0 + ga[t.i1] * x1);
-  }
-}
-
-// Colours weighted by alpha, so that transparent pixels lend none of theirs;
-// the result is turned back into straight alpha.
-void SamplePremultiplied(const Picture& pic, const Tap& ty, Scratch& s, int count) {
-  const uint32_t* row0 = &pic.pixels[static_cast<size_t>(ty.i0) * pic.width];
-  const uint32_t* row1 = &pic.pixels[static_cast<size_t>(ty.i1) * pic.width];
-  for (int i = 0; i < count; ++i) {
-    const Tap& t = s.columns[i];
-    const uint32_t taps[4] = {row0[t.i0], row0[t.i1], row1[t.i0], row1[t.i1]};
-    const uint64_t weights[4] = {(kOne - t.weight) * (kOne - ty.weight),
-                                 t.weight * (kOne - ty.weight), (kOne - t.weight) * ty.weight,
-                                 t.weight * ty.weight};
-    uint64_t alpha = 0;
-    uint64_t sum[3] = {0, 0, 0};
-    for (int k = 0; k < 4; ++k) {
-      uint64_t wa = weights[k] * (taps[k] >> 24);
-      alpha += wa;
-      for (int c = 0; c < 3; ++c) sum[c] += wa * (taps[k] >> (8 * c) & 0xFF);
+    Pixel4 top = Unpack(row0[c]);
+    Pixel4 bottom = Unpack(row1[c]);
+    if constexpr (Premultiplied) {
+      top = Premultiply(top);
+      bottom = Premultiply(bottom);
     }
-    uint32_t out = static_cast<uint32_t>((alpha + (1u << 23)) >> 24) << 24;
-    if (alpha != 0) {
-      for (int c = 0; c < 3; ++c)
-        out |= static_cast<uint32_t>((sum[c] + alpha / 2) / alpha) << (8 * c);
-    }
-    s.row[i] = out;
+    mixed[c - lo] = top * w0 + bottom * w1;
   }
+  // Local pointers: the stores below could otherwise alias the vectors.
+  const Tap* columns = s.columns.data();
+  const Pixel4* weight0 = s.weight0.data();
+  const Pixel4* weight1 = s.weight1.data();
+  uint32_t* out = s.row.data();
+  auto sample = [&](int i) {
+    Pixel4 v = mixed[columns[i].i0] * weight0[i] + mixed[columns[i].i1] * weight1[i];
+    if constexpr (Premultiplied) v = Unpremultiply(v);
+    return v;
+  };
+  int i = 0;
+  for (; i + 2 <= count; i += 2) Pack2(sample(i), sample(i + 1), out + i);
+  if (i < count) out[i] = Pack(sample(i));
 }
 
 }  // namespace
@@ -155,6 +120,7 @@ bool DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transpa
   if (x2 - static_cast<int64_t>(x1) == pic->width && y2 - static_cast<int64_t>(y1) == pic->height) {
     return DrawImage(x1, y1, handle, transparent);
   }
+  if (!FrameIntact()) return true;
   const SoftImage& frame = Frame();
   Axis ax;
   Axis ay;
@@ -167,13 +133,28 @@ bool DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transpa
   Scratch& s = GetScratch();
   s.columns.resize(count);
   s.row.resize(count);
-  for (int i = 0; i < count; ++i) s.columns[i] = AxisTap(ax, ax.clipStart + i, pic->width);
+  s.weight0.resize(count);
+  s.weight1.resize(count);
+  for (int i = 0; i < count; ++i) {
+    s.columns[i] = AxisTap(ax, ax.clipStart + i, pic->width);
+    s.weight0[i] = Splat(1.0f - s.columns[i].weight);
+    s.weight1[i] = Splat(s.columns[i].weight);
+  }
+  // Taps run monotonically along the row, one way or the other; they are
+  // kept relative to the first source column the row reaches.
+  s.firstColumn = std::min(s.columns.front().i0, s.columns.back().i0);
+  s.lastColumn = std::max(s.columns.front().i1, s.columns.back().i1);
+  s.mixed.resize(s.lastColumn - s.firstColumn + 1);
+  for (Tap& t : s.columns) {
+    t.i0 -= s.firstColumn;
+    t.i1 -= s.firstColumn;
+  }
   for (int y = ay.clipStart; y < ay.clipEnd; ++y) {
     Tap ty = AxisTap(ay, y, pic->height);
     if (premultiplied) {
-      SamplePremultiplied(*pic, ty, s, count);
+      SampleRow<true>(*pic, ty, s, count);
     } else {
-      SampleStraight(*pic, ty, s, count);
+      SampleRow<false>(*pic, ty, s, count);
     }
     BlendSpan(blender, &Frame().at(ax.clipStart, y), s.row.data(), count);
   }

@@ -422,6 +422,14 @@ TEST(DrawTest, FrameSizeAndClear) {
   EXPECT_EQ(Frame().pixels, std::vector<uint32_t>(20, 0xFF000000u));
   SetFrameSize(7, 3);
   EXPECT_EQ(Frame().pixels, std::vector<uint32_t>(21, 0xFF000000u));
+  // A frame whose pixels were cut short by hand is left alone by every draw.
+  int handle = MakeImageHandleFrom(TheFixture().image);
+  Frame().pixels.resize(5);
+  EXPECT_TRUE(DrawImage(0, 0, handle, true));
+  EXPECT_TRUE(DrawImageStretched(0, 0, 7, 3, handle, true));
+  DrawFilledRect(0, 0, 7, 3, 0xFFFFFFFFu);
+  EXPECT_EQ(Frame().pixels, std::vector<uint32_t>(5, 0xFF000000u));
+  DeleteImageHandle(handle);
 }
 
 }  // namespace
