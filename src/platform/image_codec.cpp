@@ -144,6 +144,7 @@ int SinkClose(SDL_RWops*) { return 0; }
 }  // namespace
 
 bool DecodeImageFile(std::span<const uint8_t> fileBytes, SoftImage* out) {
+  if (!out) return false;
   Header h;
   if (!PeekPng(fileBytes, &h) && !PeekBmp(fileBytes, &h) && !PeekJpg(fileBytes, &h)) return false;
   if (h.width <= 0 || h.height <= 0 || h.width > kMaxImageSide || h.height > kMaxImageSide) {
@@ -182,6 +183,7 @@ bool DecodeImageFile(std::span<const uint8_t> fileBytes, SoftImage* out) {
 }
 
 bool EncodePng(const SoftImage& image, std::vector<uint8_t>* out) {
+  if (!out) return false;
   if (image.width <= 0 || image.height <= 0 || image.width > kMaxImageSide ||
       image.height > kMaxImageSide) {
     return false;
