@@ -60,6 +60,17 @@ bool CreateTexture() {
   return true;
 }
 
+// SDL falls back to drivers that show nothing when no display answers; an
+// invisible window is not what the player asked for, unless SDL_VIDEODRIVER
+// named that driver.
+bool DisplayChosen() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return asked && std::strstr(asked, driver) != nullptr;
+}
+
 void Close() {
   if (state.texture) SDL_DestroyTexture(state.texture);
   if (state.renderer) SDL_DestroyRenderer(state.renderer);
@@ -82,6 +93,14 @@ bool Open(const WindowSettings& settings) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_InitSubSystem(kSubsystems) != 0) {
     Report("cannot start the video system");
+    return false;
+  }
+  if (!DisplayChosen()) {
+    std::fprintf(stderr,
+                 "orvo: no display to open a window on (SDL fell back to its \"%s\" video "
+                 "driver); set DISPLAY or WAYLAND_DISPLAY, or run with --headless\n",
+                 SDL_GetCurrentVideoDriver());
+    SDL_QuitSubSystem(kSubsystems);
     return false;
   }
   state.gameWidth = settings.gameWidth;
