@@ -1,0 +1,18 @@
+#pragma once
+// The game tick: what runs in one main-loop pass, by wait state, overlay
+// screen and game mode.
+#include <cstdint>
+
+namespace orvo {
+
+void GameTick();
+
+// Executes instructions of slot 0 until one waits, the 12 ms budget of the
+// pass is spent, or something stops it. Returns the instructions executed.
+int RunScriptLoop();
+
+// Instructions one run loop may execute at most (0: no cap). The headless
+// run sets it, since its clock never moves during a pass.
+extern int ScriptInstructionCap;
+
+}  // namespace orvo
