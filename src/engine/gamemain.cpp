@@ -10,10 +10,10 @@ namespace orvo {
 
 int ScriptInstructionCap = 0;
 
-int RunScriptLoop() {
+int RunScriptLoop(int (*execute)()) {
   int executed = 0;
   for (;;) {
-    const int result = ExecuteInstruction();
+    const int result = execute();
     ++executed;
     if (calls::DebuggerBreakRequested()) {
       calls::MarkScriptHeld();
@@ -84,7 +84,7 @@ static void ScriptModeStep() {
   }
   switch (GameState.waitState) {
     case WaitState::Running:
-      if (!calls::DebuggerHoldsScript()) RunScriptLoop();
+      if (!calls::DebuggerHoldsScript()) RunScriptLoop(ExecuteInstruction);
       break;
     case WaitState::MessageClick:
     case WaitState::Click:

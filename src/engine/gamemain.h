@@ -9,7 +9,9 @@ void GameTick();
 
 // Executes instructions of slot 0 until one waits, the 12 ms budget of the
 // pass is spent, or something stops it. Returns the instructions executed.
-int RunScriptLoop();
+// `execute` runs one instruction and answers 1 when the script must stop
+// for this tick.
+int RunScriptLoop(int (*execute)());
 
 // Instructions one run loop may execute at most (0: no cap). The headless
 // run sets it, since its clock never moves during a pass.
