@@ -493,7 +493,7 @@ void ApplyConfigRules(GameConfig* c) {
 bool ParseConfigFile(std::span<const uint8_t> bytes, GameConfig* out) {
   // Exactly the first 4096 bytes; a short file reads as if padded with zeros.
   std::array<uint8_t, kConfigFileBytes> file{};
-  std::memcpy(file.data(), bytes.data(), std::min(bytes.size(), file.size()));
+  if (!bytes.empty()) std::memcpy(file.data(), bytes.data(), std::min(bytes.size(), file.size()));
 
   GameConfig c;
   for (const ConfigField& f : kFields) {
