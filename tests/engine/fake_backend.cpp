@@ -16,7 +16,11 @@ static const platform::Backend kFake = {
         },
     .sleepMs = [](int ms) { Fake.sleptMs += ms; },
     .processMessages = [] { return 0; },
-    .present = [](const platform::SoftImage&) { ++Fake.presents; },
+    .present =
+        [](const platform::SoftImage&) {
+          ++Fake.presents;
+          Fake.clock += Fake.presentAdvanceMs;
+        },
     .refreshRateHz = [] { return 60; },
     .mousePosition =
         [](int* x, int* y) {
