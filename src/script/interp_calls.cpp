@@ -1,5 +1,7 @@
 // Loading the main script, jumps, calls and returns across scripts, labels
 // and the line search used when a save is resumed.
+#include <algorithm>
+
 #include "archive/file.h"
 #include "engine/global.h"
 #include "script/image.h"
@@ -278,5 +280,15 @@ bool SeekLine(int32_t line) {
 int CallDepth() { return Interpreter.callDepth; }
 
 const std::string& MainScriptName() { return Interpreter.mainScriptName; }
+
+std::string ScriptChain() {
+  std::string chain;
+  const int32_t depth = std::clamp(Interpreter.callDepth, 0, kMaxCallDepth);
+  for (int32_t i = 0; i < depth; ++i) {
+    chain += Interpreter.callStack[i].scriptName;
+    chain += "\x81\xA8";  // →
+  }
+  return chain + Interpreter.mainScriptName;
+}
 
 }  // namespace orvo

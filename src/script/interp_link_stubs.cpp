@@ -1,5 +1,5 @@
 // TEMPORARY: stand-ins that keep the script library linking until the
-// archive loader, the expression compiler and the CP932 converter land. Each is weak, so the real
+// archive loader and the expression compiler land. Each is weak, so the real
 // definition wins wherever it is linked in. Remove this file once both exist.
 #include <cstdint>
 #include <string>
@@ -18,9 +18,3 @@ __attribute__((weak)) std::vector<uint8_t> CompileExpression(std::string_view,
 }
 
 }  // namespace orvo
-
-namespace orvo::platform {
-
-__attribute__((weak)) std::string Cp932ToUtf8(std::string_view cp932) { return std::string(cp932); }
-
-}  // namespace orvo::platform

@@ -123,9 +123,8 @@ int Broken(std::string_view message) {
 
 }  // namespace
 
-int ExecuteInstruction(int slot) {
-  if (SystemFlags[InterpreterFlag::subScriptActive] != 0) slot = 1;
-  if (slot < 0 || slot >= kScriptSlotCount) return 1;
+int ExecuteInstruction() {
+  const int slot = SystemFlags[InterpreterFlag::subScriptActive] != 0 ? 1 : 0;
   if (HeldBeforeStep()) return 1;
 
   OperandReader r;

@@ -100,9 +100,10 @@ struct InterpreterHooks {
 };
 extern InterpreterHooks ScriptHooks;
 
-// Executes one instruction of `slot` (slot 1 while a CALL2 sub-script runs):
-// 1 when the script must stop for this tick, 0 when the run loop may go on.
-int ExecuteInstruction(int slot = 0);
+// Executes one instruction of the main script in slot 0 (of slot 1 while a
+// CALL2 sub-script runs): 1 when the script must stop for this tick, 0 when
+// the run loop may go on.
+int ExecuteInstruction();
 
 // Loads `target` ("NAME" or "NAME:LABEL") into slot 0; as a call it pushes a
 // frame first. 0 on success; 1 when the script is missing (reported, nothing
@@ -132,6 +133,9 @@ std::array<uint8_t, kReadMessageBitCount / 8>& ReadMessageBits();
 
 int CallDepth();
 const std::string& MainScriptName();
+// The call stack's script names and the running one, joined by "→" (CP932),
+// for the debugger.
+std::string ScriptChain();
 
 // Registers, branch tables and read bits back to their start (tests and a
 // fresh run). Variables, slots and the command table are left alone.

@@ -2,6 +2,10 @@
 // defaults, STOP and read tracking.
 #include "script/interpreter_asm.h"
 
+namespace orvo {
+std::vector<uint8_t> CompileExpression(std::string_view text, std::vector<std::string>* messages);
+}
+
 namespace orvo::test {
 namespace {
 
@@ -262,6 +266,20 @@ TEST_F(ReadTracking, LinesPastTheBitAreaAreNotTracked) {
   ReadLine(1);
   EXPECT_TRUE(TestBit(ReadMessageBits().data(), kReadMessageBitCount - 1));
   EXPECT_EQ(SystemFlags[InterpreterFlag::readState], 0);
+}
+
+TEST_F(InterpreterTest, TextConditionsRunInSlotThree) {
+  if (CompileExpression("1=1", nullptr).size() <= 1)
+    GTEST_SKIP() << "no expression compiler linked";
+  Assembler a;
+  a.Assign(Set(V(1), 1));
+  Start(a);
+  WriteVariable(V(1), 4);
+  EXPECT_TRUE(EvaluateText("V1 = 4"));
+  EXPECT_FALSE(EvaluateText("V1 = 4 & V2 = 1"));
+  EXPECT_EQ(ScriptSlots[0].pc, 0u);
+  EXPECT_GT(ScriptSlots[3].codeSize, 0u);
+  EXPECT_TRUE(ScriptErrors().empty());
 }
 
 }  // namespace
