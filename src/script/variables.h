@@ -11,7 +11,8 @@
 //   53000..53999    S     1000     signed 32-bit    the engine's SystemFlags
 //   54000..54999    L     1000     signed 16-bit    low 16 bits kept
 //   55000..55099    G     100      signed 32-bit
-//   55101..57000    Q 1..1900      read only: a random number 0..n-1
+//   55101..56999    Q 1..1899      read only: a random number 0..n-1 (the
+//                                  compiler accepts the same range)
 //
 // B20000..B29999, E and G belong to the global save file; the rest to a save
 // slot. Bits are packed as the save files store them: bit i in byte i / 8 at
@@ -42,7 +43,7 @@ inline constexpr int32_t kNoVariable = 0xFFFF;
 // The first B entry kept in the global save file.
 inline constexpr int kGlobalBFirst = 20000;
 // Q n is defined for n = 1..kMaxRandomRange.
-inline constexpr int32_t kMaxRandomRange = 1900;
+inline constexpr int32_t kMaxRandomRange = 1899;
 
 struct VariableBanks {
   std::array<int16_t, 10000> v{};
@@ -61,7 +62,7 @@ extern VariableBanks Variables;
 bool TestBit(const uint8_t* bits, int i);
 void SetBit(uint8_t* bits, int i, bool on);
 
-// Reads by encoded index; an index outside the banks, Q0 and Q above 1900
+// Reads by encoded index; an index outside the banks, Q0 and Q above 1899
 // report "変数範囲外エラー" and read 0.
 int32_t ReadVariable(int32_t index);
 // Writes by encoded index; Q and indices outside the banks report

@@ -101,8 +101,8 @@ std::vector<ConditionCase> ConditionCases() {
       {"NoComparison", Expr().Num(1), false, true},
       {"Q1IsAlwaysZero", Expr().Var(Q(1)).Tok(Eq).Num(0), true},
       {"Q0ReadsZero", Expr().Var(Q(0)).Tok(Eq).Num(0), true, true},
-      {"Q1900IsInRange", Expr().Var(Q(1900)).Tok(Lt).Num(1900), true},
-      {"Q1901IsOutOfRange", Expr().Var(Q(1901)).Tok(Eq).Num(0), true, true},
+      {"Q1899IsInRange", Expr().Var(Q(1899)).Tok(Lt).Num(1899), true},
+      {"Q1900IsOutOfRange", Expr().Var(Q(1900)).Tok(Eq).Num(0), true, true},
   };
 }
 
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{51000, true, true}, RangeCase{53999, true, true},
                       RangeCase{54999, true, true}, RangeCase{55099, true, true},
                       RangeCase{55100, false, false}, RangeCase{55101, true, false},
-                      RangeCase{57000, true, false}, RangeCase{57001, false, false},
+                      RangeCase{56999, true, false}, RangeCase{57000, false, false},
                       RangeCase{65535, false, false}),
     [](const auto& p) { return "Index" + std::to_string(p.param.index); });
 
