@@ -5,16 +5,21 @@
 // wins, numbered companions searched from the highest index down.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/ov_archive.h"
 
 namespace orvo {
 
 // One catalogued archive in memory.
 struct Catalog {
   std::string fileName;            // e.g. "ov_gra2.ovd"
+  std::filesystem::path path;      // the file found for it in the game folder
   bool present = false;            // the file opened
   bool scrambled = false;          // script archives: mode byte "E"
   std::vector<std::string> names;  // upper-cased, catalog order
@@ -25,6 +30,8 @@ struct Catalog {
   int Find(std::string_view upperName) const;
   // Private hash index, rebuilt by the loader.
   std::vector<std::pair<uint64_t, int>> index;
+  // Rebuilds `index` from `names` (after filling the lists by hand).
+  void BuildIndex();
 };
 
 // A kind the platform reads as folders ("ov_cv\name.ogg").
@@ -44,6 +51,19 @@ struct ArchiveSet {
 };
 
 extern ArchiveSet Archives;
+
+// The 16-byte scramble key of "E" script archives: the setting ARCHIVE_KEY
+// (key "Software\\Dovrasoft", section "ORVO") when it is exactly 16 bytes,
+// else kDefaultScrambleKey. Entry bytes at p >= 16 are stored as
+// plain - key[p % 16] (mod 256); the first 16 are stored plain.
+using ScrambleKey = std::array<uint8_t, 16>;
+inline constexpr std::string_view kDefaultScrambleKey = "Orvo:VN/pack#K16";
+ScrambleKey ReadScrambleKey();
+void ScrambleEntry(std::span<uint8_t> entry, const ScrambleKey& key);
+void DescrambleEntry(std::span<uint8_t> entry, const ScrambleKey& key);
+
+// Fills the catalog's lists (names upper-cased) and index from parsed entries.
+void FillCatalog(const platform::OvCatalog& parsed, Catalog* catalog);
 // Catalog read-flag base of the script last loaded into slot 0.
 extern int32_t ReadFlagBase;
 
