@@ -1,0 +1,36 @@
+#include "engine/call_points.h"
+
+#include "platform/draw.h"
+
+namespace orvo::calls {
+
+static int32_t autoCountdown = 0;
+
+void UpdateSound() {}
+void RefreshQuickButtonHover() {}
+void BacklogScreenStep() {}
+void ConfigScreenStep() {}
+void RunScheduledCommands() {}
+void AdvanceManpu() {}
+void GalleryScrollStep() {}
+void StaffRollStep() {}
+
+void ComposeFrame() {
+  auto& frame = platform::Frame();
+  std::fill(frame.pixels.begin(), frame.pixels.end(), 0xFF000000u);
+}
+
+bool SkipModeOn() { return false; }
+bool AutoModeOn() { return false; }
+bool MessageTyping() { return false; }
+int32_t& AutoCountdown() { return autoCountdown; }
+void CloseMessagePage() {}
+
+bool VoicePlaying() { return false; }
+bool WaitedSoundPlaying() { return false; }
+
+bool DebuggerHoldsScript() { return false; }
+bool DebuggerBreakRequested() { return false; }
+void MarkScriptHeld() {}
+
+}  // namespace orvo::calls

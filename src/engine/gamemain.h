@@ -1,0 +1,20 @@
+#pragma once
+// The game tick: what runs in one main-loop pass, by wait state, overlay
+// screen and game mode.
+#include <cstdint>
+
+namespace orvo {
+
+void GameTick();
+
+// Executes instructions of slot 0 until one waits, the 12 ms budget of the
+// pass is spent, or something stops it. Returns the instructions executed.
+// `execute` runs one instruction and answers 1 when the script must stop
+// for this tick.
+int RunScriptLoop(int (*execute)());
+
+// Instructions one run loop may execute at most (0: no cap). The headless
+// run sets it, since its clock never moves during a pass.
+extern int ScriptInstructionCap;
+
+}  // namespace orvo

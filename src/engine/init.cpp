@@ -1,0 +1,54 @@
+#include "engine/init.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "archive/file.h"
+#include "engine/global.h"
+#include "platform/files.h"
+#include "platform/text_convert.h"
+#include "script/image.h"
+#include "script/interpreter.h"
+
+namespace orvo {
+
+// "起動に必要なファイルがみつかりません。" in CP932.
+static const char kMissingFilesNotice[] =
+    "\x8b\x4e\x93\xae\x82\xc9\x95\x4b\x97\x76\x82\xc8\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa"
+    "\x82\xdd\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42";
+
+uint32_t SeedFromLocalTime() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return static_cast<uint32_t>(local.tm_mday * 86400 + local.tm_hour * 3600 + local.tm_min * 60 +
+                               local.tm_sec);
+}
+
+void ShowStartupNotice(const std::string& textCp932) {
+  // Drawn notices need the system text writer; until then the notice goes
+  // to the terminal, where both backends' users see it.
+  std::fprintf(stderr, "orvo: %s\n", platform::Cp932ToUtf8(textCp932).c_str());
+}
+
+void RunStartup(std::optional<uint32_t> seed) {
+  const uint32_t randomSeed = seed ? *seed : SeedFromLocalTime();
+  SeedRandom(randomSeed);
+  platform::TempFolder();
+  if (LoadCatalogs()) {
+    ShowStartupNotice(kMissingFilesNotice);
+    FrameTiming.quitRequested = 1;
+    return;
+  }
+  SeedRandom(randomSeed);
+  AllocateScriptSlots();
+  if (LoadScript("_start", 0) != 0) {
+    ShowStartupNotice(kMissingFilesNotice);
+    FrameTiming.quitRequested = 1;
+    return;
+  }
+  ScriptSlots[0].pc = 0;
+  GameState.gameMode = GameMode::Script;
+}
+
+}  // namespace orvo

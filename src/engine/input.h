@@ -1,0 +1,18 @@
+#pragma once
+// The input poll of each tick: reads the platform's mouse, wheel and keys
+// into InputState and offers every change to the screen that owns it.
+namespace orvo {
+
+// 1 when an event was taken this tick (the tick then only composes).
+int PollInput();
+
+// Routers; each answers 1 when it took the event. Until the screens that
+// take events exist they take nothing.
+int HandleMousePress(int buttons);
+int HandleMouseRelease(int buttons);
+int HandleMouseMove();
+int HandleWheel();
+int HandleKeyDown(int code);
+int HandleKeyUp(int code);
+
+}  // namespace orvo

@@ -1,0 +1,97 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/test_support.h"
+
+namespace orvo::platform {
+namespace {
+
+TEST(GamePaths, SafetyRules) {
+  struct Case {
+    const char* name;
+    bool safe;
+  } cases[] = {
+      {"ov_cv\\A001.ogg", true}, {"BG01.png", true}, {"", false},
+      {"\\etc\\passwd", false},  {"..\\x", false},   {"ov_cv\\..\\..\\x", false},
+      {"a\\.\\b", false},        {"a/b", false},     {"c:x", false},
+      {"a\\\\b", false},         {"a\\", false},     {"a\x01z", false},
+      {"..hidden", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSafeGamePath(c.name), c.safe) << c.name;
+}
+
+TEST(GamePaths, ResolvesComponentsIgnoringCase) {
+  auto dir = test::ScratchDir();
+  test::WriteText(dir / "Ov_Cv" / "A001.OGG", "x");
+  SetGameFolder(dir);
+  auto found = ResolveGamePath("ov_cv\\a001.ogg");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->filename(), "A001.OGG");
+  EXPECT_FALSE(ResolveGamePath("ov_cv\\missing.ogg"));
+  EXPECT_FALSE(ResolveGamePath("ov_cv\\..\\ov_cv\\A001.OGG"));
+}
+
+TEST(GamePaths, SymlinkOutOfTheFolderIsRefused) {
+  auto dir = test::ScratchDir();
+  test::WriteText(dir / "outside" / "secret.txt", "x");
+  std::filesystem::create_directories(dir / "game");
+  std::filesystem::create_symlink(dir / "outside", dir / "game" / "link");
+  SetGameFolder(dir / "game");
+  EXPECT_FALSE(ResolveGamePath("link\\secret.txt"));
+}
+
+TEST(Files, RangeReadsStopAtTheEnd) {
+  auto dir = test::ScratchDir();
+  test::WriteFile(dir / "f", {1, 2, 3, 4});
+  std::vector<uint8_t> out;
+  EXPECT_TRUE(ReadFileRange(dir / "f", 1, 3, &out));
+  EXPECT_EQ(out, (std::vector<uint8_t>{2, 3, 4}));
+  EXPECT_TRUE(ReadFileRange(dir / "f", 4, 0, &out));
+  EXPECT_FALSE(ReadFileRange(dir / "f", 2, 3, &out));
+  EXPECT_FALSE(ReadFileRange(dir / "f", 5, 0, &out));
+  EXPECT_FALSE(ReadFileRange(dir / "f", ~uint64_t{0}, 2, &out));
+  EXPECT_FALSE(ReadWholeFile(dir / "f", &out, 3));
+  EXPECT_TRUE(ReadWholeFile(dir / "f", &out, 4));
+}
+
+TEST(Files, AtomicWriteReplaces) {
+  auto dir = test::ScratchDir();
+  test::WriteText(dir / "save", "old");
+  const char text[] = "new!";
+  ASSERT_TRUE(WriteFileAtomic(dir / "save", text, 4));
+  EXPECT_EQ(test::ReadFile(dir / "save"), (std::vector<uint8_t>{'n', 'e', 'w', '!'}));
+  EXPECT_FALSE(WriteFileAtomic(dir / "no_such_folder" / "x", text, 4));
+}
+
+TEST(Files, SafeFileComponentStaysOneComponent) {
+  EXPECT_EQ(SafeFileComponent("..\\..\\x"), "___.._x");
+  EXPECT_EQ(SafeFileComponent("../x"), "___x");
+  EXPECT_EQ(SafeFileComponent(""), "_");
+  EXPECT_EQ(SafeFileComponent("OP.mpg"), "OP.mpg");
+  EXPECT_EQ(SafeFileComponent(".."), "__");
+}
+
+TEST(Files, TempFolderIsPrivate) {
+  const auto& folder = TempFolder();
+  ASSERT_FALSE(folder.empty());
+  auto perms = std::filesystem::status(folder).permissions();
+  EXPECT_EQ(perms & std::filesystem::perms::group_all, std::filesystem::perms::none);
+  EXPECT_EQ(perms & std::filesystem::perms::others_all, std::filesystem::perms::none);
+}
+
+TEST(InstanceGuard, SecondHolderIsRefused) {
+  ASSERT_TRUE(AcquireInstanceGuard("ORVO_TEST_GUARD"));
+  // flock is per open file: a second open in this process conflicts too.
+  int pid = fork();
+  if (pid == 0) _exit(AcquireInstanceGuard("ORVO_TEST_GUARD") ? 1 : 0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ReleaseInstanceGuard();
+}
+
+}  // namespace
+}  // namespace orvo::platform
