@@ -70,7 +70,8 @@ bool LoadCatalog(Catalog* catalog, HeaderCheck check) {
   } else if (check == HeaderCheck::Images) {
     if (!h.HasMagic() || h.kind != platform::kKindImages) return true;
   }
-  for (const std::string& problem : parsed.problems) Report(catalog->fileName, problem + " (skipped)");
+  for (const std::string& problem : parsed.problems)
+    Report(catalog->fileName, problem + " (skipped)");
   FillCatalog(parsed, catalog);
   return true;
 }
@@ -91,7 +92,12 @@ std::string ExtractEntry(const Catalog& catalog, std::string_view name, std::str
                   static_cast<unsigned>(platform::HashName(upper) & 0xFFFFFFFFu));
     file += hash;
   }
-  const std::filesystem::path target = platform::TempFolder() / (file + std::string(extension));
+  const std::filesystem::path& folder = platform::TempFolder();
+  if (folder.empty()) {
+    Report(catalog.fileName, "no private temporary folder for " + upper);
+    return "";
+  }
+  const std::filesystem::path target = folder / (file + std::string(extension));
   std::string error;
   const size_t i = static_cast<size_t>(e);
   if (!platform::ExtractFileRange(catalog.path, catalog.offsets[i], catalog.lengths[i], target,
@@ -136,11 +142,13 @@ ScrambleKey ReadScrambleKey() {
 }
 
 void ScrambleEntry(std::span<uint8_t> entry, const ScrambleKey& key) {
-  for (size_t p = 16; p < entry.size(); ++p) entry[p] = static_cast<uint8_t>(entry[p] - key[p % 16]);
+  for (size_t p = 16; p < entry.size(); ++p)
+    entry[p] = static_cast<uint8_t>(entry[p] - key[p % 16]);
 }
 
 void DescrambleEntry(std::span<uint8_t> entry, const ScrambleKey& key) {
-  for (size_t p = 16; p < entry.size(); ++p) entry[p] = static_cast<uint8_t>(entry[p] + key[p % 16]);
+  for (size_t p = 16; p < entry.size(); ++p)
+    entry[p] = static_cast<uint8_t>(entry[p] + key[p % 16]);
 }
 
 bool LoadCatalogs() {
@@ -164,11 +172,12 @@ bool LoadCatalogs() {
   for (Catalog& c : Archives.images) LoadCatalog(&c, HeaderCheck::Images);
   // 3, 4. Music: the extracted-music archive takes precedence.
   if (LoadCatalog(&Archives.streamedMusic, HeaderCheck::None)) Archives.streamedMusicInUse = true;
-  if (LoadCatalog(&Archives.extractedMusic, HeaderCheck::None))
-    Archives.streamedMusicInUse = false;
+  if (LoadCatalog(&Archives.extractedMusic, HeaderCheck::None)) Archives.streamedMusicInUse = false;
   // 5. The platform's own archives: presence and prefix only.
   const std::pair<std::array<PrefixedArchive, 10>*, const char*> kinds[] = {
-      {&Archives.voices, "ov_cv"}, {&Archives.effects, "ov_se"}, {&Archives.loosePictures, "ov_pg"}};
+      {&Archives.voices, "ov_cv"},
+      {&Archives.effects, "ov_se"},
+      {&Archives.loosePictures, "ov_pg"}};
   for (const auto& [set, stem] : kinds) {
     for (size_t i = 0; i < set->size(); ++i) {
       const std::string name = NumberedName(stem, i, "");

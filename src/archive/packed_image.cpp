@@ -214,8 +214,8 @@ bool ReadPackedImageInfo(std::span<const uint8_t> entry, PackedImageInfo* info) 
   return true;
 }
 
-bool DecodePackedImage(std::span<const uint8_t> entry, platform::SoftImage* out,
-                       std::string* error, size_t maxBytes) {
+bool DecodePackedImage(std::span<const uint8_t> entry, platform::SoftImage* out, std::string* error,
+                       size_t maxBytes) {
   PackedImageInfo info;
   if (!ReadPackedImageInfo(entry, &info)) return Fail(error, "shorter than its 16-byte header");
   if (info.bytesPerPixel != 4)
@@ -235,8 +235,7 @@ bool DecodePackedImage(std::span<const uint8_t> entry, platform::SoftImage* out,
   const size_t limit = runLength ? info.stageOneSize : total;
   if (runLength && limit > 3 * uint64_t{total} + 4096)
     return Fail(error, "stage-one size too large for the picture");
-  if (limit > uint64_t{info.packedSize} * kMaxStageOneRatio + 4096)
-    return Fail(error, kTruncated);
+  if (limit > uint64_t{info.packedSize} * kMaxStageOneRatio + 4096) return Fail(error, kTruncated);
   if (runLength && total > (uint64_t{limit} + 4096) * kMaxRunLengthRatio)
     return Fail(error, kTruncated);
 
@@ -390,7 +389,11 @@ Effort EffortFor(int level) {
 class MatchFinder {
  public:
   MatchFinder(const uint8_t* data, size_t n, size_t stride, Effort effort)
-      : data_(data), n_(n), stride_(stride), effort_(effort), head_(size_t{1} << kHashBits, -1),
+      : data_(data),
+        n_(n),
+        stride_(stride),
+        effort_(effort),
+        head_(size_t{1} << kHashBits, -1),
         prev_(kChainSize, -1) {}
 
   void InsertUpTo(size_t pos) {
@@ -547,8 +550,8 @@ bool EncodePackedImage(const platform::SoftImage& image, std::vector<uint8_t>* o
   if (image.paletted) return Fail(error, "paletted pictures cannot be packed");
   if (image.width < 1 || image.height < 1 || image.width > platform::kMaxImageSide ||
       image.height > platform::kMaxImageSide)
-    return Fail(error, "size " + std::to_string(image.width) + "x" +
-                           std::to_string(image.height) + " outside 1..16384");
+    return Fail(error, "size " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                           " outside 1..16384");
   const size_t pixels = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
   if (image.pixels.size() != pixels) return Fail(error, "pixel buffer does not match the size");
   const size_t total = pixels * 4;

@@ -68,8 +68,8 @@ bool ReadPackedImageInfo(std::span<const uint8_t> entry, PackedImageInfo* info);
 // `maxBytes` of pixels, packed data that ends early or lies outside the
 // entry, a back-reference to before the start, or a stage-one size no packed
 // data of that length can produce. Never reads outside `entry`.
-bool DecodePackedImage(std::span<const uint8_t> entry, platform::SoftImage* out,
-                       std::string* error, size_t maxBytes = kMaxPackedImageBytes);
+bool DecodePackedImage(std::span<const uint8_t> entry, platform::SoftImage* out, std::string* error,
+                       size_t maxBytes = kMaxPackedImageBytes);
 
 struct PackedImageOptions {
   // 0: one quick pass per stage choice; 1: default; 2: thorough. Higher

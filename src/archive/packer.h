@@ -32,6 +32,7 @@ std::string_view ArchiveKindWord(ArchiveKind kind);
 // copied as it is. `name` is CP932, exactly as the catalog stores it.
 struct PackEntry {
   std::string name;
+  std::string label;  // for messages (the source file's name); `name` when empty
   std::vector<uint8_t> data;
   std::filesystem::path source;
   uint64_t size = 0;  // bytes of `source`; ignored for in-memory data

@@ -216,8 +216,8 @@ bool LocateGameFile(std::string_view gamePath, GameFileLocation* where) {
   if (!archivePath || !IsRegularFile(*archivePath)) return false;
   const CachedArchive* archive = PlatformArchive(*archivePath);
   if (!archive || !archive->usable) return false;
-  const int i = FindInNameIndex(archive->names, archive->index,
-                                UpperCaseCp932(gamePath.substr(slash + 1)));
+  const int i =
+      FindInNameIndex(archive->names, archive->index, UpperCaseCp932(gamePath.substr(slash + 1)));
   if (i < 0) return false;
   const OvEntry& e = archive->entries[static_cast<size_t>(i)];
   *where = {*archivePath, e.offset, e.length};
