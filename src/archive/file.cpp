@@ -18,6 +18,12 @@ std::function<bool(std::string_view)> SetNameExists;
 
 namespace {
 
+// Entries larger than these are refused before anything is allocated: no
+// script image (60000 bytes of code, at most 65535 strings) or packed picture
+// (kMaxPackedImageBytes of pixels) comes near them.
+constexpr uint32_t kMaxScriptEntryBytes = 64u << 20;
+constexpr uint32_t kMaxImageEntryBytes = 1024u << 20;
+
 std::filesystem::path lastTempFile;
 ScrambleKey activeKey{};
 bool activeKeyRead = false;
@@ -199,6 +205,10 @@ int LoadScript(std::string_view name, int slot) {
     if (e < 0) continue;
     const size_t at = static_cast<size_t>(e);
     std::vector<uint8_t> image;
+    if (c.lengths[at] > kMaxScriptEntryBytes) {
+      Report(c.fileName, "script " + upper + " is larger than a script image can be");
+      return 1;
+    }
     if (!platform::ReadFileRange(c.path, c.offsets[at], c.lengths[at], &image)) {
       Report(c.fileName, "script " + upper + " cannot be read");
       return 1;
@@ -252,7 +262,8 @@ int LoadImage(std::string_view name) {
     std::vector<uint8_t> entry;
     platform::SoftImage image;
     std::string error;
-    if (!platform::ReadFileRange(c.path, c.offsets[at], c.lengths[at], &entry)) {
+    if (c.lengths[at] > kMaxImageEntryBytes ||
+        !platform::ReadFileRange(c.path, c.offsets[at], c.lengths[at], &entry)) {
       Report(c.fileName, "picture " + upper + " cannot be read");
       continue;
     }

@@ -16,6 +16,10 @@ namespace orvo::platform {
 
 namespace {
 
+// LoadGameFile reads whole files into memory; larger ones are streamed by
+// their readers through LocateGameFile.
+constexpr uint64_t kMaxGameFileBytes = uint64_t{1} << 31;
+
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -226,7 +230,7 @@ bool LocateGameFile(std::string_view gamePath, GameFileLocation* where) {
 
 bool LoadGameFile(std::string_view gamePath, std::vector<uint8_t>* out) {
   GameFileLocation where;
-  if (!LocateGameFile(gamePath, &where)) return false;
+  if (!LocateGameFile(gamePath, &where) || where.length > kMaxGameFileBytes) return false;
   return ReadFileRange(where.file, where.offset, where.length, out);
 }
 

@@ -122,6 +122,8 @@ struct GameFileLocation {
 // entry name compared by the resource-name case rule, first match wins).
 // Unsafe paths (platform::IsSafeGamePath) find nothing.
 bool LocateGameFile(std::string_view gamePath, GameFileLocation* where);
+// The whole file or entry (at most 2 GiB; stream larger ones through
+// LocateGameFile).
 bool LoadGameFile(std::string_view gamePath, std::vector<uint8_t>* out);
 bool GameFileExists(std::string_view gamePath);
 // True when "<name>" is a folder or "<name>.ovd" a file of the game folder
