@@ -64,11 +64,16 @@ void DescrambleEntry(std::span<uint8_t> entry, const ScrambleKey& key);
 
 // Fills the catalog's lists (names upper-cased) and index from parsed entries.
 void FillCatalog(const platform::OvCatalog& parsed, Catalog* catalog);
+
 // Catalog read-flag base of the script last loaded into slot 0.
 extern int32_t ReadFlagBase;
 
 // Reads every catalog of the game folder; true (failure) when ov_scr.ovd
-// cannot be opened.
+// cannot be opened. A file that opens but whose header or catalog is wrong as
+// a whole (platform::ParseOvCatalog) leaves its catalog empty; an entry that
+// passes the end of its file is left out alone. Both are written to stderr
+// as "ov_gra2.ovd: entry 14 passes the end of the file (skipped)". Also takes
+// the scramble key (ReadScrambleKey) for later LoadScript calls.
 bool LoadCatalogs();
 
 // 0 on success, 1 when no script archive holds the name (or its image does
@@ -77,7 +82,13 @@ int LoadScript(std::string_view name, int slot);
 // A 32-bit soft-image handle, or -1.
 int LoadImage(std::string_view name);
 int ImageExists(std::string_view name);
-// Path of a private temporary copy of the entry, or "" when absent.
+// Path of a private temporary copy of the entry, or "" when absent. The name
+// is upper-cased and ".MPG" (".OGG" for music) removed; the file is
+// TempFolder() / (SafeFileComponent(name) + ".mpg"), with a hash of the name
+// added when SafeFileComponent had to change it. A movie file already there
+// is reused only when it is a regular file of the entry's length; music is
+// always copied afresh (new file, renamed over). Either way the path becomes
+// the one DeleteTempFile removes.
 std::string ExtractMovie(std::string_view name);
 std::string ExtractMusic(std::string_view name);
 // 0 with the archive path and entry offset, 1 when "M%02d" is not catalogued.

@@ -6,6 +6,7 @@
 #include "archive/packed_image.h"
 #include "platform/files.h"
 #include "platform/ov_archive.h"
+#include "platform/settings_store.h"
 #include "script/image.h"
 #include "support/test_support.h"
 
@@ -323,7 +324,46 @@ TEST_F(LoadCatalogsTest, RefusedScriptImageLeavesTheSlotAlone) {
   EXPECT_EQ(LoadScript("GOOD", 4), 1) << "no slot 4";
 }
 
+// Settings read from a file of the test's own, so a developer's settings do
+// not leak in.
+class ScopedSettingsFile {
+ public:
+  explicit ScopedSettingsFile(const std::filesystem::path& file) {
+    platform::ResetSettingsStore();
+    platform::SetSettingsFile(file);
+  }
+  ~ScopedSettingsFile() {
+    platform::SetSettingsFile({});
+    platform::ResetSettingsStore();
+  }
+};
+
+TEST_F(LoadCatalogsTest, ScrambleKeyComesFromTheSettings) {
+  ScopedSettingsFile settings(dir_ / "settings.ini");
+  auto text = [](const ScrambleKey& k) { return std::string(k.begin(), k.end()); };
+  EXPECT_EQ(text(ReadScrambleKey()), kDefaultScrambleKey);
+  ASSERT_TRUE(platform::WriteSettingString("Software\\Dovrasoft", "ORVO", "ARCHIVE_KEY",
+                                           "0123456789abcdef"));
+  EXPECT_EQ(text(ReadScrambleKey()), "0123456789abcdef");
+  // Only exactly 16 bytes make a key.
+  ASSERT_TRUE(platform::WriteSettingString("Software\\Dovrasoft", "ORVO", "ARCHIVE_KEY",
+                                           "0123456789abcde"));
+  EXPECT_EQ(text(ReadScrambleKey()), kDefaultScrambleKey);
+
+  // LoadCatalogs takes the key once; LoadScript descrambles with it.
+  ASSERT_TRUE(platform::WriteSettingString("Software\\Dovrasoft", "ORVO", "ARCHIVE_KEY",
+                                           "Another-Key-0016"));
+  Bytes image = test::MakeScriptImage({0}, {"keyed"}, 1);
+  ScrambleEntry(image, ReadScrambleKey());
+  WriteScripts("ov_scr.ovd", "OVE0", {{"K", image}});
+  ASSERT_FALSE(LoadCatalogs());
+  AllocateScriptSlots();
+  ASSERT_EQ(LoadScript("K", 0), 0);
+  EXPECT_EQ(ScriptSlots[0].strings[0], "keyed");
+}
+
 TEST_F(LoadCatalogsTest, ScrambledEntriesAreDescrambled) {
+  ScopedSettingsFile settings(dir_ / "settings.ini");
   const ScrambleKey key = ReadScrambleKey();
   EXPECT_EQ(std::string(key.begin(), key.end()), kDefaultScrambleKey);
   const Bytes plain =
