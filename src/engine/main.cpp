@@ -106,6 +106,12 @@ int RunGame(const RunOptions& options) {
       std::fprintf(stderr, "orvo: the %s backend could not start\n", backend->name);
       status = 1;
     } else {
+      const double fit = WorkAreaFitScale(Config.windowSizingPolicy, backend->workAreaHeight(),
+                                          ScreenInfo.gameHeight);
+      if (fit != 1.0) {
+        ScreenInfo.windowScale = fit;
+        backend->setWindowScale(fit);
+      }
       RunStartup(options.seed);
       // SDL reports 0 when it cannot tell (virtual displays); such a display
       // is taken as the usual 60 Hz rather than the 20 Hz of a real report.
