@@ -165,6 +165,7 @@ const Backend kHeadlessBackend = {
     .windowScale = WindowScale,
     .setWindowScale = SetWindowScale,
     .setTitle = SetTitle,
+    .workAreaHeight = [] { return 0; },
 };
 
 bool LoadHeadlessInput(const std::string& path, std::string* error) {

@@ -217,6 +217,13 @@ int RefreshRateHz() {
   return std::max(0, mode.refresh_rate);
 }
 
+int WorkAreaHeight() {
+  SDL_Rect usable;
+  const int display = state.window ? SDL_GetWindowDisplayIndex(state.window) : 0;
+  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) return 0;
+  return usable.h;
+}
+
 void MousePosition(int* x, int* y) {
   int gameX = 0;
   int gameY = 0;
@@ -318,6 +325,7 @@ const Backend kWindowBackend = {
     .windowScale = WindowScale,
     .setWindowScale = SetWindowScale,
     .setTitle = SetTitle,
+    .workAreaHeight = WorkAreaHeight,
 };
 
 }  // namespace orvo::platform

@@ -35,6 +35,7 @@ static const platform::Backend kFake = {
     .windowScale = [] { return 1.0; },
     .setWindowScale = [](double) {},
     .setTitle = [](const std::string&) {},
+    .workAreaHeight = [] { return 0; },
 };
 
 void UseFakeBackend() {
