@@ -4,6 +4,7 @@
 
 #include "archive/file.h"
 #include "engine/global.h"
+#include "platform/ov_archive.h"
 #include "script/image.h"
 #include "script/interp_internal.h"
 #include "script/interpreter.h"
@@ -76,19 +77,6 @@ void ContinueInMain(OperandReader& r) {
 }
 
 }  // namespace
-
-std::string UpperCp932(std::string_view text) {
-  std::string out(text);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const auto c = static_cast<uint8_t>(out[i]);
-    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
-      ++i;  // the trail byte of a double-byte character
-    } else if (c >= 'a' && c <= 'z') {
-      out[i] = static_cast<char>(c - 'a' + 'A');
-    }
-  }
-  return out;
-}
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -199,7 +187,7 @@ CoreEnd CallSub(OperandReader& r) {
     Interpreter.subScriptName.clear();
     return CoreEnd::Return0;
   }
-  Interpreter.subScriptName = UpperCp932(t.script);
+  Interpreter.subScriptName = platform::UpperCaseCp932(t.script);
   SystemFlags[InterpreterFlag::subScriptActive] = 1;
   StartAtLabel(1, t.label);
   return CoreEnd::Return0;
@@ -235,7 +223,7 @@ int LoadMainScript(std::string_view target, bool asCall) {
   }
   // The sub-script ran on the script just replaced; it ends with it.
   EndSubScript();
-  Interpreter.mainScriptName = UpperCp932(t.script);
+  Interpreter.mainScriptName = platform::UpperCaseCp932(t.script);
   Interpreter.lineBase = ReadFlagBase;
   GameState.waitState = WaitState::Running;
   StartAtLabel(0, t.label);

@@ -27,9 +27,6 @@ void StopScript();
 // The code map of a slot is rebuilt on next use (after a load).
 void ForgetCodeMap(int slot);
 
-// Byte-wise ASCII upper-casing that leaves the trail bytes of CP932
-// double-byte characters alone.
-std::string UpperCp932(std::string_view text);
 // ASCII case-insensitive equality (how labels and names are looked up).
 bool SameName(std::string_view a, std::string_view b);
 // The offset of the label in the slot's labels, or -1.
