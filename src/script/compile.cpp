@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -86,20 +87,17 @@ void EmitString(State& s, std::string_view text) {
   EmitU16(s, static_cast<uint16_t>(AddString(s, text)));
 }
 
-void AddPendingRef(State& s, int line) {
-  if (s.pending.size() >= kMaxPendingRefs) {
-    Report(s, std::string(msg::kTooManyBranches));
-  } else {
-    s.pending.push_back({line, static_cast<uint32_t>(s.code.size())});
-  }
+bool AddPendingRef(State& s, int line) {
+  const bool kept = s.pending.size() < kMaxPendingRefs;
+  if (kept) s.pending.push_back({line, static_cast<uint32_t>(s.code.size())});
   EmitU16(s, 0);
+  return kept;
 }
 
 namespace {
 
-// Leaves room for the END instruction that closes a script cut short and for
-// the closing 0 byte.
-constexpr size_t kCodeLimit = kMaxCodeSize - 1 - 4;
+// Room for the END instruction that closes a script cut short.
+constexpr size_t kEndInstructionSize = 4;
 
 constexpr std::string_view kFilled = "\x81\x9c";                              // ●
 constexpr std::string_view kOpenBracket = "\x81\x79";                         // 【
@@ -353,7 +351,7 @@ void CompileCodeLine(State& s, const std::string& substituted) {
   FinishInstruction(s);
 }
 
-// What a line may have to give back when it pushes the code past its limit.
+// What a line gives back when the code passes its limit.
 struct Checkpoint {
   size_t codeSize, poolSize, labelCount, localCount;
   int depth;
@@ -366,14 +364,16 @@ struct Checkpoint {
 
 Checkpoint TakeCheckpoint(State& s) {
   s.lineStart = static_cast<uint32_t>(s.code.size());
+  s.prevUndo = std::move(s.undo);
   s.undo.clear();
   return {s.code.size(), s.pool.size(), s.labels.size(), s.locals.names.size(),
           s.depth,       s.blocks,      s.pending,       s.textLine,
           s.autoWait,    s.prevInstr};
 }
 
-void RollBack(State& s, const Checkpoint& c) {
-  for (auto it = s.undo.rbegin(); it != s.undo.rend(); ++it) s.code[it->first] = it->second;
+void RollBack(State& s, const Checkpoint& c,
+              const std::vector<std::pair<uint32_t, uint8_t>>& undo) {
+  for (auto it = undo.rbegin(); it != undo.rend(); ++it) s.code[it->first] = it->second;
   s.code.resize(c.codeSize);
   for (size_t i = c.poolSize; i < s.pool.size(); ++i) {
     auto it = s.poolIndex.find(UpperAscii(s.pool[i]));
@@ -394,7 +394,7 @@ void RollBack(State& s, const Checkpoint& c) {
   s.prevInstr = c.prevInstr;
 }
 
-void CompileLine(State& s, const std::string& raw) {
+void CompileLine(State& s, const std::string& raw, std::optional<Checkpoint>* previous) {
   for (const SectionLine& sl : kSectionLines) {
     if (raw == sl.text) {
       s.section = sl.section;
@@ -405,7 +405,7 @@ void CompileLine(State& s, const std::string& raw) {
   if (s.section != section::kCode) return StoreDefinitionLine(s, raw);
   if (s.codeFull) return;
 
-  const Checkpoint checkpoint = TakeCheckpoint(s);
+  Checkpoint checkpoint = TakeCheckpoint(s);
   std::string line = raw;
   SubstituteMacros(*s.globals, &line);
   SubstituteMacros(s.locals, &line);
@@ -419,10 +419,17 @@ void CompileLine(State& s, const std::string& raw) {
   }
   CompileCodeLine(s, line);
 
-  if (s.code.size() > kCodeLimit) {
-    RollBack(s, checkpoint);
+  if (s.code.size() + 1 > kMaxCodeSize) {
+    // The line does not fit; the script ends before it with an END, for
+    // which the line before may have to go too.
+    RollBack(s, checkpoint, s.undo);
+    if (s.code.size() + kEndInstructionSize + 1 > kMaxCodeSize && previous->has_value()) {
+      RollBack(s, **previous, s.prevUndo);
+    }
     Report(s, std::string(msg::kCodeTooLarge));
     s.codeFull = true;
+  } else {
+    *previous = std::move(checkpoint);
   }
 }
 
@@ -499,6 +506,7 @@ CompileResult CompileScript(std::string_view /*name*/, std::string_view sourceCp
   if (!result.definitionFile) lines.emplace_back("@end");
 
   State s;
+  std::optional<Checkpoint> previous;
   s.options = options;
   s.globals = &globalDefs;
   s.lines = &lines;
@@ -506,7 +514,7 @@ CompileResult CompileScript(std::string_view /*name*/, std::string_view sourceCp
   s.code.reserve(4096);
   for (size_t i = 0; i < lines.size(); ++i) {
     s.lineIndex = static_cast<int>(i);
-    CompileLine(s, lines[i]);
+    CompileLine(s, lines[i], &previous);
   }
   if (s.codeFull) {
     // The script was cut short; it still ends as every script does.

@@ -255,11 +255,12 @@ void ScanBranches(State& s) {
   EmitByte(s, 0);
   int n = 0;
   size_t endLine = lines.size();  // never reached: the reference stays open
+  bool kept = true;
   for (size_t i = static_cast<size_t>(s.lineIndex) + 1; i < lines.size(); ++i) {
     const char head = ScanHead(lines[i]);
     if (head == '\0') continue;
     if (head == '<' && scan == base + 1) {
-      AddPendingRef(s, static_cast<int>(i));
+      kept = AddPendingRef(s, static_cast<int>(i)) && kept;
       ++n;
     } else if (head == '{') {
       ++scan;
@@ -272,7 +273,8 @@ void ScanBranches(State& s) {
     }
   }
   s.code[countAt] = static_cast<uint8_t>(n);
-  AddPendingRef(s, static_cast<int>(endLine));
+  kept = AddPendingRef(s, static_cast<int>(endLine)) && kept;
+  if (!kept) Report(s, std::string(msg::kTooManyBranches));
 }
 
 void CompileBlockCommand(State& s, uint8_t opcode, std::string_view operand) {

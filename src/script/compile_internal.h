@@ -149,6 +149,7 @@ struct State {
   // pushing the code past its limit can be taken back whole.
   uint32_t lineStart = 0;
   std::vector<std::pair<uint32_t, uint8_t>> undo;
+  std::vector<std::pair<uint32_t, uint8_t>> prevUndo;  // of the line before
   bool codeFull = false;
 };
 
@@ -198,7 +199,9 @@ int16_t AddString(State& s, std::string_view text);
 // Appends even when the text is already pooled.
 int16_t AppendString(State& s, std::string_view text);
 void EmitString(State& s, std::string_view text);
-void AddPendingRef(State& s, int line);
+// Reserves a target field for `line`; false when 100 are open already (the
+// field then stays 0).
+bool AddPendingRef(State& s, int line);
 
 // --- Expressions (compile_expression.cpp) ---------------------------------
 void AppendExpression(std::string_view text, std::vector<uint8_t>* out,
