@@ -69,14 +69,17 @@ void EmitSimpleInstruction(State& s, uint8_t opcode) {
 }
 
 int16_t AppendString(State& s, std::string_view text) {
-  const int index = static_cast<int>(s.pool.size());
   s.pool.emplace_back(text);
-  s.poolIndex.emplace(UpperAscii(text), index);  // keeps an earlier first spelling
-  return static_cast<int16_t>(index);
+  return static_cast<int16_t>(s.pool.size() - 1);
 }
 
 int16_t AddString(State& s, std::string_view text) {
   if (text.empty()) return -1;
+  // Appended strings join the index only when a search needs them; a
+  // definition file's lines are never searched.
+  for (; s.indexed < s.pool.size(); ++s.indexed) {
+    s.poolIndex.emplace(UpperAscii(s.pool[s.indexed]), static_cast<int>(s.indexed));
+  }
   if (auto it = s.poolIndex.find(UpperAscii(text)); it != s.poolIndex.end()) {
     return static_cast<int16_t>(it->second);
   }
@@ -375,11 +378,12 @@ void RollBack(State& s, const Checkpoint& c,
               const std::vector<std::pair<uint32_t, uint8_t>>& undo) {
   for (auto it = undo.rbegin(); it != undo.rend(); ++it) s.code[it->first] = it->second;
   s.code.resize(c.codeSize);
-  for (size_t i = c.poolSize; i < s.pool.size(); ++i) {
+  for (size_t i = c.poolSize; i < s.indexed; ++i) {
     auto it = s.poolIndex.find(UpperAscii(s.pool[i]));
     if (it != s.poolIndex.end() && it->second == static_cast<int>(i)) s.poolIndex.erase(it);
   }
   s.pool.resize(c.poolSize);
+  s.indexed = std::min(s.indexed, c.poolSize);
   for (size_t i = c.labelCount; i < s.labels.size(); ++i)
     s.labelIndex.erase(UpperAscii(s.labels[i]));
   s.labels.resize(c.labelCount);

@@ -128,6 +128,7 @@ struct State {
   std::vector<uint8_t> code;
   std::vector<std::string> pool;
   std::unordered_map<std::string, int> poolIndex;  // upper-cased text -> first index
+  size_t indexed = 0;                              // pool entries in poolIndex
   std::vector<std::string> labels;
   std::vector<uint32_t> labelOffsets;
   std::unordered_map<std::string, int> labelIndex;
