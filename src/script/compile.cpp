@@ -133,14 +133,28 @@ void StoreDefinitionLine(State& s, std::string_view line) {
   if (!t.empty()) AppendString(s, t);
 }
 
-void SubstituteMacros(const MacroTable& table, std::string* line) {
+// Replaces the first occurrence of each name, in table order. Returns false
+// when a substitution was left out because the line would grow too long.
+bool SubstituteMacros(State& s, const MacroTable& table, std::string* line) {
+  if (line->find('#') == std::string::npos) return true;  // every name begins with "#"
+  bool complete = true;
   for (size_t k = 0; k < table.names.size(); ++k) {
     const std::string& name = table.names[k];
     if (name.empty()) continue;
-    if (const size_t p = line->find(name); p != std::string::npos) {
-      line->replace(p, name.size(), table.values[k]);
+    const size_t p = line->find(name);
+    if (p == std::string::npos) continue;
+    const std::string& value = table.values[k];
+    if (value.size() > name.size()) {
+      const size_t growth = value.size() - name.size();
+      if (line->size() + growth > kMaxExpandedLine || growth > s.expansionLeft) {
+        complete = false;
+        continue;
+      }
+      s.expansionLeft -= growth;
     }
+    line->replace(p, name.size(), value);
   }
+  return complete;
 }
 
 // Name and value of a "#NAME value" line; false without a blank.
@@ -411,8 +425,10 @@ void CompileLine(State& s, const std::string& raw, std::optional<Checkpoint>* pr
 
   Checkpoint checkpoint = TakeCheckpoint(s);
   std::string line = raw;
-  SubstituteMacros(*s.globals, &line);
-  SubstituteMacros(s.locals, &line);
+  const bool globalsDone = SubstituteMacros(s, *s.globals, &line);
+  if (!SubstituteMacros(s, s.locals, &line) || !globalsDone) {
+    Report(s, std::string(msg::kMacroTooLong));
+  }
   if (s.autoWait == AutoWait::Owed) {
     // The wait carries this line's index, and this line's pending branch
     // references resolve after it, to the line's own first instruction.

@@ -94,6 +94,9 @@ inline constexpr std::string_view kCodeTooLarge =
     "\x83R\x81[\x83h\x82\xaa"
     "60000\x83o\x83"
     "C\x83g\x82\xf0\x92\xb4\x82\xa6\x82\xbd";
+// マクロの展開が長すぎる: a substitution that would grow a line past its limit
+inline constexpr std::string_view kMacroTooLong =
+    "\x83}\x83N\x83\x8d\x82\xcc\x93W\x8aJ\x82\xaa\x92\xb7\x82\xb7\x82\xac\x82\xe9";
 }  // namespace msg
 
 // The automatic page wait after a message line.
@@ -102,6 +105,10 @@ enum class AutoWait : uint8_t { None, Owed, JustInserted };
 inline constexpr int kMaxBlockDepth = 10;
 inline constexpr size_t kMaxPendingRefs = 100;
 inline constexpr size_t kMaxInstructionBody = 255;
+// Definitions may contain names defined before them, so expansion can double
+// a line with every definition; growth stops at these limits.
+inline constexpr size_t kMaxExpandedLine = 16384;
+inline constexpr size_t kExpansionBudget = 8 << 20;  // bytes of growth per script
 // The always-true condition V0 = V0.
 inline constexpr std::array<uint8_t, 6> kAlwaysTrue = {0, 0, 245, 0, 0, 255};
 
@@ -152,6 +159,7 @@ struct State {
   std::vector<std::pair<uint32_t, uint8_t>> undo;
   std::vector<std::pair<uint32_t, uint8_t>> prevUndo;  // of the line before
   bool codeFull = false;
+  size_t expansionLeft = kExpansionBudget;
 };
 
 // --- CP932 text (compile_text.cpp) ---------------------------------------

@@ -1,6 +1,8 @@
 // Macros, definition files, the string pool and labels.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "script/compile_test_util.h"
 
 namespace orvo::test {
@@ -28,6 +30,23 @@ TEST(CompilerMacros, MacroCanProduceACommand) {
   const Compiled out = CompileSource("#ROOM\n", {}, defs);
   EXPECT_EQ(out.instructions[0].body, Bytes({{16, 0}, U16(0)}));
   EXPECT_EQ(out.strings, (Strings{"ROOM"}));
+}
+
+TEST(CompilerMacros, ExpansionThatKeepsGrowingIsStopped) {
+  // Each definition joins the two before it, so the values grow like
+  // Fibonacci numbers; the expansion stops at its limit with a message.
+  std::string source = "#A000 xx\n#A001 yy\n";
+  char line[64];
+  for (int k = 2; k < 80; ++k) {
+    std::snprintf(line, sizeof line, "#A%03d #A%03d#A%03d\n", k, k - 1, k - 2);
+    source += line;
+  }
+  const Compiled out = CompileSource(source);
+  const std::string kMacroTooLong =
+      "\x83}\x83N\x83\x8d\x82\xcc\x93W\x8aJ\x82\xaa\x92\xb7\x82\xb7\x82\xac\x82\xe9";
+  ASSERT_FALSE(out.result.messages.empty());
+  EXPECT_EQ(out.result.messages[0].text, kMacroTooLong);
+  for (const std::string& t : out.strings) EXPECT_LE(t.size(), 16384u);
 }
 
 struct DefinitionCase {
