@@ -5,16 +5,21 @@
 // wins, numbered companions searched from the highest index down.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/ov_archive.h"
 
 namespace orvo {
 
 // One catalogued archive in memory.
 struct Catalog {
   std::string fileName;            // e.g. "ov_gra2.ovd"
+  std::filesystem::path path;      // the file found for it in the game folder
   bool present = false;            // the file opened
   bool scrambled = false;          // script archives: mode byte "E"
   std::vector<std::string> names;  // upper-cased, catalog order
@@ -25,6 +30,8 @@ struct Catalog {
   int Find(std::string_view upperName) const;
   // Private hash index, rebuilt by the loader.
   std::vector<std::pair<uint64_t, int>> index;
+  // Rebuilds `index` from `names` (after filling the lists by hand).
+  void BuildIndex();
 };
 
 // A kind the platform reads as folders ("ov_cv\name.ogg").
@@ -44,11 +51,29 @@ struct ArchiveSet {
 };
 
 extern ArchiveSet Archives;
+
+// The 16-byte scramble key of "E" script archives: the setting ARCHIVE_KEY
+// (key "Software\\Dovrasoft", section "ORVO") when it is exactly 16 bytes,
+// else kDefaultScrambleKey. Entry bytes at p >= 16 are stored as
+// plain - key[p % 16] (mod 256); the first 16 are stored plain.
+using ScrambleKey = std::array<uint8_t, 16>;
+inline constexpr std::string_view kDefaultScrambleKey = "Orvo:VN/pack#K16";
+ScrambleKey ReadScrambleKey();
+void ScrambleEntry(std::span<uint8_t> entry, const ScrambleKey& key);
+void DescrambleEntry(std::span<uint8_t> entry, const ScrambleKey& key);
+
+// Fills the catalog's lists (names upper-cased) and index from parsed entries.
+void FillCatalog(const platform::OvCatalog& parsed, Catalog* catalog);
+
 // Catalog read-flag base of the script last loaded into slot 0.
 extern int32_t ReadFlagBase;
 
 // Reads every catalog of the game folder; true (failure) when ov_scr.ovd
-// cannot be opened.
+// cannot be opened. A file that opens but whose header or catalog is wrong as
+// a whole (platform::ParseOvCatalog) leaves its catalog empty; an entry that
+// passes the end of its file is left out alone. Both are written to stderr
+// as "ov_gra2.ovd: entry 14 passes the end of the file (skipped)". Also takes
+// the scramble key (ReadScrambleKey) for later LoadScript calls.
 bool LoadCatalogs();
 
 // 0 on success, 1 when no script archive holds the name (or its image does
@@ -57,7 +82,13 @@ int LoadScript(std::string_view name, int slot);
 // A 32-bit soft-image handle, or -1.
 int LoadImage(std::string_view name);
 int ImageExists(std::string_view name);
-// Path of a private temporary copy of the entry, or "" when absent.
+// Path of a private temporary copy of the entry, or "" when absent. The name
+// is upper-cased and ".MPG" (".OGG" for music) removed; the file is
+// TempFolder() / (SafeFileComponent(name) + ".mpg"), with a hash of the name
+// added when SafeFileComponent had to change it. A movie file already there
+// is reused only when it is a regular file of the entry's length; music is
+// always copied afresh (new file, renamed over). Either way the path becomes
+// the one DeleteTempFile removes.
 std::string ExtractMovie(std::string_view name);
 std::string ExtractMusic(std::string_view name);
 // 0 with the archive path and entry offset, 1 when "M%02d" is not catalogued.

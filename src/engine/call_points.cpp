@@ -15,10 +15,7 @@ void AdvanceManpu() {}
 void GalleryScrollStep() {}
 void StaffRollStep() {}
 
-void ComposeFrame() {
-  auto& frame = platform::Frame();
-  std::fill(frame.pixels.begin(), frame.pixels.end(), 0xFF000000u);
-}
+void ComposeFrame() { platform::ClearFrame(); }
 
 bool SkipModeOn() { return false; }
 bool AutoModeOn() { return false; }

@@ -46,6 +46,8 @@ struct Backend {
   double (*windowScale)();
   void (*setWindowScale)(double scale);
   void (*setTitle)(const std::string& utf8);
+  // Height of the desktop's usable area (without panels); 0 when unknown.
+  int (*workAreaHeight)();
 };
 
 // "window" or "headless"; nullptr for an unknown name.

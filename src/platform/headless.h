@@ -16,5 +16,7 @@ void ResetHeadless();
 // True when the input file holds no event at or after the current pass
 // (blocking waits are then treated as answered).
 bool HeadlessInputExhausted();
+// The characters of `text` events seen so far (UTF-8), cleared by the call.
+std::string TakeHeadlessText();
 
 }  // namespace orvo::platform

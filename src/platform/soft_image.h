@@ -1,7 +1,8 @@
 #pragma once
 // Soft images: CPU-side pictures, the one form every picture takes before it
 // is drawn. 32-bit pixels are 0xAARRGGBB words (bytes B, G, R, A in memory,
-// the order of packed image entries); rows run top to bottom without padding.
+// the order of packed image entries) with straight (not premultiplied)
+// alpha; rows run top to bottom without padding.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -26,18 +27,27 @@ struct SoftImage {
   uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-// Soft-image handles as the engine uses them: small integers, -1 for none.
-// The table owns the images; DeleteSoftImage frees one.
-int CreateSoftImage(int width, int height, bool hasAlpha = true);  // -1 on a bad size
+// Soft-image handles as the engine uses them: non-negative integers, -1 for
+// none. The table owns the images; DeleteSoftImage frees one. A freed slot is
+// reused under a new handle, so a stale handle finds nothing (nullptr) rather
+// than a newer image. Sizes run 1..kMaxImageSide on each side; anything else,
+// or memory running out, gives -1. Main thread only.
+int CreateSoftImage(int width, int height, bool hasAlpha = true);  // pixels all 0
+// Indices all 0; the palette starts as the grey ramp (entry i = grey i, opaque).
 int CreatePalettedSoftImage(int width, int height);
-int AdoptSoftImage(SoftImage image);  // takes ownership; -1 on a bad size
+// Takes ownership; -1 on a bad size or when the pixel (or, for a paletted
+// image, index) vector does not hold width * height entries.
+int AdoptSoftImage(SoftImage image);
 SoftImage* GetSoftImage(int handle);  // nullptr for an unknown handle
-void DeleteSoftImage(int handle);
+void DeleteSoftImage(int handle);     // unknown handles are ignored
 
 // Decodes a PNG, JPG or BMP file image into a 32-bit image (SDL2_image).
-// False for data that is not a picture or exceeds kMaxImageSide.
+// hasAlpha is set when the file carries alpha or a transparent colour.
+// False for data that is not one of those three formats, is damaged, or has
+// a side of 0 or above kMaxImageSide (checked before any pixel is decoded).
 bool DecodeImageFile(std::span<const uint8_t> fileBytes, SoftImage* out);
-// Encodes a 32-bit image as PNG (alpha kept).
+// Encodes an image as 32-bit PNG with its alpha (255 throughout for an image
+// without alpha); paletted images are expanded. False for a malformed image.
 bool EncodePng(const SoftImage& image, std::vector<uint8_t>* out);
 bool WritePng(const SoftImage& image, const std::filesystem::path& path);
 

@@ -1,12 +1,60 @@
 #include "tools/cli.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/archive_tools.h"
+#include "tools/build_game.h"
+#include "tools/config_tool.h"
+#include "tools/run_tool.h"
 
 namespace orvo {
 
-int RunCommandLine(int, char**) {
-  std::puts("orvo 0.1.0");
-  return 0;
+static const char kVersion[] = "orvo 0.1.0";
+
+static const char kHelp[] =
+    "usage:\n"
+    "  orvo [GAME_DIR]                  play the game in GAME_DIR (default: the current\n"
+    "                                   folder; the bundled demo when it holds no game)\n"
+    "  orvo run GAME_DIR [--headless] --frames N [--input FILE] [--shot N:FILE.png]...\n"
+    "           [--state N:FILE.json]... [--audio FILE.wav] [--settings FILE] [--seed N]\n"
+    "  orvo compile SRC_DIR [--out DIR] [--encoding cp932|utf-8]\n"
+    "           [--text-wait-mode N] [--name-bracket-mode N]\n"
+    "  orvo pack KIND SRC_DIR OUT.ovd   KIND: scr gra bgm ogm anim data\n"
+    "  orvo unpack ARCHIVE OUT_DIR      every entry; packed images become PNG\n"
+    "  orvo list ARCHIVE                the catalog\n"
+    "  orvo config build FILE.ini OUT   configuration text -> _CONFIG.OVD\n"
+    "  orvo config dump _CONFIG.OVD     _CONFIG.OVD -> configuration text\n"
+    "  orvo build-game SRC_DIR OUT_DIR [--assets PROGRAM]\n"
+    "                                   the whole pipeline: a runnable game folder\n"
+    "  orvo --help | --version\n";
+
+int RunCommandLine(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty()) {
+    const std::string command = args.front();
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "--help" || command == "-h" || command == "help") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (command == "--version") {
+      std::puts(kVersion);
+      return 0;
+    }
+    if (command == "run") return RunRunCommand(rest);
+    if (command == "pack") return RunPack(rest);
+    if (command == "unpack") return RunUnpack(rest);
+    if (command == "list") return RunList(rest);
+    if (command == "config") return RunConfigCommand(rest);
+    if (command == "build-game") return RunBuildGameCommand(rest);
+    if (command.size() > 1 && command[0] == '-') {
+      std::fprintf(stderr, "orvo: unknown option %s\n%s", command.c_str(), kHelp);
+      return 2;
+    }
+  }
+  return RunPlayCommand(args);
 }
 
 }  // namespace orvo

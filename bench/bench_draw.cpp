@@ -1,0 +1,160 @@
+// Frame composition costs at 1280 x 720, against a plain memcpy of the frame.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/compositor.h"
+#include "platform/draw.h"
+#include "platform/soft_image.h"
+
+namespace orvo::platform {
+namespace {
+
+constexpr int kW = 1280;
+constexpr int kH = 720;
+
+SoftImage Gradient(int width, int height) {
+  SoftImage image;
+  image.width = width;
+  image.height = height;
+  image.hasAlpha = false;
+  image.pixels.resize(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      image.at(x, y) = 0xFF000000u | (x * 255 / width) << 16 | (y * 255 / height) << 8 | (x ^ y);
+    }
+  }
+  return image;
+}
+
+// A standing figure: an ellipse, opaque inside, a 12-pixel soft edge, clear
+// outside, as character sprites are.
+SoftImage Sprite() {
+  SoftImage image = Gradient(400, 600);
+  image.hasAlpha = true;
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 400; ++x) {
+      double dx = (x - 200) / 190.0;
+      double dy = (y - 300) / 290.0;
+      double edge = (1.0 - std::sqrt(dx * dx + dy * dy)) * 200.0 / 12.0;
+      int alpha = static_cast<int>(std::clamp(edge, 0.0, 1.0) * 255.0);
+      image.at(x, y) = (image.at(x, y) & 0xFFFFFFu) | static_cast<uint32_t>(alpha) << 24;
+    }
+  }
+  return image;
+}
+
+struct Scene {
+  int background;
+  int sprite;
+  Scene() {
+    SetFrameSize(kW, kH);
+    background = MakeImageHandleFrom(Gradient(kW, kH));
+    sprite = MakeImageHandleFrom(Sprite());
+  }
+};
+
+Scene& TheScene() {
+  static Scene scene;
+  return scene;
+}
+
+void SetBytes(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH * 4);
+}
+
+void BM_MemcpyFrame(benchmark::State& state) {
+  TheScene();
+  std::vector<uint32_t> copy(static_cast<size_t>(kW) * kH);
+  for (auto _ : state) {
+    std::memcpy(copy.data(), Frame().pixels.data(), copy.size() * sizeof(uint32_t));
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state);
+}
+BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond);
+
+void BM_OpaqueBackground(benchmark::State& state) {
+  Scene& scene = TheScene();
+  SetDrawBlend(BlendMode::Alpha, 255);
+  for (auto _ : state) DrawImage(0, 0, scene.background, false);
+  SetBytes(state);
+}
+BENCHMARK(BM_OpaqueBackground)->Unit(benchmark::kMillisecond);
+
+void BM_AlphaSprite400x600(benchmark::State& state) {
+  Scene& scene = TheScene();
+  SetDrawBlend(BlendMode::Alpha, 255);
+  for (auto _ : state) DrawImage(440, 60, scene.sprite, true);
+}
+BENCHMARK(BM_AlphaSprite400x600)->Unit(benchmark::kMillisecond);
+
+void BM_FadingSprite400x600(benchmark::State& state) {
+  Scene& scene = TheScene();
+  SetDrawBlend(BlendMode::Alpha, 160);
+  for (auto _ : state) DrawImage(440, 60, scene.sprite, true);
+  SetDrawBlend(BlendMode::Alpha, 255);
+}
+BENCHMARK(BM_FadingSprite400x600)->Unit(benchmark::kMillisecond);
+
+void BM_TranslucentPanel(benchmark::State& state) {
+  Scene& scene = TheScene();
+  SetDrawBlend(BlendMode::Alpha, 128);
+  for (auto _ : state) DrawImage(0, 0, scene.background, true);
+  SetDrawBlend(BlendMode::Alpha, 255);
+  SetBytes(state);
+}
+BENCHMARK(BM_TranslucentPanel)->Unit(benchmark::kMillisecond);
+
+// The same panel through the portable loops, to show what SIMD buys.
+void BM_TranslucentPanelPortable(benchmark::State& state) {
+  TheScene();
+  std::vector<uint32_t> row(kW, 0xFF336699u);
+  SpanOp op;
+  op.parameter = 128;
+  op.useAlpha = false;
+  SpanBlender blender = MakeSpanBlender(op, true);
+  for (auto _ : state) {
+    for (int y = 0; y < kH; ++y) BlendSpan(blender, &Frame().at(0, y), row.data(), kW);
+  }
+  SetBytes(state);
+}
+BENCHMARK(BM_TranslucentPanelPortable)->Unit(benchmark::kMillisecond);
+
+void BM_BrightenedBackground(benchmark::State& state) {
+  Scene& scene = TheScene();
+  SetDrawBrightness(180, 180, 255);
+  for (auto _ : state) DrawImage(0, 0, scene.background, false);
+  SetDrawBrightness(255, 255, 255);
+  SetBytes(state);
+}
+BENCHMARK(BM_BrightenedBackground)->Unit(benchmark::kMillisecond);
+
+void BM_ZoomBackground150(benchmark::State& state) {
+  Scene& scene = TheScene();
+  SetDrawBlend(BlendMode::Alpha, 255);
+  for (auto _ : state) DrawImageStretched(-320, -180, kW + 320, kH + 180, scene.background, false);
+  SetBytes(state);
+}
+BENCHMARK(BM_ZoomBackground150)->Unit(benchmark::kMillisecond);
+
+void BM_ZoomSprite150(benchmark::State& state) {
+  Scene& scene = TheScene();
+  SetDrawBlend(BlendMode::Alpha, 255);
+  for (auto _ : state) DrawImageStretched(340, 0, 940, 900, scene.sprite, true);
+}
+BENCHMARK(BM_ZoomSprite150)->Unit(benchmark::kMillisecond);
+
+void BM_FillFrame(benchmark::State& state) {
+  TheScene();
+  SetDrawBlend(BlendMode::Alpha, 255);
+  for (auto _ : state) DrawFilledRect(0, 0, kW, kH, 0xFF000000u);
+  SetBytes(state);
+}
+BENCHMARK(BM_FillFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace orvo::platform

@@ -1,0 +1,186 @@
+#include "tools/run_tool.h"
+
+#include <unistd.h>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "engine/gamemain.h"
+#include "engine/main.h"
+#include "engine/state_file.h"
+#include "platform/draw.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/settings_store.h"
+#include "platform/soft_image.h"
+
+namespace orvo {
+
+namespace fs = std::filesystem;
+
+// Instructions one tick may run headless, where the clock stands still.
+static constexpr int kHeadlessInstructionsPerTick = 100000;
+
+static bool ParseInt(const std::string& text, long long* value) {
+  const char* end = text.data() + text.size();
+  auto result = std::from_chars(text.data(), end, *value);
+  return result.ec == std::errc() && result.ptr == end;
+}
+
+// "N:FILE" of --shot and --state.
+static bool ParseFrameFile(const std::string& text, int* frame, std::string* file) {
+  const size_t colon = text.find(':');
+  long long n = 0;
+  if (colon == std::string::npos || !ParseInt(text.substr(0, colon), &n) || n < 0 ||
+      colon + 1 >= text.size())
+    return false;
+  *frame = static_cast<int>(n);
+  *file = text.substr(colon + 1);
+  return true;
+}
+
+static int Usage(const char* message) {
+  std::fprintf(stderr, "orvo run: %s\n", message);
+  std::fprintf(stderr,
+               "usage: orvo run GAME_DIR [--headless] [--frames N] [--input FILE]\n"
+               "                [--shot N:FILE.png]... [--state N:FILE.json]...\n"
+               "                [--audio FILE.wav] [--settings FILE] [--seed N]\n");
+  return 2;
+}
+
+static bool WriteText(const std::string& path, const std::string& text) {
+  return platform::WriteFileAtomic(path, text.data(), text.size());
+}
+
+int RunRunCommand(const std::vector<std::string>& args) {
+  RunOptions options;
+  bool headless = false;
+  std::string inputFile, audioFile;
+  std::multimap<int, std::string> shots, states;
+  std::vector<std::string> positional;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= args.size()) return false;
+      *out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      headless = true;
+    } else if (a == "--frames") {
+      long long n = 0;
+      if (!value(&v) || !ParseInt(v, &n) || n < 1 || n > 100000000)
+        return Usage("--frames needs a positive number");
+      options.frames = static_cast<int32_t>(n);
+    } else if (a == "--input") {
+      if (!value(&inputFile)) return Usage("--input needs a file");
+    } else if (a == "--shot" || a == "--state") {
+      int frame;
+      std::string file;
+      if (!value(&v) || !ParseFrameFile(v, &frame, &file))
+        return Usage("--shot and --state take N:FILE");
+      (a == "--shot" ? shots : states).emplace(frame, file);
+    } else if (a == "--audio") {
+      if (!value(&audioFile)) return Usage("--audio needs a file");
+    } else if (a == "--settings") {
+      if (!value(&v)) return Usage("--settings needs a file");
+      platform::SetSettingsFile(v);
+    } else if (a == "--seed") {
+      long long n = 0;
+      if (!value(&v) || !ParseInt(v, &n) || n < 0 || n > 0xFFFFFFFFLL)
+        return Usage("--seed needs a number 0..4294967295");
+      options.seed = static_cast<uint32_t>(n);
+    } else if (!a.empty() && a[0] == '-') {
+      return Usage(("unknown option " + a).c_str());
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.size() != 1) return Usage("give exactly one GAME_DIR");
+  if (!fs::is_directory(positional[0])) {
+    std::fprintf(stderr, "orvo run: %s: no such folder\n", positional[0].c_str());
+    return 1;
+  }
+  options.gameFolder = positional[0];
+
+  if (headless) {
+    if (options.frames == 0) return Usage("--headless needs --frames N");
+    options.backend = "headless";
+    platform::ResetHeadless();
+    std::string error;
+    if (!inputFile.empty() && !platform::LoadHeadlessInput(inputFile, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    if (!options.seed) options.seed = 0;
+    ScriptInstructionCap = kHeadlessInstructionsPerTick;
+  } else if (!shots.empty() || !states.empty() || !inputFile.empty()) {
+    return Usage("--input, --shot and --state need --headless");
+  }
+
+  bool writeFailed = false;
+  options.onPassEnd = [&](int32_t pass) {
+    for (auto [it, end] = shots.equal_range(pass); it != end; ++it) {
+      if (!platform::WritePng(platform::Frame(), it->second)) {
+        std::fprintf(stderr, "orvo run: %s: cannot write the shot\n", it->second.c_str());
+        writeFailed = true;
+      }
+    }
+    for (auto [it, end] = states.equal_range(pass); it != end; ++it) {
+      if (!WriteText(it->second, EngineStateJson(pass))) {
+        std::fprintf(stderr, "orvo run: %s: cannot write the state\n", it->second.c_str());
+        writeFailed = true;
+      }
+    }
+  };
+  const int status = RunGame(options);
+  ScriptInstructionCap = 0;
+  if (status != 0) return status;
+  return writeFailed ? 1 : 0;
+}
+
+// The demo game built beside the binary (build/demo_game).
+static fs::path BundledDemo() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return exe.parent_path() / "demo_game";
+}
+
+static bool HoldsGame(const fs::path& folder) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    std::string name = entry.path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (name == "_CONFIG.OVD") return true;
+  }
+  return false;
+}
+
+int RunPlayCommand(const std::vector<std::string>& args) {
+  RunOptions options;
+  fs::path folder = args.empty() ? fs::current_path() : fs::path(args[0]);
+  if (args.size() > 1) {
+    std::fprintf(stderr, "usage: orvo [GAME_DIR]\n");
+    return 2;
+  }
+  if (!HoldsGame(folder)) {
+    const fs::path demo = BundledDemo();
+    if (!args.empty() || demo.empty() || !HoldsGame(demo)) {
+      if (!args.empty()) {
+        std::fprintf(stderr, "orvo: %s holds no game (_CONFIG.OVD)\n", folder.c_str());
+        return 1;
+      }
+      std::fprintf(stderr,
+                   "orvo: no game here and no bundled demo; build it with tools/setup.sh\n");
+      return 1;
+    }
+    folder = demo;
+  }
+  options.gameFolder = folder;
+  return RunGame(options);
+}
+
+}  // namespace orvo

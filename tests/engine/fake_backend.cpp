@@ -1,0 +1,46 @@
+#include "fake_backend.h"
+
+namespace orvo::test {
+
+FakePlatform Fake;
+
+static const platform::Backend kFake = {
+    .name = "fake",
+    .open = [](const platform::WindowSettings&) { return true; },
+    .close = [] {},
+    .clockMs =
+        [] {
+          const int64_t now = Fake.clock;
+          Fake.clock += Fake.clockStepPerRead;
+          return now;
+        },
+    .sleepMs = [](int ms) { Fake.sleptMs += ms; },
+    .processMessages = [] { return 0; },
+    .present =
+        [](const platform::SoftImage&) {
+          ++Fake.presents;
+          Fake.clock += Fake.presentAdvanceMs;
+        },
+    .refreshRateHz = [] { return 60; },
+    .mousePosition =
+        [](int* x, int* y) {
+          *x = 0;
+          *y = 0;
+        },
+    .mouseButtons = [] { return Fake.buttons; },
+    .takeWheelNotches = [] { return 0; },
+    .keySnapshot = [](uint8_t keys[256]) { std::fill(keys, keys + 256, uint8_t{0}); },
+    .windowActive = [] { return true; },
+    .takeDroppedFiles = [] { return std::vector<std::string>{}; },
+    .windowScale = [] { return 1.0; },
+    .setWindowScale = [](double) {},
+    .setTitle = [](const std::string&) {},
+    .workAreaHeight = [] { return 0; },
+};
+
+void UseFakeBackend() {
+  Fake = {};
+  platform::UseBackend(&kFake);
+}
+
+}  // namespace orvo::test

@@ -1,0 +1,21 @@
+#pragma once
+// A backend for engine tests: a clock the test moves, fixed input.
+#include "platform/backend.h"
+#include "platform/soft_image.h"
+
+namespace orvo::test {
+
+struct FakePlatform {
+  int64_t clock = 0;
+  int64_t clockStepPerRead = 0;  // added after every clock read
+  int presents = 0;
+  int64_t presentAdvanceMs = 0;  // a present that takes this long
+  int sleptMs = 0;
+  int buttons = 0;
+};
+
+extern FakePlatform Fake;
+// Installs the fake backend and zeroes it.
+void UseFakeBackend();
+
+}  // namespace orvo::test

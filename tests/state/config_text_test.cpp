@@ -1,0 +1,147 @@
+#include "engine/config_text.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine/config_file.h"
+
+namespace orvo {
+namespace {
+
+GameConfig FromText(const std::string& text) {
+  GameConfig c;
+  std::string error;
+  EXPECT_TRUE(ParseConfigText(text, "game.ini", &c, &error)) << error;
+  return c;
+}
+
+TEST(ConfigText, ReadsNamedFields) {
+  GameConfig c = FromText(
+      "# comment\n"
+      "gameTitle = \"テスト \\\"1\\\"\"\r\n"
+      "windowTitle = Plain text, with a comma\n"
+      "defaultNames = \"太郎\", \"\\x81\\x40\"\n"
+      "screenSizeCode = 1\n"
+      "musicLoopMs = 1000, 0x10\n"
+      "element72 = 1, 2, 3, 4\n"
+      "saveScreen.closeButton = 5, 6, 7, 8\n"
+      "textColours = 0xFF0000\n"
+      "  ; indented comment\n"
+      "face.baseX = -128\n");
+  EXPECT_EQ(c.gameTitle, "\x83\x65\x83\x58\x83\x67 \"1\"");  // テスト "1"
+  EXPECT_EQ(c.windowTitle, "Plain text, with a comma");
+  EXPECT_EQ(c.defaultNames[0], "\x91\xBE\x98\x59");
+  EXPECT_EQ(c.defaultNames[1], "\x81\x40");
+  EXPECT_EQ(c.defaultNames[2], "");
+  EXPECT_EQ(c.screenWidth, 800);
+  EXPECT_EQ(c.musicLoopMs[0], 1000);
+  EXPECT_EQ(c.musicLoopMs[1], 16);
+  EXPECT_EQ(c.musicLoopMs[2], 0);
+  EXPECT_TRUE(c.screenElements[72].present);
+  EXPECT_EQ(c.saveScreen.buttons[SaveButton::Close].y2, 8);
+  EXPECT_EQ(c.textColours[0], 0xFFFF0000u);
+  EXPECT_EQ(c.face.baseX, -128);
+}
+
+struct ErrorCase {
+  const char* text;
+  const char* message;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.text; }
+
+class ConfigTextErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST(ConfigText, NulBytesInTheTextAreRefused) {
+  GameConfig c;
+  std::string error;
+  for (std::string text :
+       {std::string("gameTitle = a\0b\n", 16), std::string("gameTitle = \"\0\"\n", 17)}) {
+    EXPECT_FALSE(ParseConfigText(text, "game.ini", &c, &error));
+    EXPECT_EQ(error, "game.ini:1: gameTitle: a text cannot hold a NUL byte");
+  }
+}
+
+TEST_P(ConfigTextErrors, NameTheFileAndLine) {
+  GameConfig c;
+  std::string error;
+  std::string text = std::string("gameTitle = \"ok\"\n\n") + GetParam().text + "\n";
+  EXPECT_FALSE(ParseConfigText(text, "game.ini", &c, &error));
+  EXPECT_EQ(error, std::string("game.ini:3: ") + GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ConfigTextErrors,
+    ::testing::Values(
+        ErrorCase{"colour = 1", "unknown key 'colour'"},
+        ErrorCase{"element100 = 1,2,3,4", "unknown key 'element100'"},
+        ErrorCase{"fontSize", "expected KEY = VALUE"},
+        ErrorCase{"fontSize = 12px", "fontSize: '12px' is not a number"},
+        ErrorCase{"fontSize = ", "fontSize: a number is missing"},
+        ErrorCase{"fontSize = 256", "fontSize: 256 is out of range 0..255"},
+        ErrorCase{"face.baseY = -129", "face.baseY: -129 is out of range -128..127"},
+        ErrorCase{"screenWidth = 40000", "screenWidth: 40000 is out of range -32768..32767"},
+        ErrorCase{"element0 = 1,2,3", "element0: expected 4 values, found 3"},
+        ErrorCase{"element0 = 1,2,3,4,5", "element0: more than 4 values"},
+        ErrorCase{"fixedVolumeDefaults = 1,2,3,4,5,6", "fixedVolumeDefaults: more than 5 values"},
+        ErrorCase{"musicLoopMs = 1 2", "musicLoopMs: expected ',' between values"},
+        ErrorCase{"registryKeyName = 0123456789012345678901234567890123",
+                  "registryKeyName: the text takes 34 bytes; the field holds 32"},
+        ErrorCase{"voiceGroupNames = \"AB\", \"あいう\"",
+                  "voiceGroupNames: the text takes 6 bytes; the field holds 4"},
+        ErrorCase{"gameTitle = x", "'gameTitle' is given twice"},
+        ErrorCase{"windowTitle = \"😀\"", "windowTitle: character U+1F600 has no CP932 form"},
+        ErrorCase{"windowTitle = \"open", "windowTitle: the text has no closing quote"},
+        ErrorCase{"windowTitle = \"a\\x00\"", "windowTitle: a text cannot hold a NUL byte"},
+        ErrorCase{"windowTitle = \"a\\n\"",
+                  "windowTitle: unknown escape \\n (use \\\", \\\\ or \\xHH)"},
+        ErrorCase{"defaultNames = A, B", "defaultNames: expected a text in double quotes"}));
+
+// Random files, with texts that mix valid characters, CP932 codes that share
+// a character with another code, and bytes that are no character at all.
+std::vector<uint8_t> RandomConfig(uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<uint8_t> bytes(kConfigFileBytes);
+  for (auto& b : bytes) b = static_cast<uint8_t>(random() % 4 == 0 ? 0 : random());
+  const std::string pieces[] = {"\x82\xA0", "\xED\x40", "\xFA\x5C", "\x83\x5C", "\\",  "\"",
+                                "\x82",     "\xFF",     "\x09",     "a",        "\xB1"};
+  for (int start : {0, 64, 128, 192, 208}) {
+    std::string text;
+    while (text.size() < 14) text += pieces[random() % std::size(pieces)];
+    std::copy(text.begin(), text.begin() + 14, bytes.begin() + start);
+  }
+  return bytes;
+}
+
+TEST(ConfigText, DumpThenBuildReproducesTheFile) {
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    GameConfig fromFile;
+    ParseConfigFile(RandomConfig(seed), &fromFile);
+    std::string text = FormatConfigText(fromFile);
+    GameConfig fromText;
+    std::string error;
+    ASSERT_TRUE(ParseConfigText(text, "dump.ini", &fromText, &error)) << error;
+    std::vector<uint8_t> built = WriteConfigFile(fromText);
+    EXPECT_EQ(built, WriteConfigFile(fromFile)) << "seed " << seed;
+    // build -> dump -> build
+    GameConfig again;
+    ParseConfigFile(built, &again);
+    ASSERT_TRUE(ParseConfigText(FormatConfigText(again), "dump.ini", &again, &error)) << error;
+    EXPECT_EQ(WriteConfigFile(again), built) << "seed " << seed;
+  }
+}
+
+TEST(ConfigText, DumpNamesEveryField) {
+  std::string text = FormatConfigText(GameConfig{});
+  for (const ConfigField& f : ConfigFields()) {
+    if (f.type == ConfigFieldType::Heading) continue;
+    for (int i = 0; i < (f.type == ConfigFieldType::Rect ? f.count : 1); ++i) {
+      EXPECT_NE(text.find("\n" + ConfigItemKey(f, i) + " = "), std::string::npos)
+          << ConfigItemKey(f, i);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvo
