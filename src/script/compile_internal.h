@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/sub.h"
 #include "script/compile.h"
 
 namespace orvo::compiler {
@@ -179,11 +180,6 @@ std::string CutComments(std::string_view text, size_t from);
 // Leading spaces removed, then leading tabs.
 std::string_view StripLeading(std::string_view text);
 
-// Field routines for "a,b:c" argument texts.
-std::string FieldText(std::string_view line, int n);
-std::string FieldTextOrEol(std::string_view line, int n);
-int32_t FieldNumber(std::string_view line, int n);
-int32_t ParseNumber(std::string_view text);
 // Leading decimal digits of `text` from `from` (32-bit, wrapping), 0 if none.
 int32_t LeadingDecimal(std::string_view text, size_t from);
 

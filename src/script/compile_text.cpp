@@ -1,4 +1,4 @@
-// CP932 text helpers and the field routines the compiler reads arguments with.
+// CP932 text helpers of the compiler.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -68,84 +68,6 @@ std::string_view StripLeading(std::string_view text) {
   while (i < text.size() && text[i] == ' ') ++i;
   while (i < text.size() && text[i] == '\t') ++i;
   return text.substr(i);
-}
-
-namespace {
-
-bool IsSeparator(char c) { return c == ',' || c == ':'; }
-
-std::string_view SkipBlanks(std::string_view line) {
-  size_t i = 0;
-  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-  return line.substr(i);
-}
-
-// Start of field n in `t` (blanks already skipped), or npos when the scan
-// reaches the end before n separators were passed.
-size_t FieldStart(std::string_view t, int n) {
-  size_t pos = 0;
-  for (int k = 0; k < n; ++k) {
-    while (pos < t.size() && !IsSeparator(t[pos])) ++pos;
-    if (pos >= t.size()) return std::string_view::npos;
-    ++pos;
-  }
-  return pos;
-}
-
-std::string FieldAt(std::string_view t, size_t pos) {
-  size_t end = pos;
-  while (end < t.size() && !IsSeparator(t[end])) ++end;
-  return std::string(t.substr(pos, end - pos));
-}
-
-}  // namespace
-
-std::string FieldText(std::string_view line, int n) {
-  const std::string_view t = SkipBlanks(line);
-  const size_t pos = FieldStart(t, n);
-  if (pos == std::string_view::npos) return {};
-  return FieldAt(t, pos);
-}
-
-std::string FieldTextOrEol(std::string_view line, int n) {
-  if (line.empty()) return "_EOL_";
-  const std::string_view t = SkipBlanks(line);
-  if (t.empty()) return {};
-  const size_t pos = FieldStart(t, n);
-  if (pos == std::string_view::npos || pos >= t.size()) return "_EOL_";
-  return FieldAt(t, pos);
-}
-
-int32_t FieldNumber(std::string_view line, int n) { return ParseNumber(FieldText(line, n)); }
-
-int32_t ParseNumber(std::string_view text) {
-  const std::string_view t = SkipBlanks(text);
-  size_t i = 0;
-  bool negative = false;
-  bool hex = false;
-  if (i < t.size() && t[i] == '-') {
-    negative = true;
-    ++i;
-  }
-  if (i < t.size() && t[i] == '$') {
-    hex = true;
-    ++i;
-  }
-  uint32_t value = 0;
-  for (; i < t.size(); ++i) {
-    const char c = t[i];
-    uint32_t digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<uint32_t>(c - '0');
-    } else if (hex && ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) {
-      digit = static_cast<uint32_t>((c | 0x20) - 'a' + 10);
-    } else {
-      break;
-    }
-    value = value * (hex ? 16u : 10u) + digit;
-  }
-  if (negative) value = 0u - value;
-  return static_cast<int32_t>(value);
 }
 
 int32_t LeadingDecimal(std::string_view text, size_t from) {

@@ -9,10 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/packer.h"
+#include "engine/settings.h"
 #include "platform/files.h"
+#include "platform/ov_archive.h"
 #include "platform/text_convert.h"
 #include "script/compile.h"
-#include "script/image.h"
 
 namespace orvo {
 namespace {
@@ -33,12 +35,6 @@ struct Source {
   std::string name;
   fs::path path;
   std::string label;  // the path as messages show it
-};
-
-struct CompiledScript {
-  std::string name;
-  std::vector<uint8_t> image;
-  uint16_t sourceLineCount = 0;
 };
 
 void Usage() {
@@ -94,19 +90,6 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o) {
   return true;
 }
 
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const auto c = static_cast<uint8_t>(out[i]);
-    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
-      ++i;
-    } else if (c >= 'a' && c <= 'z') {
-      out[i] = static_cast<char>(c - 'a' + 'A');
-    }
-  }
-  return out;
-}
-
 // The .S files of the folder (any letter case of the extension), ordered by
 // script name as the archive packer orders them, so that both tools give
 // every script the same line base.
@@ -124,7 +107,7 @@ bool GatherSources(const Options& o, std::vector<Source>* out) {
       ok = false;
       continue;
     }
-    out->push_back({UpperAscii(*name), p, label});
+    out->push_back({platform::UpperCaseCp932(*name), p, label});
   }
   if (ec) {
     std::fprintf(stderr, "%s: %s\n", o.sourceDir.string().c_str(), ec.message().c_str());
@@ -143,18 +126,20 @@ bool GatherSources(const Options& o, std::vector<Source>* out) {
   return ok;
 }
 
-// _CONFIG.OVD, matched case-insensitively: byte 524 is the text-wait mode and
-// byte 526 the name-bracket mode; a short file reads as zeros past its end.
+// The text-wait and name-bracket modes of _CONFIG.OVD (matched
+// case-insensitively); 0 when the folder has none.
 CompileOptions ReadConfigModes(const fs::path& folder) {
   CompileOptions modes;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (UpperAscii(it->path().filename().string()) != "_CONFIG.OVD") continue;
+    if (platform::UpperCaseCp932(it->path().filename().string()) != "_CONFIG.OVD") continue;
     const std::optional<uint64_t> size = platform::FileSize(it->path());
     std::vector<uint8_t> bytes;
-    if (size && platform::ReadFileRange(it->path(), 0, std::min<uint64_t>(*size, 4096), &bytes)) {
-      if (bytes.size() > 524) modes.textWaitMode = bytes[524];
-      if (bytes.size() > 526) modes.nameBracketMode = bytes[526];
+    GameConfig config;
+    if (size && platform::ReadFileRange(it->path(), 0, std::min<uint64_t>(*size, 4096), &bytes) &&
+        ParseConfigFile(bytes, &config)) {
+      modes.textWaitMode = static_cast<uint8_t>(config.textWaitMode);
+      modes.nameBracketMode = static_cast<uint8_t>(config.nameBracketMode);
     }
     break;
   }
@@ -221,58 +206,6 @@ fs::path ImagePath(const fs::path& source) {
   return p + "CMP";
 }
 
-void Put16(std::vector<uint8_t>* out, uint32_t v) {
-  out->push_back(static_cast<uint8_t>(v));
-  out->push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>* out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-// A plain script archive:
-//   0   "OVN0"
-//   4   u16 S = longest name + 13, u16 N, 8 zero bytes
-//   16  N entries of S bytes: name (NUL-terminated in S - 12 bytes),
-//       i32 line base, u32 length, u32 offset
-//   ..  the images, one after another
-// The line base of an entry is the sum of the source line counts before it.
-bool WriteScriptArchive(const std::vector<CompiledScript>& scripts, const fs::path& path) {
-  size_t longest = 0;
-  for (const CompiledScript& s : scripts) longest = std::max(longest, s.name.size());
-  const size_t entrySize = longest + 13;
-  if (scripts.size() > 0xFFFF || entrySize > 0xFFFF) {
-    std::fprintf(stderr, "%s: too many scripts or too long a name\n", path.string().c_str());
-    return false;
-  }
-  std::vector<uint8_t> out = {'O', 'V', 'N', '0'};
-  Put16(&out, static_cast<uint32_t>(entrySize));
-  Put16(&out, static_cast<uint32_t>(scripts.size()));
-  out.resize(16, 0);
-  uint64_t offset = 16 + entrySize * scripts.size();
-  int64_t lineBase = 0;
-  for (const CompiledScript& s : scripts) {
-    const size_t at = out.size();
-    out.insert(out.end(), s.name.begin(), s.name.end());
-    out.resize(at + entrySize - 12, 0);
-    Put32(&out, static_cast<uint32_t>(lineBase));
-    Put32(&out, static_cast<uint32_t>(s.image.size()));
-    Put32(&out, static_cast<uint32_t>(offset));
-    offset += s.image.size();
-    lineBase += s.sourceLineCount;
-  }
-  if (offset > UINT32_MAX) {
-    std::fprintf(stderr, "%s: the archive passes 4 GiB\n", path.string().c_str());
-    return false;
-  }
-  for (const CompiledScript& s : scripts) out.insert(out.end(), s.image.begin(), s.image.end());
-  if (!platform::WriteFileAtomic(path, out.data(), out.size())) {
-    std::fprintf(stderr, "%s: cannot be written\n", path.string().c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int RunCompileCommand(const std::vector<std::string>& args) {
@@ -315,7 +248,7 @@ int RunCompileCommand(const std::vector<std::string>& args) {
   if (!readSource(*def, &defText)) return 1;
   const MacroTable globals = ReadGlobalDefinitions(defText);
 
-  std::vector<CompiledScript> images;
+  std::vector<PackEntry> images;
   for (const Source& s : sources) {
     std::string text;
     if (&s == &*def) {
@@ -336,11 +269,21 @@ int RunCompileCommand(const std::vector<std::string>& args) {
       std::fprintf(stderr, "%s: cannot be written\n", imagePath.string().c_str());
       clean = false;
     }
-    images.push_back({s.name, std::move(r.image), r.sourceLineCount});
+    PackEntry entry;
+    entry.name = s.name;
+    entry.label = imagePath.filename().string();
+    entry.data = std::move(r.image);
+    images.push_back(std::move(entry));
   }
 
+  // The archive goes through a temporary file renamed over the old one, so an
+  // interrupted build never leaves a torn ov_scr.ovd.
   fs::create_directories(o.outDir, ec);
-  if (!WriteScriptArchive(images, o.outDir / "ov_scr.ovd")) return 1;
+  std::string error;
+  if (!WriteScriptArchive(o.outDir / "ov_scr.ovd", std::move(images), &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
   return clean ? 0 : 1;
 }
 
