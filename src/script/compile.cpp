@@ -69,6 +69,11 @@ void EmitSimpleInstruction(State& s, uint8_t opcode) {
 }
 
 int16_t AppendString(State& s, std::string_view text) {
+  if (s.pool.size() >= kMaxStrings) {
+    if (!s.poolFull) Report(s, std::string(msg::kTooManyStrings));
+    s.poolFull = true;
+    return -1;
+  }
   s.pool.emplace_back(text);
   return static_cast<int16_t>(s.pool.size() - 1);
 }
@@ -136,11 +141,11 @@ void StoreDefinitionLine(State& s, std::string_view line) {
 // Replaces the first occurrence of each name, in table order. Returns false
 // when a substitution was left out because the line would grow too long.
 bool SubstituteMacros(State& s, const MacroTable& table, std::string* line) {
-  if (line->find('#') == std::string::npos) return true;  // every name begins with "#"
+  const bool noHash = line->find('#') == std::string::npos;
   bool complete = true;
   for (size_t k = 0; k < table.names.size(); ++k) {
     const std::string& name = table.names[k];
-    if (name.empty()) continue;
+    if (name.empty() || (noHash && name[0] == '#')) continue;
     const size_t p = line->find(name);
     if (p == std::string::npos) continue;
     const std::string& value = table.values[k];

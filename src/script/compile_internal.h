@@ -98,6 +98,10 @@ inline constexpr std::string_view kCodeTooLarge =
 // マクロの展開が長すぎる: a substitution that would grow a line past its limit
 inline constexpr std::string_view kMacroTooLong =
     "\x83}\x83N\x83\x8d\x82\xcc\x93W\x8aJ\x82\xaa\x92\xb7\x82\xb7\x82\xac\x82\xe9";
+// 文字列が65535を超えた: the string table is full; the line is not stored
+inline constexpr std::string_view kTooManyStrings =
+    "\x95\xb6\x8e\x9a\x97\xf1\x82\xaa"
+    "65535\x82\xf0\x92\xb4\x82\xa6\x82\xbd";
 }  // namespace msg
 
 // The automatic page wait after a message line.
@@ -105,6 +109,8 @@ enum class AutoWait : uint8_t { None, Owed, JustInserted };
 
 inline constexpr int kMaxBlockDepth = 10;
 inline constexpr size_t kMaxPendingRefs = 100;
+// The image counts its strings in 16 bits.
+inline constexpr size_t kMaxStrings = 65535;
 inline constexpr size_t kMaxInstructionBody = 255;
 // Definitions may contain names defined before them, so expansion can double
 // a line with every definition; growth stops at these limits.
@@ -137,6 +143,7 @@ struct State {
   std::vector<std::string> pool;
   std::unordered_map<std::string, int> poolIndex;  // upper-cased text -> first index
   size_t indexed = 0;                              // pool entries in poolIndex
+  bool poolFull = false;
   std::vector<std::string> labels;
   std::vector<uint32_t> labelOffsets;
   std::unordered_map<std::string, int> labelIndex;
@@ -201,7 +208,8 @@ void FinishInstruction(State& s);
 // Pool index of `text` (case-insensitive search, first spelling kept);
 // -1 for the empty text.
 int16_t AddString(State& s, std::string_view text);
-// Appends even when the text is already pooled.
+// Appends even when the text is already pooled. A full table (reported)
+// gives -1.
 int16_t AppendString(State& s, std::string_view text);
 void EmitString(State& s, std::string_view text);
 // Reserves a target field for `line`; false when 100 are open already (the

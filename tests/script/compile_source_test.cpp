@@ -103,6 +103,18 @@ TEST(CompilerDefinitions, SectionLineInsideAScript) {
   EXPECT_EQ(out.strings, (Strings{"Hello", "#RULE_ETC", "X", "@END"}));
 }
 
+TEST(CompilerDefinitions, StringTableStopsAt65535) {
+  std::string source = "#RULE_ETC\n";
+  for (int i = 0; i < 65600; ++i) source += "L\n";
+  const Compiled out = CompileSource(source);
+  EXPECT_EQ(out.header.stringCount, 65535);
+  ASSERT_EQ(out.result.messages.size(), 1u);
+  EXPECT_EQ(out.result.messages[0].text,
+            "\x95\xb6\x8e\x9a\x97\xf1\x82\xaa"
+            "65535\x82\xf0\x92\xb4\x82\xa6\x82\xbd");
+  EXPECT_EQ(out.result.messages[0].line, 65535);
+}
+
 TEST(CompilerStringPool, CaseInsensitiveFirstSpellingKept) {
   const Compiled out = CompileSource("Hello\nHELLO\nhello\n@SE Hello\n");
   EXPECT_EQ(out.strings, (Strings{"Hello"}));
