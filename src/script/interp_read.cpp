@@ -3,16 +3,13 @@
 #include <cstring>
 
 #include "engine/global.h"
+#include "script/compile.h"
 #include "script/image.h"
 #include "script/interp_internal.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
 
 namespace orvo {
-
-// The expression compiler of the script compiler.
-std::vector<uint8_t> CompileExpression(std::string_view text,
-                                       std::vector<std::string>* messages = nullptr);
 
 static std::array<uint8_t, kReadMessageBitCount / 8> readMessageBits{};
 

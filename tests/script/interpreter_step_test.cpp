@@ -2,10 +2,6 @@
 // defaults, STOP and read tracking.
 #include "script/interpreter_asm.h"
 
-namespace orvo {
-std::vector<uint8_t> CompileExpression(std::string_view text, std::vector<std::string>* messages);
-}
-
 namespace orvo::test {
 namespace {
 
@@ -269,8 +265,6 @@ TEST_F(ReadTracking, LinesPastTheBitAreaAreNotTracked) {
 }
 
 TEST_F(InterpreterTest, TextConditionsRunInSlotThree) {
-  if (CompileExpression("1=1", nullptr).size() <= 1)
-    GTEST_SKIP() << "no expression compiler linked";
   Assembler a;
   a.Assign(Set(V(1), 1));
   Start(a);
