@@ -79,7 +79,6 @@ int16_t AppendString(State& s, std::string_view text) {
 }
 
 int16_t AddString(State& s, std::string_view text) {
-  if (text.empty()) return -1;
   // Appended strings join the index only when a search needs them; a
   // definition file's lines are never searched.
   for (; s.indexed < s.pool.size(); ++s.indexed) {
@@ -93,6 +92,15 @@ int16_t AddString(State& s, std::string_view text) {
 
 void EmitString(State& s, std::string_view text) {
   EmitU16(s, static_cast<uint16_t>(AddString(s, text)));
+}
+
+// Choice texts, face names and web addresses write "none" for an empty
+// text; every other empty text is pooled like any string.
+void EmitStringOrNone(State& s, std::string_view text) {
+  if (text.empty())
+    EmitU16(s, 0xFFFF);
+  else
+    EmitString(s, text);
 }
 
 bool AddPendingRef(State& s, int line) {
@@ -208,10 +216,10 @@ void CompileChoice(State& s, std::string_view rest) {
         close == std::string_view::npos ? rest.substr(1) : rest.substr(1, close - 1);
     const std::string_view text =
         close == std::string_view::npos ? std::string_view{} : rest.substr(close + 1);
-    EmitString(s, text);
+    EmitStringOrNone(s, text);
     EmitExpression(s, condition);
   } else {
-    EmitString(s, rest);
+    EmitStringOrNone(s, rest);
     for (uint8_t b : kAlwaysTrue) EmitByte(s, b);
   }
 }

@@ -379,7 +379,7 @@ std::optional<std::string> EmitCommand(State& s, const Command& c, std::string_v
       EmitName(s, args);
       break;
     case Form::WholeCase:
-      EmitString(s, args);
+      EmitStringOrNone(s, args);
       break;
     case Form::ByteOr255:
       EmitByte(s, args.empty() ? 255 : static_cast<uint8_t>(f.Number(0)));
@@ -464,7 +464,7 @@ std::optional<std::string> EmitCommand(State& s, const Command& c, std::string_v
     case Form::Face: {
       const std::string_view t = f.Text(1);
       EmitByte(s, !t.empty() && IsDigit(t[0]) ? static_cast<uint8_t>(f.Number(1)) : 1);
-      EmitName(s, f.Text(0));
+      EmitStringOrNone(s, UpperAscii(f.Text(0)));
       break;
     }
     case Form::ObjectVariables: {

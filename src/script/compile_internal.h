@@ -208,6 +208,7 @@ void FinishInstruction(State& s);
 // Pool index of `text` (case-insensitive search, first spelling kept);
 // -1 for the empty text.
 int16_t AddString(State& s, std::string_view text);
+void EmitStringOrNone(State& s, std::string_view text);
 // Appends even when the text is already pooled. A full table (reported)
 // gives -1.
 int16_t AppendString(State& s, std::string_view text);

@@ -115,7 +115,7 @@ const LineCase kLineCases[] = {
     {"PlayerName", ">$2", {I(0, {12, 2}), kEnd1}, {}},
     {"WidePlayerName", std::string(">") + kWideDollar3, {I(0, {12, 3}), kEnd1}, {}},
     {"SpeakerName", ">Taro", {I(0, Bytes({{13}, U16(0)})), kEnd1}, {"Taro"}},
-    {"EmptySpeakerName", ">", {I(0, Bytes({{13}, U16(0xFFFF)})), kEnd1}, {}},
+    {"EmptySpeakerName", ">", {I(0, Bytes({{13}, U16(0)})), kEnd1}, {""}},
     {"NameAfterDollarIsSpeaker", ">$4", {I(0, Bytes({{13}, U16(0)})), kEnd1}, {"$4"}},
     // Name brackets.
     {"NameBracketMode0",
