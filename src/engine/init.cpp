@@ -9,6 +9,8 @@
 #include "platform/text_convert.h"
 #include "script/image.h"
 #include "script/interpreter.h"
+#include "script/script_error.h"
+#include "script/variables.h"
 
 namespace orvo {
 
@@ -42,13 +44,14 @@ void RunStartup(std::optional<uint32_t> seed) {
   }
   SeedRandom(randomSeed);
   AllocateScriptSlots();
-  if (LoadScript("_start", 0) != 0) {
+  ResetVariables();
+  ResetInterpreter();
+  ClearScriptErrors();
+  if (!StartScript("_start")) {
     ShowStartupNotice(kMissingFilesNotice);
     FrameTiming.quitRequested = 1;
     return;
   }
-  ScriptSlots[0].pc = 0;
-  GameState.gameMode = GameMode::Script;
 }
 
 }  // namespace orvo

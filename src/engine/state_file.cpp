@@ -4,6 +4,10 @@
 
 #include "engine/global.h"
 #include "platform/text_convert.h"
+#include "script/image.h"
+#include "script/interpreter.h"
+#include "script/script_error.h"
+#include "script/variables.h"
 
 namespace orvo {
 
@@ -58,6 +62,13 @@ struct JsonObject {
 };
 }  // namespace
 
+// The `line` field of the instruction slot 0 runs next, or -1 past its code.
+static int32_t NextInstructionLine() {
+  const ScriptSlot& slot = ScriptSlots[0];
+  if (slot.pc + 2 > slot.codeSize || slot.code.size() < slot.codeSize) return -1;
+  return slot.code[slot.pc] | (slot.code[slot.pc + 1] << 8);
+}
+
 std::string EngineStateJson(int32_t pass) {
   JsonObject json;
   json.Int("frame", pass);
@@ -66,6 +77,23 @@ std::string EngineStateJson(int32_t pass) {
   json.Int("waitState", GameState.waitState);
   json.Int("effectBusy", GameState.effectBusy);
   json.Int("sleepRemainingMs", GameState.sleepRemainingMs);
+  json.Field("script", JsonString(MainScriptName()));
+  json.Int("line", NextInstructionLine());
+  json.Int("callDepth", CallDepth());
+
+  std::string vars = "{";
+  ForEachNonZeroVariable([&](const std::string& key, int64_t value) {
+    if (vars.size() > 1) vars += ", ";
+    vars += "\"" + key + "\": " + std::to_string(value);
+  });
+  json.Field("vars", vars + "}");
+
+  std::string errors = "[";
+  for (const std::string& e : ScriptErrors()) {
+    if (errors.size() > 1) errors += ",\n   ";
+    errors += JsonString(e);
+  }
+  json.Field("errors", errors + "]");
   return json.Close();
 }
 

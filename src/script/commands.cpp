@@ -193,6 +193,12 @@ int32_t ReadLayoutKeeping(OperandReader& r, const char* layout, int n) {
 int SkipCommand(OperandReader& r) {
   const int op = r.opcode;
   switch (op) {
+    case 4:  // page wait; the message layout adds its auto-advance countdown
+      GameState.waitState = WaitState::MessageClick;
+      return StepEnd::Stop;
+    case 5:  // click wait
+      GameState.waitState = WaitState::Click;
+      return StepEnd::Stop;
     case 1:  // message line
       r.Str();
       if (GameState.gameMode == GameMode::StaffRoll) return StepEnd::Stop;

@@ -14,13 +14,11 @@
 #include "platform/headless.h"
 #include "platform/settings_store.h"
 #include "platform/soft_image.h"
+#include "script/interpreter.h"
 
 namespace orvo {
 
 namespace fs = std::filesystem;
-
-// Instructions one tick may run headless, where the clock stands still.
-static constexpr int kHeadlessInstructionsPerTick = 100000;
 
 static bool ParseInt(const std::string& text, long long* value) {
   const char* end = text.data() + text.size();
@@ -115,7 +113,7 @@ int RunRunCommand(const std::vector<std::string>& args) {
       return 1;
     }
     if (!options.seed) options.seed = 0;
-    ScriptInstructionCap = kHeadlessInstructionsPerTick;
+    ScriptInstructionCap = kHeadlessInstructionCap;
   } else if (!shots.empty() || !states.empty() || !inputFile.empty()) {
     return Usage("--input, --shot and --state need --headless");
   }
