@@ -91,7 +91,10 @@ int RunGame(const RunOptions& options) {
   activeOptions = &options;
 
   // A second instance ends at once, as does a folder without a configuration.
-  if (!platform::AcquireInstanceGuard("ORVO_EXEC")) return 0;
+  // Headless runs own no window and may run side by side (authors' test
+  // suites run them in parallel), so only the window takes the guard.
+  const bool guarded = options.backend != "headless";
+  if (guarded && !platform::AcquireInstanceGuard("ORVO_EXEC")) return 0;
   int status = 0;
   if (!LoadSettings()) {
     platform::WindowSettings window;
@@ -127,7 +130,7 @@ int RunGame(const RunOptions& options) {
     }
   }
   activeOptions = nullptr;
-  platform::ReleaseInstanceGuard();
+  if (guarded) platform::ReleaseInstanceGuard();
   return status;
 }
 
