@@ -14,19 +14,30 @@ constexpr uint32_t kBlack = 0xFF000000u;
 // Fills width x height pixels (rows of `width`) with the frame rectangle at
 // (x, y), made opaque; what lies outside the frame becomes opaque black.
 void CopyFrameRect(int64_t x, int64_t y, int width, int height, uint32_t* out) {
-  std::fill(out, out + static_cast<size_t>(width) * height, kBlack);
-  if (!FrameIntact()) return;
   const SoftImage& frame = Frame();
-  int64_t left = std::max<int64_t>(x, 0);
-  int64_t right = std::min<int64_t>(x + width, frame.width);
-  int64_t top = std::max<int64_t>(y, 0);
-  int64_t bottom = std::min<int64_t>(y + height, frame.height);
-  if (left >= right || top >= bottom) return;
-  size_t count = static_cast<size_t>(right - left);
-  for (int64_t row = top; row < bottom; ++row) {
-    const uint32_t* src = &frame.pixels[static_cast<size_t>(row) * frame.width + left];
-    uint32_t* dst = out + static_cast<size_t>(row - y) * width + (left - x);
-    for (size_t i = 0; i < count; ++i) dst[i] = src[i] | kBlack;
+  int64_t left = 0, right = 0, top = 0, bottom = 0;  // the part inside the frame
+  if (FrameIntact()) {
+    left = std::max<int64_t>(x, 0);
+    right = std::min<int64_t>(x + width, frame.width);
+    top = std::max<int64_t>(y, 0);
+    bottom = std::min<int64_t>(y + height, frame.height);
+  }
+  if (left >= right || top >= bottom) {
+    std::fill(out, out + static_cast<size_t>(width) * height, kBlack);
+    return;
+  }
+  for (int64_t row = 0; row < height; ++row) {
+    uint32_t* dst = out + static_cast<size_t>(row) * width;
+    int64_t frameRow = y + row;
+    if (frameRow < top || frameRow >= bottom) {
+      std::fill(dst, dst + width, kBlack);
+      continue;
+    }
+    std::fill(dst, dst + (left - x), kBlack);
+    std::fill(dst + (right - x), dst + width, kBlack);
+    const uint32_t* src = &frame.pixels[static_cast<size_t>(frameRow) * frame.width + left];
+    uint32_t* inside = dst + (left - x);
+    for (int64_t i = 0; i < right - left; ++i) inside[i] = src[i] | kBlack;
   }
 }
 

@@ -112,9 +112,9 @@ bool DrawImageThroughRule(int x, int y, int imageHandle, int ruleHandle, int thr
 // maps inside the picture is drawn with a bilinear sample taken as by
 // DrawImageStretched (edge taps repeat, a transparent draw weights colours by
 // alpha), so scale 1 at angle 0 draws exactly as DrawImage at (cx - width / 2,
-// cy - height / 2), and quarter turns move pixels without filtering. Scale 0,
-// or a scale or angle that is not finite, draws nothing. False only for an
-// unknown handle.
+// cy - height / 2), and quarter turns move pixels without filtering. A scale
+// below 2^-20 in size (0 included), or a scale or angle that is not finite,
+// draws nothing. False only for an unknown handle.
 bool DrawImageRotated(int cx, int cy, double scale, double angle, int handle, bool transparent);
 
 // Deformed onto four points given as the picture's top-left, top-right,

@@ -53,6 +53,26 @@ std::array<uint8_t, 256> CoverageTable(int threshold, int range) {
   return table;
 }
 
+// The picture row with each pixel's coverage folded into its alpha; the
+// rule value of pixel i is values[i], or values[columns[i]] when Mapped.
+template <bool Mapped, bool KeepAlpha>
+void FoldRow(const uint32_t* src, const uint8_t* values, const int* columns,
+             const uint8_t* coverage, int count, uint32_t* out) {
+  for (int i = 0; i < count; ++i) {
+    uint32_t c = coverage[Mapped ? values[columns[i]] : values[i]];
+    uint32_t a = KeepAlpha ? Div255((src[i] >> 24) * c) : c;
+    out[i] = (src[i] & 0xFFFFFFu) | a << 24;
+  }
+}
+
+using FoldFn = void (*)(const uint32_t*, const uint8_t*, const int*, const uint8_t*, int,
+                        uint32_t*);
+
+FoldFn PickFold(bool mapped, bool keepAlpha) {
+  if (mapped) return keepAlpha ? FoldRow<true, true> : FoldRow<true, false>;
+  return keepAlpha ? FoldRow<false, true> : FoldRow<false, false>;
+}
+
 }  // namespace
 
 int MakeRuleHandle(int softImageHandle) {
@@ -119,27 +139,25 @@ bool DrawImageThroughRule(int x, int y, int imageHandle, int ruleHandle, int thr
 
   int count = static_cast<int>(right - left);
   RowScratch& s = Scratch();
-  s.columns.resize(count);
   s.row.resize(count);
-  for (int i = 0; i < count; ++i) {
-    s.columns[i] = static_cast<int>((left + i) * static_cast<int64_t>(rule->width) / pic->width);
+  // A rule of the picture's size is read in place; another is mapped by a
+  // column table.
+  const bool sameSize = rule->width == pic->width && rule->height == pic->height;
+  if (!sameSize) {
+    s.columns.resize(count);
+    for (int i = 0; i < count; ++i) {
+      s.columns[i] = static_cast<int>((left + i) * static_cast<int64_t>(rule->width) / pic->width);
+    }
   }
+  const FoldFn fold = PickFold(!sameSize, keepAlpha);
   const int* columns = s.columns.data();
+  const uint8_t* table = coverage.data();
   uint32_t* out = s.row.data();
   for (int64_t py = top; py < bottom; ++py) {
     int ruleY = static_cast<int>(py * rule->height / pic->height);
     const uint8_t* ruleRow = &rule->values[static_cast<size_t>(ruleY) * rule->width];
     const uint32_t* src = &pic->pixels[static_cast<size_t>(py) * pic->width + left];
-    if (keepAlpha) {
-      for (int i = 0; i < count; ++i) {
-        uint32_t a = Div255((src[i] >> 24) * coverage[ruleRow[columns[i]]]);
-        out[i] = (src[i] & 0xFFFFFFu) | a << 24;
-      }
-    } else {
-      for (int i = 0; i < count; ++i) {
-        out[i] = (src[i] & 0xFFFFFFu) | static_cast<uint32_t>(coverage[ruleRow[columns[i]]]) << 24;
-      }
-    }
+    fold(src, sameSize ? ruleRow + left : ruleRow, columns, table, count, out);
     BlendSpan(blender, &frame.at(static_cast<int>(x + left), static_cast<int>(y + py)), out, count);
   }
   return true;

@@ -46,11 +46,29 @@ inline AxisTap TapAt(double p, int size) {
   return {i0, i0 + 1, static_cast<float>(q - i0)};
 }
 
-template <bool Premultiplied>
-inline Pixel4 Tap(uint32_t p) {
-  Pixel4 v = Unpack(p);
-  if constexpr (Premultiplied) v = Premultiply(v);
-  return v;
+inline Pixel4 Mix(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, float fx, float fy) {
+  Pixel4 wx0 = Splat(1.0f - fx);
+  Pixel4 wx1 = Splat(fx);
+  Pixel4 top = Unpack(p00) * wx0 + Unpack(p10) * wx1;
+  Pixel4 bottom = Unpack(p01) * wx0 + Unpack(p11) * wx1;
+  return top * Splat(1.0f - fy) + bottom * Splat(fy);
+}
+
+// Alpha-weighted: colours are premultiplied by alpha before mixing and
+// divided by the mixed alpha after, so clear pixels lend no colour. Four
+// clear taps give clear black and four opaque ones mix as they are (the same
+// value, without the detour).
+inline uint32_t MixWeighted(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, float fx,
+                            float fy) {
+  uint32_t all = p00 & p10 & p01 & p11;
+  uint32_t any = p00 | p10 | p01 | p11;
+  if ((any >> 24) == 0) return 0;
+  if ((all >> 24) == 0xFF) return Pack(Mix(p00, p10, p01, p11, fx, fy));
+  Pixel4 wx0 = Splat(1.0f - fx);
+  Pixel4 wx1 = Splat(fx);
+  Pixel4 top = Premultiply(Unpack(p00)) * wx0 + Premultiply(Unpack(p10)) * wx1;
+  Pixel4 bottom = Premultiply(Unpack(p01)) * wx0 + Premultiply(Unpack(p11)) * wx1;
+  return Pack(Unpremultiply(top * Splat(1.0f - fy) + bottom * Splat(fy)));
 }
 
 template <bool Premultiplied>
@@ -62,13 +80,12 @@ void SampleRun(const Picture& pic, const RowMap& m, int64_t j0, int count, uint3
     AxisTap ty = TapAt(m.vBase + m.vStep * t, pic.height);
     const uint32_t* row0 = pixels + static_cast<size_t>(ty.i0) * pic.width;
     const uint32_t* row1 = pixels + static_cast<size_t>(ty.i1) * pic.width;
-    Pixel4 wx0 = Splat(1.0f - tx.weight);
-    Pixel4 wx1 = Splat(tx.weight);
-    Pixel4 top = Tap<Premultiplied>(row0[tx.i0]) * wx0 + Tap<Premultiplied>(row0[tx.i1]) * wx1;
-    Pixel4 bottom = Tap<Premultiplied>(row1[tx.i0]) * wx0 + Tap<Premultiplied>(row1[tx.i1]) * wx1;
-    Pixel4 v = top * Splat(1.0f - ty.weight) + bottom * Splat(ty.weight);
-    if constexpr (Premultiplied) v = Unpremultiply(v);
-    out[k] = Pack(v);
+    uint32_t p00 = row0[tx.i0], p10 = row0[tx.i1], p01 = row1[tx.i0], p11 = row1[tx.i1];
+    if constexpr (Premultiplied) {
+      out[k] = MixWeighted(p00, p10, p01, p11, tx.weight, ty.weight);
+    } else {
+      out[k] = Pack(Mix(p00, p10, p01, p11, tx.weight, ty.weight));
+    }
   }
 }
 
