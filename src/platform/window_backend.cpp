@@ -81,6 +81,25 @@ void Close() {
   state = WindowState();
 }
 
+// The window icon: a soft ring drawn at start, so no picture ships with it.
+void SetIcon(SDL_Window* window) {
+  constexpr int kSize = 32;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  auto* pixels = static_cast<uint32_t*>(icon->pixels);
+  const int pitch = icon->pitch / 4;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const double d = std::hypot(x + 0.5 - kSize / 2.0, y + 0.5 - kSize / 2.0);
+      const double ring = 1.0 - std::min(1.0, std::abs(d - 11.0) / 4.0);
+      const auto alpha = static_cast<uint32_t>(std::clamp(ring * 1.6, 0.0, 1.0) * 255);
+      pixels[y * pitch + x] = alpha << 24 | 0xE0507A;
+    }
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 bool Open(const WindowSettings& settings) {
   Close();
   if (settings.gameWidth <= 0 || settings.gameHeight <= 0 || settings.gameWidth > kMaxImageSide ||
@@ -121,6 +140,7 @@ bool Open(const WindowSettings& settings) {
   }
   if (settings.sizingPolicy == 2)
     SDL_SetWindowMinimumSize(state.window, state.gameWidth, state.gameHeight);
+  SetIcon(state.window);
 
   state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!state.renderer) state.renderer = SDL_CreateRenderer(state.window, -1, 0);

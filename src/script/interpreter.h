@@ -1,9 +1,144 @@
 #pragma once
-// The interpreter's entry used by the game tick.
+// The script interpreter: one instruction per call, control flow, calls and
+// returns across scripts, blocks and branch blocks, read tracking, and the
+// run-time evaluation of expressions given as text. Commands that are not
+// control flow go through the table of script/commands.h.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "script/commands.h"
+
 namespace orvo {
 
-// Executes one instruction of slot 0: 1 when the script must stop for this
-// tick (it began a wait or yielded), 0 otherwise.
+// Headless runs have a virtual clock, so the 12 ms budget never ends a run
+// loop; this many instructions in one tick end it instead.
+inline constexpr int kHeadlessInstructionCap = 100000;
+
+inline constexpr int kMaxCallDepth = 10;
+inline constexpr int kMaxBlockDepth = 10;
+inline constexpr int kMaxBranches = 30;
+inline constexpr int kReadMessageBitCount = 524288;
+
+// SystemFlags entries the interpreter keeps up to date.
+namespace InterpreterFlag {
+enum : int {
+  callDepth = 800,        // mirrors the call depth
+  blockDepth = 801,       // mirrors the block depth
+  pc = 802,               // the offset of the instruction being executed
+  readState = 809,        // 1 when the last message line had been read before
+  subScriptActive = 852,  // non-zero while a CALL2 sub-script runs in slot 1
+};
+}
+
+struct CallFrame {
+  std::string scriptName;  // upper-cased, CP932
+  uint32_t returnPc = 0;
+  int32_t savedBlockDepth = 0;  // the caller's block depth
+};
+
+// Where a `<` or BREAK leaves the branch block open at a depth. The call
+// level and slot that opened the block are kept so that a script never
+// leaves through another script's block.
+struct BranchExit {
+  bool set = false;
+  uint32_t target = 0;  // offset of the block's closing `}` instruction
+  int32_t callDepth = 0;
+  int slot = 0;
+};
+
+struct InterpreterRecord {
+  int32_t skipNext = 0;  // 0 run; 1 skip the next instruction or block; 2 a block was just skipped
+  int32_t blockDepth = 0;
+  std::array<BranchExit, kMaxBlockDepth> branchExit{};  // index = depth - 1
+  std::array<CallFrame, kMaxCallDepth> callStack{};     // index = call level - 1
+  int32_t callDepth = 0;
+  std::string mainScriptName;  // the script in slot 0, upper-cased
+  int32_t lineBase = 0;        // read-message bit of its line 0 (negative: not tracked)
+  std::string subScriptName;
+};
+extern InterpreterRecord Interpreter;
+
+// The visible branches of the branch block opened at one depth, read by the
+// choice and click-map screens.
+struct BranchList {
+  std::array<std::string, kMaxBranches> texts{};
+  std::array<uint32_t, kMaxBranches> targets{};  // where the chosen branch's body starts
+  int32_t count = 0;
+};
+extern std::array<BranchList, kMaxBlockDepth> BranchTable;  // index = depth - 1
+
+// The branch block being opened: enabled flags by branch (all of them, hidden
+// ones included), and the body of its CANCEL branch (0: none).
+struct BranchBlockRecord {
+  std::array<bool, kMaxBranches> enabled{};
+  uint32_t cancelTarget = 0;
+};
+extern BranchBlockRecord BranchBlock;
+
+// The current depth's list, or nullptr outside any branch block.
+BranchList* CurrentBranchList();
+
+// Services of other subsystems the interpreter calls. A null entry is not
+// there yet: loading falls back to LoadScript, the rest do nothing (the
+// choice and click-map openers then only set the game mode).
+struct InterpreterHooks {
+  int (*loadScript)(std::string_view name, int slot) = nullptr;  // 0 loaded, 1 missing
+  bool (*windowAnimating)() = nullptr;  // the message window opens or closes
+  void (*removeMarkedSpeaker)() = nullptr;
+  void (*openChoices)() = nullptr;
+  void (*openClickMap)(std::string_view mapName) = nullptr;
+  void (*releaseSceneForJump)() = nullptr;  // image store, background voices, rebuild
+  void (*endReplay)() = nullptr;
+  void (*resetSpritePositions)() = nullptr;
+  void (*setSkipMode)(bool on) = nullptr;  // the message window's skip flag
+  bool (*skipForced)() = nullptr;          // null: Ctrl held
+  bool (*quickSkipSwitch)() = nullptr;     // the quick buttons' skip switch
+  void (*refreshQuickButtons)() = nullptr;
+  void (*clearJustRestored)() = nullptr;  // the mark a loaded save sets
+};
+extern InterpreterHooks ScriptHooks;
+
+// Executes one instruction of the main script in slot 0 (of slot 1 while a
+// CALL2 sub-script runs): 1 when the script must stop for this tick, 0 when
+// the run loop may go on.
 int ExecuteInstruction();
+
+// Loads `target` ("NAME" or "NAME:LABEL") into slot 0; as a call it pushes a
+// frame first. 0 on success; 1 when the script is missing (reported, nothing
+// changed) or the call stack is full.
+int LoadMainScript(std::string_view target, bool asCall);
+// The start-up's entry: LoadMainScript(name, false), then the game mode Script.
+bool StartScript(std::string_view name);
+// Slot 0's pc = the label's offset. 0 done; 1 unknown label (reported).
+int GotoLabel(std::string_view label);
+// Slot 0's pc = the first instruction whose line is n or more (the last
+// instruction when none is). False when no instruction has such a line.
+bool SeekLine(int32_t line);
+// True when `offset` starts an instruction of the slot's code.
+bool IsInstructionStart(int slot, uint32_t offset);
+
+// Expressions at the reader's pc; the reader ends after the closing token.
+bool EvaluateCondition(OperandReader& reader);
+void ExecuteAssignment(OperandReader& reader);
+// Compiles the text with the expression compiler into slot 3 and evaluates it
+// as a condition (click-map conditions).
+bool EvaluateText(std::string_view text);
+
+// Read tracking for message and name lines: the text colour (S30 or S31).
+int32_t CheckRead();
+// The read-message bits; they belong to the global save file.
+std::array<uint8_t, kReadMessageBitCount / 8>& ReadMessageBits();
+
+int CallDepth();
+const std::string& MainScriptName();
+// The call stack's script names and the running one, joined by "→" (CP932),
+// for the debugger.
+std::string ScriptChain();
+
+// Registers, branch tables and read bits back to their start (tests and a
+// fresh run). Variables, slots and the command table are left alone.
+void ResetInterpreter();
 
 }  // namespace orvo

@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "tools/archive_tools.h"
+#include "tools/compile_tool.h"
 #include "tools/config_tool.h"
 
 extern char** environ;
@@ -59,17 +60,21 @@ static bool HasFiles(const fs::path& folder) {
 
 int RunBuildGameCommand(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
-  std::string assets;
+  std::string assets, encoding;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--assets" && i + 1 < args.size())
       assets = args[++i];
+    else if (args[i] == "--encoding" && i + 1 < args.size())
+      encoding = args[++i];
     else if (!args[i].empty() && args[i][0] == '-')
       return Fail("unknown option " + args[i]);
     else
       positional.push_back(args[i]);
   }
   if (positional.size() != 2) {
-    std::fprintf(stderr, "usage: orvo build-game SRC_DIR OUT_DIR [--assets PROGRAM]\n");
+    std::fprintf(stderr,
+                 "usage: orvo build-game SRC_DIR OUT_DIR [--assets PROGRAM] "
+                 "[--encoding cp932|utf-8]\n");
     return 2;
   }
   const fs::path source = positional[0], out = positional[1];
@@ -99,6 +104,14 @@ int RunBuildGameCommand(const std::vector<std::string>& args) {
       fs::exists(source / "config.ini") ? source / "config.ini" : generated / "config.ini";
   if (RunConfigCommand({"build", config.string(), (out / "_CONFIG.OVD").string()}) != 0)
     return Fail("the configuration did not build");
+  // The scripts compile with the modes of the configuration just built.
+  if (HasFiles(stage / "scripts")) {
+    fs::copy_file(out / "_CONFIG.OVD", stage / "scripts" / "_CONFIG.OVD",
+                  fs::copy_options::overwrite_existing, ec);
+    std::vector<std::string> compile = {(stage / "scripts").string(), "--out", out.string()};
+    if (!encoding.empty()) compile.insert(compile.end(), {"--encoding", encoding});
+    if (ec || RunCompileCommand(compile) != 0) return Fail("the scripts did not compile");
+  }
 
   struct Packed {
     const char* kind;

@@ -6,6 +6,7 @@
 
 #include "tools/archive_tools.h"
 #include "tools/build_game.h"
+#include "tools/compile_tool.h"
 #include "tools/config_tool.h"
 #include "tools/run_tool.h"
 
@@ -26,7 +27,7 @@ static const char kHelp[] =
     "  orvo list ARCHIVE                the catalog\n"
     "  orvo config build FILE.ini OUT   configuration text -> _CONFIG.OVD\n"
     "  orvo config dump _CONFIG.OVD     _CONFIG.OVD -> configuration text\n"
-    "  orvo build-game SRC_DIR OUT_DIR [--assets PROGRAM]\n"
+    "  orvo build-game SRC_DIR OUT_DIR [--assets PROGRAM] [--encoding cp932|utf-8]\n"
     "                                   the whole pipeline: a runnable game folder\n"
     "  orvo --help | --version\n";
 
@@ -44,6 +45,7 @@ int RunCommandLine(int argc, char** argv) {
       return 0;
     }
     if (command == "run") return RunRunCommand(rest);
+    if (command == "compile") return RunCompileCommand(rest);
     if (command == "pack") return RunPack(rest);
     if (command == "unpack") return RunUnpack(rest);
     if (command == "list") return RunList(rest);

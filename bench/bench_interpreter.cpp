@@ -1,0 +1,93 @@
+// Interpreter throughput on an endless arithmetic loop:
+//   LOOP V0 = V0 { !V1 = V1 + 1   !D2 = D2 * 3 + V1 % 7   !V3 = V1 / 3 - V2 }
+// Items are instructions executed.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/global.h"
+#include "script/image.h"
+#include "script/interpreter.h"
+#include "script/script_error.h"
+#include "script/variables.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put16(Bytes& b, uint32_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+uint32_t Ins(Bytes& code, uint8_t opcode, const Bytes& operands) {
+  const auto at = static_cast<uint32_t>(code.size());
+  Put16(code, 0);
+  code.push_back(static_cast<uint8_t>(1 + operands.size()));
+  code.push_back(opcode);
+  code.insert(code.end(), operands.begin(), operands.end());
+  return at;
+}
+
+Bytes Var(int32_t index) { return {static_cast<uint8_t>(index >> 8), static_cast<uint8_t>(index)}; }
+
+Bytes Expr(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  out.push_back(255);
+  return out;
+}
+
+Bytes LoopImage() {
+  using orvo::VariableBase::D;
+  const Bytes add{238}, sub{239}, mul{240}, div{241}, rem{244}, eq{245};
+  const Bytes three{235, 3}, seven{235, 7}, one{235, 1};
+  Bytes code;
+  const uint32_t loop = Ins(code, 41, Expr({Var(0), eq, Var(0)}));
+  const uint32_t open = Ins(code, 8, {2, 0, 0});
+  Ins(code, 6, Expr({Var(1), eq, Var(1), add, one}));
+  Ins(code, 6, Expr({Var(D + 2), eq, Var(D + 2), mul, three, add, Var(1), rem, seven}));
+  Ins(code, 6, Expr({Var(3), eq, Var(1), div, three, sub, Var(2)}));
+  const uint32_t close = Ins(code, 9, {2, static_cast<uint8_t>(loop), 0});
+  const uint32_t after = static_cast<uint32_t>(code.size());
+  code[open + 5] = static_cast<uint8_t>(after);
+  code[open + 6] = static_cast<uint8_t>(after >> 8);
+  (void)close;
+  code.push_back(0);
+  Bytes image;
+  Put16(image, static_cast<uint32_t>(code.size()));
+  Put16(image, 0);
+  Put16(image, static_cast<uint32_t>(code.size()));
+  Put16(image, 0);
+  for (int i = 0; i < 4; ++i) Put16(image, 0);
+  image.insert(image.end(), code.begin(), code.end());
+  return image;
+}
+
+void BM_ArithmeticLoop(benchmark::State& state) {
+  using namespace orvo;
+  ResetEngineRecords();
+  ResetVariables();
+  ResetInterpreter();
+  AllocateScriptSlots();
+  SetScriptErrorEcho(false);
+  std::string error;
+  if (!UnpackImage(LoopImage(), ScriptSlots[0], &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  GameState.gameMode = GameMode::Script;
+  constexpr int kBatch = 1000;
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; ++i) ExecuteInstruction();
+  }
+  if (!ScriptErrors().empty() || GameState.gameMode != GameMode::Script) {
+    state.SkipWithError("the loop stopped");
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_ArithmeticLoop);
+
+}  // namespace

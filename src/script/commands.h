@@ -1,0 +1,81 @@
+#pragma once
+// The operand reader over a slot's code and the table through which the
+// interpreter hands every command it does not run itself (pictures, text,
+// sound, screens ...) to its subsystem.
+//
+// Instruction layout: u16 line, u8 length (opcode included), u8 opcode,
+// operands. A handler is entered with the reader on the first operand and
+// consumes the operands it uses; where the reader stands when it returns is
+// where the script goes on. Every read is checked against the code size: a
+// read past it gives 0 and marks the reader truncated, and the interpreter
+// then reports the script as broken and stops it.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "script/image.h"
+
+namespace orvo {
+
+struct OperandReader {
+  ScriptSlot* slot = nullptr;
+  int slotIndex = 0;
+  uint32_t start = 0;  // offset of the instruction's `line` field
+  uint32_t pc = 0;     // next byte to read
+  uint8_t opcode = 0;
+  uint8_t length = 0;
+  bool truncated = false;
+
+  // Readable bytes: the code area, never more than the buffer holds.
+  uint32_t Limit() const {
+    return slot->codeSize <= slot->code.size() ? slot->codeSize
+                                               : static_cast<uint32_t>(slot->code.size());
+  }
+  uint32_t InstructionEnd() const { return start + 3 + length; }
+
+  uint8_t Byte() {
+    if (pc >= Limit()) {
+      truncated = true;
+      return 0;
+    }
+    return slot->code[pc++];
+  }
+  uint16_t Word();
+  int16_t Short();
+  int32_t Long();
+  // The text of a `str` operand; -1 gives "", an index outside the string
+  // table reports and gives "".
+  std::string Str();
+  uint16_t Var() { return Word(); }
+  uint16_t Target() { return Word(); }
+  uint8_t Fx() { return Byte(); }
+};
+
+// How a command ends its step; the interpreter finishes it accordingly.
+namespace StepEnd {
+enum : int {
+  Next = 0,        // store the pc; the run loop may go on (one a tick when S10 is set)
+  Extra = 1,       // as Next, and extraSteps = 1: the successor runs even past the budget
+  Hold = 2,        // as Next, and stopAfterStep = 1: the loop stops after this step
+  Stop = 3,        // store the pc; the script stops for this tick
+  StopKeepPc = 4,  // the script stops; the handler has placed the slot's pc itself
+};
+}
+
+using CommandHandler = int (*)(OperandReader&);
+
+// One entry per opcode. Entries of the opcodes the interpreter runs itself
+// (control flow, assignment) are never called. By default an entry consumes
+// its operands as the instruction layouts say, does nothing else and ends
+// the step as that command normally ends it.
+extern std::array<CommandHandler, 256> CommandTable;
+
+// The default entry for every opcode (start-up and tests).
+void ResetCommandTable();
+// The default handler itself, for subsystems that wrap it.
+int SkipCommand(OperandReader& reader);
+
+// True for the opcodes the interpreter executes itself.
+bool IsCoreOpcode(int opcode);
+
+}  // namespace orvo

@@ -1,0 +1,572 @@
+// The compiler's line loop, the line forms, the string pool and the image.
+#include "script/compile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "script/compile_internal.h"
+#include "script/image.h"
+
+namespace orvo::compiler {
+
+void Report(State& s, std::string text) { s.messages->push_back({s.lineIndex, std::move(text)}); }
+
+void EmitByte(State& s, uint8_t v) { s.code.push_back(v); }
+void EmitU16(State& s, uint16_t v) {
+  s.code.push_back(static_cast<uint8_t>(v));
+  s.code.push_back(static_cast<uint8_t>(v >> 8));
+}
+void EmitU32(State& s, uint32_t v) {
+  EmitU16(s, static_cast<uint16_t>(v));
+  EmitU16(s, static_cast<uint16_t>(v >> 16));
+}
+void EmitBytes(State& s, const std::vector<uint8_t>& bytes) {
+  s.code.insert(s.code.end(), bytes.begin(), bytes.end());
+}
+
+void PatchByte(State& s, uint32_t at, uint8_t v) {
+  if (at < s.lineStart) s.undo.emplace_back(at, s.code[at]);
+  s.code[at] = v;
+}
+void PatchU16(State& s, uint32_t at, uint16_t v) {
+  PatchByte(s, at, static_cast<uint8_t>(v));
+  PatchByte(s, at + 1, static_cast<uint8_t>(v >> 8));
+}
+
+void BeginInstruction(State& s) {
+  s.instrStart = static_cast<uint32_t>(s.code.size());
+  EmitU16(s, static_cast<uint16_t>(s.lineIndex));
+  EmitByte(s, 0);
+  s.opcodeAt = static_cast<uint32_t>(s.code.size());
+}
+
+void FinishInstruction(State& s) {
+  size_t length = s.code.size() - s.opcodeAt;
+  if (length > kMaxInstructionBody) {
+    Report(s, std::string(msg::kCommandTooLong));
+    // A length byte of only the low 8 bits would make skipping land inside
+    // the operands; a placeholder keeps every instruction start reachable.
+    s.code.resize(s.opcodeAt);
+    EmitByte(s, op::kPlaceholder);
+    length = 1;
+    std::erase_if(s.pending, [&](const PendingRef& r) { return r.offset >= s.opcodeAt; });
+  }
+  s.code[s.opcodeAt - 1] = static_cast<uint8_t>(length);
+  s.prevInstr = s.instrStart;
+  if (s.autoWait == AutoWait::JustInserted) s.autoWait = AutoWait::None;
+}
+
+// One whole instruction of opcode only.
+void EmitSimpleInstruction(State& s, uint8_t opcode) {
+  BeginInstruction(s);
+  EmitByte(s, opcode);
+  FinishInstruction(s);
+}
+
+int16_t AppendString(State& s, std::string_view text) {
+  if (s.pool.size() >= kMaxStrings) {
+    if (!s.poolFull) Report(s, std::string(msg::kTooManyStrings));
+    s.poolFull = true;
+    return -1;
+  }
+  s.pool.emplace_back(text);
+  return static_cast<int16_t>(s.pool.size() - 1);
+}
+
+int16_t AddString(State& s, std::string_view text) {
+  // Appended strings join the index only when a search needs them; a
+  // definition file's lines are never searched.
+  for (; s.indexed < s.pool.size(); ++s.indexed) {
+    s.poolIndex.emplace(UpperAscii(s.pool[s.indexed]), static_cast<int>(s.indexed));
+  }
+  if (auto it = s.poolIndex.find(UpperAscii(text)); it != s.poolIndex.end()) {
+    return static_cast<int16_t>(it->second);
+  }
+  return AppendString(s, text);
+}
+
+void EmitString(State& s, std::string_view text) {
+  EmitU16(s, static_cast<uint16_t>(AddString(s, text)));
+}
+
+// Choice texts, face names and web addresses write "none" for an empty
+// text; every other empty text is pooled like any string.
+void EmitStringOrNone(State& s, std::string_view text) {
+  if (text.empty())
+    EmitU16(s, 0xFFFF);
+  else
+    EmitString(s, text);
+}
+
+bool AddPendingRef(State& s, int line) {
+  const bool kept = s.pending.size() < kMaxPendingRefs;
+  if (kept) s.pending.push_back({line, static_cast<uint32_t>(s.code.size())});
+  EmitU16(s, 0);
+  return kept;
+}
+
+namespace {
+
+// Room for the END instruction that closes a script cut short.
+constexpr size_t kEndInstructionSize = 4;
+
+constexpr std::string_view kFilled = "\x81\x9c";                              // ●
+constexpr std::string_view kOpenBracket = "\x81\x79";                         // 【
+constexpr std::string_view kCloseBracket = "\x81\x7a";                        // 】
+constexpr std::string_view kWideYen = "\x81\x8f";                             // ￥
+constexpr std::string_view kWideDollar = "\x81\x90";                          // ＄
+constexpr std::string_view kWideDigits = "\x82\x4f\x82\x50\x82\x51\x82\x52";  // ０１２３
+
+struct SectionLine {
+  std::string_view text;
+  int section;
+  bool stored;
+};
+constexpr SectionLine kSectionLines[] = {
+    {"#RULE_SPR", section::kSpriteSet, false},      {"#RULE_BG", section::kSpriteSet, false},
+    {"#RULE_SPR2", section::kSpriteSet, true},      {"#RULE_BG2", section::kSpriteSet, true},
+    {"#RULE_MAP_OLD", section::kClickMapOld, true}, {"#RULE_ETC", section::kOther, true},
+    {"#RULE_ETC2", section::kOtherWithCase, true},  {"#RULE_VIEWER", section::kGallery, true},
+    {"#RULE_DIC", section::kDictionary, true},
+};
+
+void StoreDefinitionLine(State& s, std::string_view line) {
+  if (line.empty()) {
+    if (s.section == section::kDictionary) AppendString(s, "");
+    return;
+  }
+  if (line[0] == ';') return;
+  std::string t = s.section == section::kOtherWithCase ? std::string(line) : UpperAscii(line);
+  t = CutComments(RemoveChars(t, "\t"), 0);
+  if (!t.empty()) AppendString(s, t);
+}
+
+// Replaces the first occurrence of each name, in table order. Returns false
+// when a substitution was left out because the line would grow too long.
+bool SubstituteMacros(State& s, const MacroTable& table, std::string* line) {
+  const bool noHash = line->find('#') == std::string::npos;
+  bool complete = true;
+  for (size_t k = 0; k < table.names.size(); ++k) {
+    const std::string& name = table.names[k];
+    if (name.empty() || (noHash && name[0] == '#')) continue;
+    const size_t p = line->find(name);
+    if (p == std::string::npos) continue;
+    const std::string& value = table.values[k];
+    if (value.size() > name.size()) {
+      const size_t growth = value.size() - name.size();
+      if (line->size() + growth > kMaxExpandedLine || growth > s.expansionLeft) {
+        complete = false;
+        continue;
+      }
+      s.expansionLeft -= growth;
+    }
+    line->replace(p, name.size(), value);
+  }
+  return complete;
+}
+
+// Name and value of a "#NAME value" line; false without a blank.
+bool SplitDefinition(std::string_view line, std::string* name, std::string* value) {
+  const size_t p = line.find_first_of(" \t");
+  if (p == std::string_view::npos) return false;
+  *name = std::string(line.substr(0, p));
+  *value = std::string(line.substr(p + 1));
+  return true;
+}
+
+bool EndsWithCharacter(std::string_view text, std::string_view ch) {
+  size_t i = 0;
+  size_t last = 0;
+  while (i < text.size()) {
+    last = i;
+    i += (IsLeadByte(static_cast<uint8_t>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+  }
+  return !text.empty() && text.substr(last) == ch;
+}
+
+void CompileLabel(State& s, std::string_view name) {
+  const std::string key = UpperAscii(name);
+  int index;
+  if (auto it = s.labelIndex.find(key); it != s.labelIndex.end()) {
+    Report(s, std::string(msg::kDuplicateLabel) + std::string(name));
+    index = it->second;
+  } else if (s.labels.size() >= static_cast<size_t>(kMaxLabels)) {
+    Report(s, std::string(msg::kTooManyLabels) + std::string(name));
+    index = static_cast<int>(s.labels.size());
+  } else {
+    index = static_cast<int>(s.labels.size());
+    s.labels.emplace_back(name);
+    s.labelOffsets.push_back(s.opcodeAt + 2);
+    s.labelIndex.emplace(key, index);
+  }
+  EmitByte(s, op::kLabel);
+  EmitByte(s, static_cast<uint8_t>(index));
+}
+
+void CompileChoice(State& s, std::string_view rest) {
+  EmitByte(s, op::kChoice);
+  if (!rest.empty() && rest[0] == '(') {
+    const size_t close = rest.find(')');
+    const std::string_view condition =
+        close == std::string_view::npos ? rest.substr(1) : rest.substr(1, close - 1);
+    const std::string_view text =
+        close == std::string_view::npos ? std::string_view{} : rest.substr(close + 1);
+    EmitStringOrNone(s, text);
+    EmitExpression(s, condition);
+  } else {
+    EmitStringOrNone(s, rest);
+    for (uint8_t b : kAlwaysTrue) EmitByte(s, b);
+  }
+}
+
+void CompileNameLine(State& s, std::string_view rest) {
+  for (uint8_t n = 0; n < 4; ++n) {
+    const std::string narrow = "$" + std::string(1, static_cast<char>('0' + n));
+    const std::string wide = std::string(kWideDollar) + std::string(kWideDigits.substr(2 * n, 2));
+    if (rest == narrow || rest == wide) {
+      EmitByte(s, op::kPlayerName);
+      EmitByte(s, n);
+      return;
+    }
+  }
+  EmitByte(s, op::kName);
+  EmitString(s, rest);
+}
+
+void CompileBlockOpen(State& s, std::string_view line) {
+  if (s.depth >= kMaxBlockDepth) {
+    Report(s, std::string(msg::kBlocksTooDeep) + std::string(line));
+    EmitByte(s, op::kPlaceholder);
+    return;
+  }
+  EmitByte(s, op::kBlockOpen);
+  EmitByte(s, s.blocks[s.depth].kind);
+  EmitU16(s, 0);
+  s.blocks[s.depth].afterTarget = static_cast<uint32_t>(s.code.size());
+  ++s.depth;
+}
+
+void CompileBlockClose(State& s, std::string_view line) {
+  if (s.depth <= 0) {
+    Report(s, std::string(msg::kBadBlock) + std::string(line));
+    EmitByte(s, op::kPlaceholder);
+    return;
+  }
+  --s.depth;
+  const BlockLevel& level = s.blocks[s.depth];
+  EmitByte(s, op::kBlockClose);
+  EmitByte(s, level.kind);
+  EmitU16(s,
+          static_cast<uint16_t>(level.kind == block::kLoop ? level.loopStart : level.afterTarget));
+  PatchU16(s, level.afterTarget - 2, static_cast<uint16_t>(s.code.size()));
+}
+
+void CompileTextLine(State& s, std::string_view line) {
+  s.textLine = true;
+  s.autoWait = AutoWait::Owed;
+  std::string_view text = line;
+  if (EndsWithCharacter(text, "\\")) {
+    text.remove_suffix(1);
+    s.autoWait = AutoWait::None;
+  } else if (EndsWithCharacter(text, kWideYen)) {
+    text.remove_suffix(2);
+    s.autoWait = AutoWait::None;
+  }
+  EmitByte(s, op::kText);
+  EmitString(s, text);
+}
+
+// Preprocessing after the leading blanks are gone: comments, "●", the name
+// brackets.
+std::string PreprocessLine(const State& s, std::string_view stripped) {
+  std::string line = CutComments(stripped, 1);
+  if (StartsWith(line, kFilled)) line.replace(0, kFilled.size(), "<");
+  if (StartsWith(line, kOpenBracket)) {
+    if (s.options.nameBracketMode == 1) {
+      const std::string_view inner = std::string_view(line).substr(kOpenBracket.size());
+      const size_t close = FindText(inner, kCloseBracket);
+      line = ">" + std::string(close == std::string_view::npos ? inner : inner.substr(0, close));
+    } else if (s.options.nameBracketMode == 2) {
+      line = ">" + line;
+    }
+  }
+  return line;
+}
+
+void CompileEmptyLine(State& s) {
+  BeginInstruction(s);
+  const bool wait = s.options.textWaitMode == 2 && s.textLine;
+  EmitByte(s, wait ? op::kPageWait : op::kEmpty);
+  // Not FinishInstruction's mark handling: an empty line keeps the mark of
+  // an inserted wait, so a SELECT after it still finds that mark.
+  s.code[s.opcodeAt - 1] = 1;
+  s.prevInstr = s.instrStart;
+  s.textLine = false;
+}
+
+// Steps of one code line after its macros are applied and any owed wait is
+// written.
+void CompileCodeLine(State& s, const std::string& substituted) {
+  for (auto it = s.pending.begin(); it != s.pending.end();) {
+    if (it->line == s.lineIndex) {
+      PatchU16(s, it->offset, static_cast<uint16_t>(s.code.size()));
+      it = s.pending.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::string_view stripped = StripLeading(substituted);
+  if (StartsWith(stripped, "//")) stripped = {};
+  if (stripped.empty()) return CompileEmptyLine(s);
+
+  const std::string line = PreprocessLine(s, stripped);
+  if (line.empty()) return CompileEmptyLine(s);
+  s.textLine = false;
+  BeginInstruction(s);
+  const std::string_view rest = std::string_view(line).substr(1);
+  switch (line[0]) {
+    case '!':
+      EmitByte(s, op::kAssign);
+      EmitExpression(s, rest);
+      break;
+    case '#': {
+      EmitByte(s, op::kRemark);
+      EmitString(s, UpperAscii(line));
+      std::string name, value;
+      if (SplitDefinition(line, &name, &value)) {
+        s.locals.names.push_back(std::move(name));
+        s.locals.values.push_back(std::move(value));
+      }
+      break;
+    }
+    case '*':
+    case '@':
+      CompileCommandLine(s, line);
+      break;
+    case '/':
+    case ';':
+      EmitByte(s, op::kRemark);
+      EmitU16(s, 0xFFFF);
+      break;
+    case ':':
+      CompileLabel(s, rest);
+      break;
+    case '<':
+      CompileChoice(s, rest);
+      break;
+    case '=':
+      EmitByte(s, op::kClickWait);
+      break;
+    case '\\':
+      EmitByte(s, op::kPageWait);
+      break;
+    case '>':
+      CompileNameLine(s, rest);
+      break;
+    case '{':
+      CompileBlockOpen(s, line);
+      break;
+    case '}':
+      CompileBlockClose(s, line);
+      break;
+    default:
+      CompileTextLine(s, line);
+      break;
+  }
+  FinishInstruction(s);
+}
+
+// What a line gives back when the code passes its limit.
+struct Checkpoint {
+  size_t codeSize, poolSize, labelCount, localCount;
+  int depth;
+  std::array<BlockLevel, kMaxBlockDepth + 1> blocks;
+  std::vector<PendingRef> pending;
+  bool textLine;
+  AutoWait autoWait;
+  int64_t prevInstr;
+};
+
+Checkpoint TakeCheckpoint(State& s) {
+  s.lineStart = static_cast<uint32_t>(s.code.size());
+  s.prevUndo = std::move(s.undo);
+  s.undo.clear();
+  return {s.code.size(), s.pool.size(), s.labels.size(), s.locals.names.size(),
+          s.depth,       s.blocks,      s.pending,       s.textLine,
+          s.autoWait,    s.prevInstr};
+}
+
+void RollBack(State& s, const Checkpoint& c,
+              const std::vector<std::pair<uint32_t, uint8_t>>& undo) {
+  for (auto it = undo.rbegin(); it != undo.rend(); ++it) s.code[it->first] = it->second;
+  s.code.resize(c.codeSize);
+  for (size_t i = c.poolSize; i < s.indexed; ++i) {
+    auto it = s.poolIndex.find(UpperAscii(s.pool[i]));
+    if (it != s.poolIndex.end() && it->second == static_cast<int>(i)) s.poolIndex.erase(it);
+  }
+  s.pool.resize(c.poolSize);
+  s.indexed = std::min(s.indexed, c.poolSize);
+  for (size_t i = c.labelCount; i < s.labels.size(); ++i)
+    s.labelIndex.erase(UpperAscii(s.labels[i]));
+  s.labels.resize(c.labelCount);
+  s.labelOffsets.resize(c.labelCount);
+  s.locals.names.resize(c.localCount);
+  s.locals.values.resize(c.localCount);
+  s.depth = c.depth;
+  s.blocks = c.blocks;
+  s.pending = c.pending;
+  s.textLine = c.textLine;
+  s.autoWait = c.autoWait;
+  s.prevInstr = c.prevInstr;
+}
+
+void CompileLine(State& s, const std::string& raw, std::optional<Checkpoint>* previous) {
+  for (const SectionLine& sl : kSectionLines) {
+    if (raw == sl.text) {
+      s.section = sl.section;
+      if (!sl.stored) return;
+      break;
+    }
+  }
+  if (s.section != section::kCode) return StoreDefinitionLine(s, raw);
+  if (s.codeFull) return;
+
+  Checkpoint checkpoint = TakeCheckpoint(s);
+  std::string line = raw;
+  const bool globalsDone = SubstituteMacros(s, *s.globals, &line);
+  if (!SubstituteMacros(s, s.locals, &line) || !globalsDone) {
+    Report(s, std::string(msg::kMacroTooLong));
+  }
+  if (s.autoWait == AutoWait::Owed) {
+    // The wait carries this line's index, and this line's pending branch
+    // references resolve after it, to the line's own first instruction.
+    EmitSimpleInstruction(s, s.options.textWaitMode == 0 ? op::kPageWait : op::kPlaceholder);
+    s.autoWait = AutoWait::JustInserted;
+    // Read afresh: the substitution sees the same definitions, so the text
+    // is the same.
+  }
+  CompileCodeLine(s, line);
+
+  if (s.code.size() + 1 > kMaxCodeSize) {
+    // The line does not fit; the script ends before it with an END, for
+    // which the line before may have to go too.
+    RollBack(s, checkpoint, s.undo);
+    if (s.code.size() + kEndInstructionSize + 1 > kMaxCodeSize && previous->has_value()) {
+      RollBack(s, **previous, s.prevUndo);
+    }
+    Report(s, std::string(msg::kCodeTooLarge));
+    s.codeFull = true;
+  } else {
+    *previous = std::move(checkpoint);
+  }
+}
+
+std::vector<uint8_t> AssembleImage(const State& s, uint16_t sourceLineCount) {
+  size_t payload = 2 * s.labels.size() + s.code.size();
+  for (const std::string& t : s.pool) payload += t.size() + 1;
+  for (const std::string& t : s.labels) payload += t.size() + 1;
+  std::vector<uint8_t> image;
+  image.reserve(kImageHeaderSize + payload);
+  auto u16 = [&](uint32_t v) {
+    image.push_back(static_cast<uint8_t>(v));
+    image.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  auto u32 = [&](uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  u32(static_cast<uint32_t>(payload));
+  u32(static_cast<uint32_t>(s.code.size()));
+  u16(static_cast<uint32_t>(s.pool.size()));
+  u16(static_cast<uint32_t>(s.labels.size()));
+  u16(sourceLineCount);
+  u16(0);
+  image.insert(image.end(), s.code.begin(), s.code.end());
+  for (uint32_t offset : s.labelOffsets) u16(offset & 0xFFFF);
+  for (const std::string& t : s.pool)
+    image.insert(image.end(), t.c_str(), t.c_str() + t.size() + 1);
+  for (const std::string& t : s.labels) {
+    image.insert(image.end(), t.c_str(), t.c_str() + t.size() + 1);
+  }
+  return image;
+}
+
+}  // namespace
+}  // namespace orvo::compiler
+
+namespace orvo {
+
+std::vector<std::string> SplitSourceLines(std::string_view text) {
+  if (const size_t nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
+  std::vector<std::string> lines;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t start = i;
+    while (i < text.size() && text[i] != '\r' && text[i] != '\n') ++i;
+    lines.emplace_back(text.substr(start, i - start));
+    if (i < text.size() && text[i] == '\r') ++i;
+    if (i < text.size() && text[i] == '\n') ++i;
+  }
+  return lines;
+}
+
+MacroTable ReadGlobalDefinitions(std::string_view defSourceCp932) {
+  MacroTable table;
+  const std::vector<std::string> lines = SplitSourceLines(defSourceCp932);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    std::string name, value;
+    if (!lines[i].empty() && lines[i][0] == '#' &&
+        compiler::SplitDefinition(lines[i], &name, &value)) {
+      table.names.push_back(std::move(name));
+      table.values.push_back(std::move(value));
+    }
+  }
+  return table;
+}
+
+CompileResult CompileScript(std::string_view /*name*/, std::string_view sourceCp932,
+                            const CompileOptions& options, const MacroTable& globalDefs) {
+  using namespace compiler;
+  CompileResult result;
+  std::vector<std::string> lines = SplitSourceLines(sourceCp932);
+  result.sourceLineCount = static_cast<uint16_t>(lines.size());
+  result.definitionFile = !lines.empty() && StartsWith(lines[0], "#RULE");
+  if (!result.definitionFile) lines.emplace_back("@end");
+
+  State s;
+  std::optional<Checkpoint> previous;
+  s.options = options;
+  s.globals = &globalDefs;
+  s.lines = &lines;
+  s.messages = &result.messages;
+  s.code.reserve(4096);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    s.lineIndex = static_cast<int>(i);
+    CompileLine(s, lines[i], &previous);
+  }
+  if (s.codeFull) {
+    // The script was cut short; it still ends as every script does.
+    s.lineIndex = static_cast<int>(lines.size()) - 1;
+    BeginInstruction(s);
+    EmitByte(s, op::kEnd);
+    FinishInstruction(s);
+  }
+  if (s.depth > 0 && !lines.empty()) {
+    s.lineIndex = static_cast<int>(lines.size()) - 1;
+    Report(s, std::string(msg::kBadBlock) + lines.back());
+  }
+  s.code.push_back(0);
+  result.image = AssembleImage(s, result.sourceLineCount);
+  return result;
+}
+
+std::string FormatCompileMessage(std::string_view name, const CompileMessage& message) {
+  return std::string(name) + "(" + std::to_string(message.line + 1) + "):(COMPILE) " + message.text;
+}
+
+}  // namespace orvo

@@ -1,0 +1,200 @@
+// Condition and loop blocks, and the branch blocks SELECT, CLICKMAP, SWITCH
+// and CJMP. Branch block operands:
+//   SELECT   var preset, u8 n, n x target, target end
+//   CLICKMAP str map,    u8 n, n x target, target end
+//   SWITCH               u8 n, n x target, target end
+//   CJMP     var select, u8 n, n x target, target end
+// Each branch target is the `<` instruction of a branch (str text, expr
+// condition); the end target is the block's closing `}` instruction.
+#include <algorithm>
+
+#include "engine/global.h"
+#include "script/interp_internal.h"
+#include "script/interpreter.h"
+#include "script/script_error.h"
+#include "script/variables.h"
+
+namespace orvo {
+
+std::array<BranchList, kMaxBlockDepth> BranchTable;
+BranchBlockRecord BranchBlock;
+
+BranchList* CurrentBranchList() {
+  const int32_t d = Interpreter.blockDepth;
+  return d >= 1 && d <= kMaxBlockDepth ? &BranchTable[d - 1] : nullptr;
+}
+
+namespace interp {
+
+namespace {
+
+enum : int { kSelect = 33, kClickMap = 34, kSwitch = 42, kCjmp = 52 };
+
+// The exit recorded for the current depth by this call level and slot.
+const BranchExit* CurrentExit(const OperandReader& r) {
+  const int32_t d = Interpreter.blockDepth;
+  if (d < 1 || d > kMaxBlockDepth) return nullptr;
+  const BranchExit& e = Interpreter.branchExit[d - 1];
+  if (!e.set || e.callDepth != Interpreter.callDepth || e.slot != r.slotIndex) return nullptr;
+  return &e;
+}
+
+CoreEnd LeaveBranch(OperandReader& r) {
+  const BranchExit* e = CurrentExit(r);
+  if (!e) {
+    ReportScriptError(ScriptMessage::kNoBranchExit);
+    r.pc = r.InstructionEnd();
+    return CoreEnd::Finish;
+  }
+  return JumpTo(r, e->target) ? CoreEnd::Finish : CoreEnd::Fault;
+}
+
+bool IsCancel(std::string_view text) { return SameName(text, "CANCEL"); }
+
+}  // namespace
+
+void ForgetBranchExits(int32_t depth) {
+  for (int32_t i = std::max(depth, 0); i < kMaxBlockDepth; ++i) Interpreter.branchExit[i] = {};
+}
+
+CoreEnd OpenBlock(OperandReader& r) {
+  r.Byte();  // block kind
+  const uint16_t target = r.Target();
+  if (r.truncated) return CoreEnd::Finish;
+  if (Interpreter.skipNext == 1) {
+    Interpreter.skipNext = 2;
+    return JumpTo(r, target) ? CoreEnd::Finish : CoreEnd::Fault;
+  }
+  // Past ten only a broken image or deep calls go; the count must not wrap.
+  if (Interpreter.blockDepth < 1000000) SetBlockDepth(Interpreter.blockDepth + 1);
+  return CoreEnd::Finish;
+}
+
+CoreEnd CloseBlock(OperandReader& r) {
+  const uint8_t kind = r.Byte();
+  const uint16_t target = r.Target();
+  if (r.truncated) return CoreEnd::Finish;
+  if (Interpreter.blockDepth <= 0) {
+    ReportScriptError(ScriptMessage::kBlockNest);
+    GameState.gameMode = GameMode::Idle;
+    return CoreEnd::Return1;
+  }
+  SetBlockDepth(Interpreter.blockDepth - 1);
+  ForgetBranchExits(Interpreter.blockDepth);
+  if (kind == 2) return JumpTo(r, target) ? CoreEnd::Finish : CoreEnd::Fault;
+  return CoreEnd::Finish;
+}
+
+CoreEnd ChoiceLine(OperandReader& r) { return LeaveBranch(r); }
+
+CoreEnd BreakBranch(OperandReader& r) { return LeaveBranch(r); }
+
+CoreEnd OpenBranchBlock(OperandReader& r) {
+  const int op = r.opcode;
+  if (ScriptHooks.removeMarkedSpeaker) ScriptHooks.removeMarkedSpeaker();
+  BranchBlock.cancelTarget = 0;
+  SetBlockDepth(Interpreter.blockDepth + 1);
+  const int32_t depth = Interpreter.blockDepth;
+
+  int32_t preset = 0;
+  std::string mapName;
+  if (op == kSelect || op == kCjmp) {
+    const uint16_t var = r.Var();
+    if (!r.truncated && var != kNoVariable) preset = ReadVariable(var) + (op == kCjmp ? 1 : 0);
+  } else if (op == kClickMap) {
+    mapName = r.Str();
+  }
+  const int n = r.Byte();
+  std::array<uint16_t, 256> targets{};
+  for (int k = 0; k < n; ++k) targets[k] = r.Target();
+  const uint16_t endTarget = r.Target();
+  if (r.truncated) return CoreEnd::Finish;
+  if (!CheckTarget(r, endTarget)) return CoreEnd::Fault;
+  for (int k = 0; k < n; ++k) {
+    if (!CheckTarget(r, targets[k])) return CoreEnd::Fault;
+  }
+
+  if (depth > kMaxBlockDepth) {
+    // No table for this depth: the block is passed over; its `}` closes it.
+    ReportScriptError(ScriptMessage::kBranchDepth);
+    r.pc = endTarget;
+    return CoreEnd::StoreReturn0;
+  }
+  BranchList& list = BranchTable[depth - 1];
+  list = {};
+  BranchBlock.enabled.fill(false);
+  bool reportedFull = false;
+  std::array<uint32_t, 256> bodies{};
+  int switchChoice = -1;
+  for (int k = 0; k < n; ++k) {
+    OperandReader b = r;
+    b.start = targets[k];
+    b.pc = targets[k] + 4u;
+    std::string text = b.Str();
+    bool visible = false;
+    if (b.pc < b.Limit() && b.slot->code[b.pc] == 255) {
+      b.pc += 1;
+      visible = true;
+    } else {
+      visible = EvaluateCondition(b);
+      if (visible && op == kSwitch && switchChoice < 0) switchChoice = k;
+    }
+    if (b.truncated) {
+      r.truncated = true;
+      return CoreEnd::Finish;
+    }
+    bodies[k] = b.pc;
+    if (!visible) continue;
+    if (IsCancel(text)) {
+      BranchBlock.cancelTarget = b.pc;
+      continue;
+    }
+    if (list.count == kMaxBranches) {
+      if (!reportedFull) ReportScriptError(ScriptMessage::kTooManyBranches);
+      reportedFull = true;
+      continue;
+    }
+    if (k < kMaxBranches) BranchBlock.enabled[k] = true;
+    list.texts[list.count] = std::move(text);
+    list.targets[list.count] = b.pc;
+    ++list.count;
+  }
+  Interpreter.branchExit[depth - 1] = {true, endTarget, Interpreter.callDepth, r.slotIndex};
+
+  if (op == kSwitch) {
+    r.pc = switchChoice >= 0 ? bodies[switchChoice] : endTarget;
+    return CoreEnd::StoreReturn0;
+  }
+  // CJMP always selects; without a usable selector it would sit on its
+  // instruction for ever, so it leaves the block like a preset out of range.
+  if (preset != 0 || op == kCjmp) {
+    if (preset < 1 || preset > n) {
+      ReportScriptError(ScriptMessage::kBranchPreset);
+      r.pc = endTarget;
+    } else {
+      r.pc = bodies[preset - 1];
+    }
+    return CoreEnd::StoreReturn0;
+  }
+  // The screen sets the game mode and later slot 0's pc at the chosen body;
+  // until then the slot stays on this instruction.
+  if (op == kSelect) {
+    if (ScriptHooks.openChoices) {
+      ScriptHooks.openChoices();
+    } else {
+      GameState.gameMode = GameMode::Choice;
+    }
+  } else {
+    if (ScriptHooks.openClickMap) {
+      ScriptHooks.openClickMap(mapName);
+    } else {
+      GameState.gameMode = GameMode::ClickMap;
+    }
+  }
+  GameState.extraSteps = 0;
+  GameState.stopAfterStep = 1;
+  return CoreEnd::Return1;
+}
+
+}  // namespace interp
+}  // namespace orvo

@@ -1,0 +1,83 @@
+// Read tracking of message lines, and conditions given as text.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/global.h"
+#include "script/compile.h"
+#include "script/image.h"
+#include "script/interp_internal.h"
+#include "script/interpreter.h"
+#include "script/variables.h"
+
+namespace orvo {
+
+static std::array<uint8_t, kReadMessageBitCount / 8> readMessageBits{};
+
+std::array<uint8_t, kReadMessageBitCount / 8>& ReadMessageBits() { return readMessageBits; }
+
+namespace {
+
+void SetSkip(bool on) {
+  if (ScriptHooks.setSkipMode) ScriptHooks.setSkipMode(on);
+  SystemFlags[SystemFlag::skipHeld] = on ? 1 : 0;
+}
+
+bool SkipForced() {
+  return ScriptHooks.skipForced ? ScriptHooks.skipForced() : InputState.ctrlHeld != 0;
+}
+
+}  // namespace
+
+int32_t CheckRead() {
+  const int slot = SystemFlags[InterpreterFlag::subScriptActive] != 0 ? 1 : 0;
+  const int64_t bit = int64_t{Interpreter.lineBase} + ScriptSlots[slot].currentLine;
+  // A base that puts the line outside the bit area tracks nothing.
+  const bool tracked = bit >= 0 && bit < kReadMessageBitCount;
+  const int index = tracked ? static_cast<int>(bit) : 0;
+  const bool wasRead = tracked && TestBit(readMessageBits.data(), index);
+  const int32_t normal = SystemFlags[30];
+  const int32_t readColour = Variables.g[54] != 0 ? SystemFlags[31] : normal;
+
+  if (SkipForced()) {
+    SystemFlags[InterpreterFlag::readState] = 0;
+    if (wasRead) return readColour;
+    if (tracked) SetBit(readMessageBits.data(), index, true);
+    return normal;
+  }
+  if (Interpreter.lineBase < 0) {
+    SystemFlags[InterpreterFlag::readState] = 1;
+    return normal;
+  }
+  const int32_t before = SystemFlags[InterpreterFlag::readState];
+  int32_t colour = normal;
+  if (wasRead) {
+    SystemFlags[InterpreterFlag::readState] = 1;
+    colour = readColour;
+    if (Variables.g[65] == 1) SetSkip(ScriptHooks.quickSkipSwitch && ScriptHooks.quickSkipSwitch());
+  } else {
+    SystemFlags[InterpreterFlag::readState] = 0;
+    if (Variables.g[65] < 2) SetSkip(false);
+  }
+  if (SystemFlags[InterpreterFlag::readState] != before && ScriptHooks.refreshQuickButtons) {
+    ScriptHooks.refreshQuickButtons();
+  }
+  if (tracked) SetBit(readMessageBits.data(), index, true);
+  return colour;
+}
+
+bool EvaluateText(std::string_view text) {
+  std::vector<uint8_t> code = CompileExpression(text);
+  ScriptSlot& s = ScriptSlots[3];
+  if (s.code.size() < kMaxCodeSize) s.code.assign(kMaxCodeSize, 0);
+  const size_t size = std::min<size_t>(code.size(), kMaxCodeSize);
+  std::memcpy(s.code.data(), code.data(), size);
+  s.codeSize = static_cast<uint32_t>(size);
+  s.pc = 0;
+  interp::ForgetCodeMap(3);
+  OperandReader r;
+  r.slot = &s;
+  r.slotIndex = 3;
+  return EvaluateCondition(r) && !r.truncated;
+}
+
+}  // namespace orvo

@@ -1,0 +1,132 @@
+// `orvo compile`: a source folder in, images beside the sources and the
+// script archive out.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "script/compile.h"
+#include "support/test_support.h"
+#include "tools/compile_tool.h"
+
+namespace orvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+  uint32_t v;
+  std::memcpy(&v, &b[at], 4);
+  return v;
+}
+uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return b[at] | (b[at + 1] << 8); }
+
+int Compile(const std::vector<std::string>& args, std::string* errors = nullptr) {
+  testing::internal::CaptureStderr();
+  const int status = RunCompileCommand(args);
+  const std::string text = testing::internal::GetCapturedStderr();
+  if (errors) *errors = text;
+  return status;
+}
+
+std::vector<uint8_t> Image(const std::string& source, const std::string& def,
+                           CompileOptions options = {}) {
+  return CompileScript("", source, options, ReadGlobalDefinitions(def)).image;
+}
+
+TEST(CompileTool, WritesImagesBesideSourcesAndTheArchive) {
+  const fs::path dir = ScratchDir();
+  const std::string def = "_DEF\r\n#WHO Alice\r\n";
+  const std::string start = "Hello #WHO\r\n@CALL sub\r\n";
+  const std::string sub = ":Top\r\n@RETURN\r\n\r\n";
+  WriteText(dir / "_DEF.S", def);
+  WriteText(dir / "start.s", start);
+  WriteText(dir / "Sub.S", sub);
+  WriteText(dir / "notes.txt", "not a script");
+
+  std::string errors;
+  ASSERT_EQ(Compile({dir.string()}, &errors), 0) << errors;
+  EXPECT_EQ(ReadFile(dir / "start.CMP"), Image(start, def));
+  EXPECT_EQ(ReadFile(dir / "Sub.CMP"), Image(sub, def));
+  EXPECT_EQ(ReadFile(dir / "_DEF.CMP"), Image(def, def));
+
+  // Entries by upper-cased name; line bases run over the source line counts.
+  const std::vector<uint8_t> archive = ReadFile(dir / "ov_scr.ovd");
+  ASSERT_GE(archive.size(), 16u);
+  EXPECT_EQ(std::string(archive.begin(), archive.begin() + 4), "OVN0");
+  const size_t entry = Le16(archive, 4);
+  ASSERT_EQ(entry, 5u + 13u);
+  ASSERT_EQ(Le16(archive, 6), 3);
+  EXPECT_EQ(std::vector<uint8_t>(archive.begin() + 8, archive.begin() + 16),
+            std::vector<uint8_t>(8, 0));
+  const std::vector<std::pair<std::string, int32_t>> expected = {
+      {"START", 0}, {"SUB", 2}, {"_DEF", 5}};
+  uint32_t offset = static_cast<uint32_t>(16 + entry * 3);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const size_t at = 16 + entry * i;
+    SCOPED_TRACE(expected[i].first);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&archive[at])), expected[i].first);
+    EXPECT_EQ(static_cast<int32_t>(Le32(archive, at + entry - 12)), expected[i].second);
+    const uint32_t length = Le32(archive, at + entry - 8);
+    EXPECT_EQ(Le32(archive, at + entry - 4), offset);
+    ASSERT_LE(uint64_t{offset} + length, archive.size());
+    const fs::path image = i == 0 ? "start.CMP" : i == 1 ? "Sub.CMP" : "_DEF.CMP";
+    EXPECT_EQ(std::vector<uint8_t>(archive.begin() + offset, archive.begin() + offset + length),
+              ReadFile(dir / image));
+    offset += length;
+  }
+  EXPECT_EQ(offset, archive.size());
+}
+
+TEST(CompileTool, MessagesGoToStandardErrorAndImagesAreStillWritten) {
+  const fs::path dir = ScratchDir();
+  WriteText(dir / "_DEF.S", "_DEF\n");
+  WriteText(dir / "BAD.S", "Hi\n!V10000=1\n@NOPE\n");
+  std::string errors;
+  EXPECT_EQ(Compile({dir.string(), "--out", (dir / "out").string()}, &errors), 1);
+  const std::string label = (dir / "BAD.S").string();
+  EXPECT_NE(errors.find(label + "(2):(COMPILE) 変数範囲外 V10000\n"), std::string::npos) << errors;
+  EXPECT_NE(errors.find(label + "(3):(COMPILE) Syntax: NOPE\n"), std::string::npos) << errors;
+  EXPECT_TRUE(fs::exists(dir / "BAD.CMP"));
+  EXPECT_TRUE(fs::exists(dir / "out" / "ov_scr.ovd"));
+  EXPECT_FALSE(fs::exists(dir / "ov_scr.ovd"));
+}
+
+TEST(CompileTool, ModesComeFromTheConfigurationFileUnlessGiven) {
+  const fs::path dir = ScratchDir();
+  WriteText(dir / "_DEF.S", "_DEF\n");
+  WriteText(dir / "A.S", "Hi\n");
+  std::vector<uint8_t> config(4096, 0);
+  config[524] = 1;
+  WriteFile(dir / "_config.ovd", config);
+  ASSERT_EQ(Compile({dir.string()}), 0);
+  EXPECT_EQ(ReadFile(dir / "A.CMP"), Image("Hi\n", "", {1, 0}));
+  ASSERT_EQ(Compile({dir.string(), "--text-wait-mode", "0"}), 0);
+  EXPECT_EQ(ReadFile(dir / "A.CMP"), Image("Hi\n", "", {0, 0}));
+}
+
+TEST(CompileTool, Utf8SourcesAreConvertedAndUnmappableCharactersReported) {
+  const fs::path dir = ScratchDir();
+  WriteText(dir / "_DEF.S", "\xEF\xBB\xBF_DEF\n#WHO 花子\n");
+  WriteText(dir / "A.S", "#WHO、こんにちは\nsmile 😀 ok\n");
+  std::string errors;
+  EXPECT_EQ(Compile({dir.string(), "--encoding", "utf-8"}, &errors), 1);
+  EXPECT_NE(errors.find((dir / "A.S").string() + ":2: U+1F600"), std::string::npos) << errors;
+  const std::string hanako = "\x89\xd4\x8eq";                                    // 花子
+  const std::string hello = "\x81\x41\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd";  // 、こんにちは
+  EXPECT_EQ(ReadFile(dir / "A.CMP"),
+            Image(hanako + hello + "\nsmile ? ok\n", "_DEF\n#WHO " + hanako + "\n"));
+}
+
+TEST(CompileTool, RefusesAFolderWithoutGlobalDefinitions) {
+  const fs::path dir = ScratchDir();
+  WriteText(dir / "A.S", "Hi\n");
+  std::string errors;
+  EXPECT_EQ(Compile({dir.string()}, &errors), 1);
+  EXPECT_NE(errors.find("_DEF.S"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "A.CMP"));
+  EXPECT_EQ(Compile({}), 2);
+  EXPECT_EQ(Compile({dir.string(), "--encoding", "latin1"}), 2);
+}
+
+}  // namespace
+}  // namespace orvo::test
