@@ -82,6 +82,12 @@ bool Place(int64_t x, int64_t y, int64_t srcX, int64_t srcY, int64_t width, int6
 
 const Picture* FindPicture(int handle) { return Pictures().Get(handle); }
 
+Picture* FindMutablePicture(int handle) { return Pictures().Get(handle); }
+
+int AddPicture(Picture picture) {
+  return Pictures().Add(std::make_unique<Picture>(std::move(picture)));
+}
+
 bool FrameIntact() {
   const SoftImage& frame = FrameImage();
   return frame.pixels.size() == static_cast<size_t>(frame.width) * frame.height &&
