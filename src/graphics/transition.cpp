@@ -180,8 +180,6 @@ void DrawCircle(const Screen& s, int r, bool inside) {
 // Ends the running transition (done or cut).
 void EndTransition() {
   Transition.kind = TransitionKind::None;
-  Transition.counter = 0;
-  Transition.initial = 0;
   GameState.effectBusy = EffectBusy::None;
   if (Transition.beforePicture >= 0) platform::DeleteImageHandle(Transition.beforePicture);
   Transition.beforePicture = -1;
@@ -312,6 +310,7 @@ void CutTransition() {
 
 void ResetTransitions() {
   EndTransition();
+  Transition.counter = Transition.initial = 0;
   transition::ReleaseLoadedRule();
   RuleImages.loadedName.clear();
 }
