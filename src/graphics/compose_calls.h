@@ -6,13 +6,13 @@ namespace orvo::compose {
 
 // Shake step: the scene offsets of this frame.
 inline void StepSceneOffsets() {}
-// Background (with the overlay when its depth is 1).
+// Background, and the overlay when its depth is 1.
 inline void DrawBackground() {}
 inline void DrawObjectLayer(int /*layer*/) {}
 inline void DrawSpriteSlots() {}
 // The overlay when its depth is `depth` (0 or 2).
 inline void DrawOverlayAt(int /*depth*/) {}
-// The face picture and its part, with the blend already set.
-inline void DrawFacePicture() {}
+// The face picture and its part at the text opacity.
+inline void DrawFacePicture(int /*blend*/) {}
 
 }  // namespace orvo::compose

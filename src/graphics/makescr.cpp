@@ -1,14 +1,12 @@
 #include "graphics/makescr.h"
 
 #include <algorithm>
-#include <string>
 
 #include "engine/global.h"
 #include "graphics/compose_calls.h"
 #include "graphics/transition.h"
 #include "platform/backend.h"
 #include "platform/draw.h"
-#include "script/script_error.h"
 #include "script/variables.h"
 
 namespace orvo {
@@ -18,12 +16,6 @@ ClickWaitIconState ClickWaitIconCounters;
 ComposeHooks CompositionHooks;
 
 namespace {
-
-// 描画エラー: and 描画リトライ: in CP932.
-constexpr std::string_view kDrawError = "\x95`\x89\xE6\x83G\x83\x89\x81[:";
-constexpr std::string_view kDrawRetry =
-    "\x95`\x89\xE6\x83\x8A\x83g\x83\x89\x83"
-    "C:";
 
 constexpr int kFullOpacity = 65535;
 // The message window's opacity setting.
@@ -127,7 +119,7 @@ void DrawWindow(const WindowOpacity& o) {
   Blend(o.text);
   Call(h.drawMessageText, static_cast<int>(o.text));
   Blend(o.text);
-  compose::DrawFacePicture();
+  compose::DrawFacePicture(o.text);
   if (framed) Call(h.drawFaceWindowOverlay);
   if (o.window != 0 && framed) {
     Blend(o.window);
@@ -308,14 +300,6 @@ void RunFramesUntilEffectEnds() {
     platform::ActiveBackend().present(platform::Frame());
     FrameTiming.frameCounter += 1;
   }
-}
-
-void ReportDrawError(std::string_view name) {
-  ReportScriptError(std::string(kDrawError) + std::string(name));
-}
-
-void ReportDrawRetry(std::string_view name) {
-  ReportScriptError(std::string(kDrawRetry) + std::string(name));
 }
 
 }  // namespace orvo

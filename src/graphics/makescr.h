@@ -15,7 +15,6 @@
 // The screens and window parts of other subsystems are reached through
 // CompositionHooks; an entry left null draws nothing (or answers "no").
 #include <cstdint>
-#include <string_view>
 
 #include "engine/settings.h"
 
@@ -139,11 +138,5 @@ void ReleaseScreenCapture();
 // While GameState.effectBusy is set: sound tick, compose, present, count the
 // frame. For system screens that let a transition finish.
 void RunFramesUntilEffectEnds();
-
-// The drawing reports of the layers: "描画エラー:" + name for a picture
-// that failed to draw, "描画リトライ:" + name for a part loaded again after
-// a failed draw.
-void ReportDrawError(std::string_view name);
-void ReportDrawRetry(std::string_view name);
 
 }  // namespace orvo

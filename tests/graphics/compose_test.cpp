@@ -452,16 +452,5 @@ TEST_F(ComposeTest, EffectWaitRunsFramesUntilTheTransitionEnds) {
   EXPECT_EQ(FrameTiming.frameCounter, 8);
 }
 
-TEST_F(ComposeTest, DrawReportsNameThePicture) {
-  ReportDrawError("BG01");
-  ReportDrawRetry("FACE_A");
-  ASSERT_EQ(ScriptErrors().size(), 2u);
-  // 描画エラー: and 描画リトライ: in CP932.
-  EXPECT_NE(ScriptErrors()[0].find("\x95`\x89\xE6\x83G\x83\x89\x81[:BG01"), std::string::npos);
-  EXPECT_NE(ScriptErrors()[1].find("\x95`\x89\xE6\x83\x8A\x83g\x83\x89\x83"
-                                   "C:FACE_A"),
-            std::string::npos);
-}
-
 }  // namespace
 }  // namespace orvo
