@@ -1,0 +1,4 @@
+#pragma once
+namespace orvo {
+void StartTransition(int n);
+}
