@@ -306,6 +306,9 @@ void ClearSprites(int transition) {
   for (int i = 0; i < std::min(Sprites.count, kLineUpMax); ++i) AttachManpu(i, "");
   ClearBodyCache();
   ClearPartCache();
+  // The slots' pictures went with the caches; a slot shown again later is
+  // filled again, never brought back from its old layers.
+  for (SpriteSlot& s : Sprites.slots) s.layers.fill(-1);
   Sprites.count = 0;
   StartTransition(transition);
 }

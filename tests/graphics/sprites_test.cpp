@@ -761,6 +761,16 @@ TEST_F(Drawing, BodyReleasedWhileShownComesBack) {
   for (int i = 1; i < 5; ++i) EXPECT_EQ(Pixel(8 + 10 * i, 20), kColours[i] & 0xFFFFFF) << i;
 }
 
+TEST_F(Drawing, ClearedCharactersStayGone) {
+  PlaceCharacter(0, "C0", 4, 0);
+  Frame();
+  ClearSprites(0);
+  PlaceCharacter(1, "C1", 24, 0);
+  Frame();
+  EXPECT_EQ(Pixel(0, 0), 0u);
+  EXPECT_EQ(Pixel(20, 0), 0x00FF00u);
+}
+
 TEST_F(Drawing, CompositeWhileASetMoves) {
   AddPicture("HALF", 4, 4, 0x80FFFFFF);  // half-transparent white
   DefineSets("#RULE_SPR\n#S\nC0\nHALF,2,2", SetKind::Sprites);
