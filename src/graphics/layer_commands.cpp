@@ -117,19 +117,20 @@ int Face(OperandReader& r) {
   return t == 0 ? StepEnd::Extra : StepEnd::Next;
 }
 
-// OBJ W, v1 .. v(count-1): values v k go to field k of object W's record, so
-// at most the seven fields after the layer.
+// OBJ W, v1 .. v(count-1): value k goes to field k of object W's record.
+// Only the seven fields after the layer are written; operands beyond them
+// are read past.
 int ObjectValues(OperandReader& r) {
   const int count = r.Byte();
   std::vector<uint16_t> operands;
   for (int i = 0; i < count && !r.truncated; ++i) operands.push_back(r.Var());
   if (r.truncated || operands.empty()) return StepEnd::Next;
   const int32_t slot = ReadOperand(operands[0]);
-  if (slot < 0 || slot >= kObjectSlotCount || count > ObjectField::count) {
+  if (slot < 0 || slot >= kObjectSlotCount) {
     layers::ReportSlotRange("OBJ", slot);
     return StepEnd::Next;
   }
-  for (int k = 1; k < count; ++k)
+  for (int k = 1; k < count && k < ObjectField::count; ++k)
     SystemFlags[ObjectFlag(slot, k)] = ReadOperand(operands[static_cast<size_t>(k)]);
   return StepEnd::Next;
 }
