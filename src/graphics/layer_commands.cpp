@@ -18,7 +18,6 @@ namespace Op {
 enum : int {
   Background = 16,  // BG, GRA
   BackgroundKeep = 17,
-  ClearSprites = 19,  // CLRS, CLRB
   Shake = 35,
   Overlay = 56,
   SetObject = 59,
@@ -61,12 +60,6 @@ int Background(OperandReader& r) {
   if (t == 0) return StepEnd::Next;
   GameState.stopAfterStep = 1;
   return StepEnd::Stop;
-}
-
-int ClearSpritesCommand(OperandReader& r) {
-  const int t = r.Fx();
-  if (!r.truncated) layers::ClearSprites(t);
-  return StepEnd::Next;
 }
 
 int Shake(OperandReader& r) {
@@ -156,7 +149,6 @@ int Zoom(OperandReader& r) {
 void InstallLayerCommands() {
   CommandTable[Op::Background] = &Background;
   CommandTable[Op::BackgroundKeep] = &Background;
-  CommandTable[Op::ClearSprites] = &ClearSpritesCommand;
   CommandTable[Op::Shake] = &Shake;
   CommandTable[Op::Overlay] = &Overlay;
   CommandTable[Op::SetObject] = &SetObjectCommand;

@@ -223,8 +223,9 @@ void RestoreSceneLayers();
 // (start-up and tests).
 void ResetLayers();
 
-// Sets the command-table entries of BG, GRA, BGKEEP, CLRS, CLRB, OVR, SHAKE,
-// OBJ_SET, OBJ_DEL, OBJ_IN, OBJ_OUT, OBJ_MOV, OBJ, FACE, SCROLL and BGZOOM.
+// Sets the command-table entries of BG, GRA, BGKEEP, OVR, SHAKE, OBJ_SET,
+// OBJ_DEL, OBJ_IN, OBJ_OUT, OBJ_MOV, OBJ, FACE, SCROLL and BGZOOM. CLRS and
+// CLRB (one opcode) clear the sprites and belong to the sprite layer.
 void InstallLayerCommands();
 
 }  // namespace orvo

@@ -19,11 +19,8 @@ using namespace layers;
 
 namespace {
 
-// CP932 "描画エラー:" and "描画リトライ:".
+// CP932 "描画エラー:".
 constexpr std::string_view kDrawError = "\x95\x60\x89\xE6\x83G\x83\x89\x81[:";
-constexpr std::string_view kDrawRetry =
-    "\x95\x60\x89\xE6\x83\x8A\x83g\x83\x89\x83"
-    "C:";
 
 int32_t& Flag(int index) { return SystemFlags[index]; }
 
@@ -263,8 +260,17 @@ void AdvanceZoomSteps() {
   }
 }
 
+void DrawPlain(int ox, int oy);
+
 void DrawZoomed(int ox, int oy) {
   AdvanceZoomSteps();
+  // A zoom ended before any picture was zoomed (BGZOOM 0 right after a set
+  // up, or a mode written by a script) has no zoom image: the picture is
+  // shown as it is until the next background.
+  if (BgLayer.zoomImage < 0) {
+    DrawPlain(ox, oy);
+    return;
+  }
   const int64_t z = Flag(LayerFlag::bgZoom) / 256;
   const int64_t cx = Flag(LayerFlag::bgCentreX) / 256, cy = Flag(LayerFlag::bgCentreY) / 256;
   const int64_t sw = Flag(LayerFlag::bgSourceWidth), sh = Flag(LayerFlag::bgSourceHeight);
@@ -284,10 +290,7 @@ void DrawPlain(int ox, int oy) {
     const int index = BgLayer.parts[static_cast<size_t>(k)];
     const BgPart* p = BgPartAt(index);
     if (!p) continue;
-    if (platform::DrawImage(ox + p->partX, oy + p->partY, p->image, true) || p->name.empty())
-      continue;
-    std::string text(kDrawRetry);
-    ReportScriptError(text + p->name);
+    if (platform::DrawImage(ox + p->partX, oy + p->partY, p->image, true)) continue;
     if (ReloadBgPart(index)) platform::DrawImage(ox + p->partX, oy + p->partY, p->image, true);
   }
 }
@@ -306,6 +309,8 @@ void ShowBackground(std::string_view name, int t) {
   }
   const std::string picture = SubstituteName(name);
   if (picture.empty()) return;
+  // While zoomed, any "S" name (the colours) ends the zoom and is shown
+  // plainly; other pictures replace the zoom source.
   if (mode == BgMode::Zoomed) {
     if (picture[0] != 'S') {
       ReplaceZoomSource(picture, t);

@@ -39,8 +39,9 @@ struct BgPart {
 int BgPartLookup(std::string_view name);
 BgPart* BgPartAt(int index);  // nullptr outside the cache
 void ClearBgParts();
-// Loads the part's picture again after its image failed to draw: new soft
-// image, size, handle and age 9. False when the load fails.
+// After the part's image failed to draw: reports "描画リトライ:" + its name
+// and loads it again (new soft image, size, handle, age 9). False for a
+// part without a name, or when the load fails.
 bool ReloadBgPart(int index);
 
 // The sprite layer.

@@ -12,6 +12,7 @@
 #include "platform/draw.h"
 #include "platform/ov_archive.h"
 #include "platform/soft_image.h"
+#include "script/script_error.h"
 
 namespace orvo::layers {
 
@@ -27,6 +28,11 @@ constexpr size_t kStoreEntries = 50;
 std::deque<StoredPicture> store;
 
 std::vector<std::string> bgSets, spriteSets;
+
+// CP932 "描画リトライ:".
+constexpr std::string_view kDrawRetry =
+    "\x95\x60\x89\xE6\x83\x8A\x83g\x83\x89\x83"
+    "C:";
 
 constexpr int kBgPartAge = 10;
 constexpr int kRetryAge = 9;
@@ -139,6 +145,7 @@ BgPart* BgPartAt(int index) {
 bool ReloadBgPart(int index) {
   BgPart* p = BgPartAt(index);
   if (!p || p->name.empty()) return false;
+  ReportScriptError(std::string(kDrawRetry) + p->name);
   int w = 0, h = 0;
   const int soft = LoadPicture(p->name, &w, &h);
   if (soft < 0) return false;

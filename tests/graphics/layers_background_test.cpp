@@ -243,6 +243,17 @@ TEST_F(LayersTest, ZoomZeroEndsAtTheNextBackground) {
   EXPECT_EQ(Pixel(40, 2), 0x000000u);
 }
 
+TEST_F(LayersTest, ZoomEndedBeforeAnyPictureKeepsThePlainBackground) {
+  ShowBackground("S0F0", -1);
+  ZoomBackground(2000, 0, 0, 0);
+  ZoomBackground(0, 0, 0, 0);
+  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::ZoomEnding);
+  Compose();
+  EXPECT_EQ(Pixel(60, 40), 0x00F000u);
+  ShowBackground("S00F", -1);
+  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::Plain);
+}
+
 TEST_F(LayersTest, ZoomZeroInPlainModeChangesNothing) {
   ZoomBackground(0, 0, 5, 5);
   EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::Plain);

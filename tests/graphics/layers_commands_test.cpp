@@ -32,7 +32,6 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"BgWithTransition", 16, Instruction().B(1).S(0), StepEnd::Stop, 1},
         EndCase{"BgKeep", 17, Instruction().B(0).S(0), StepEnd::Next, 0},
         EndCase{"BgKeepWithTransition", 17, Instruction().B(200).S(0), StepEnd::Stop, 1},
-        EndCase{"ClearSprites", 19, Instruction().B(1), StepEnd::Next, 0},
         EndCase{"Shake", 35, Instruction().B(0).S(0).S(0), StepEnd::Next, 0},
         EndCase{"Overlay", 56, Instruction().B(1).S(0), StepEnd::Next, 0},
         EndCase{"SetObject", 59, Instruction().B(0).S(0).S(0).S(0).B(2), StepEnd::Extra, 0},

@@ -1,4 +1,4 @@
-// Stand-in until the transition module is in the build: no effect runs.
+// Stand-in until the transitions land: starting one does nothing.
 #include "graphics/transition.h"
 
 namespace orvo {
