@@ -11,12 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "archive/file.h"
 #include "engine/global.h"
 #include "engine/settings.h"
+#include "graphics/image_store.h"
+#include "graphics/layers.h"
+#include "graphics/sprites.h"
 #include "graphics/transition.h"
 #include "platform/draw.h"
+#include "platform/files.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "support/test_support.h"
 
 namespace orvo {
 namespace {
@@ -88,6 +94,8 @@ class ComposeTest : public ::testing::Test {
   void SetUp() override {
     ResetEngineRecords();
     ResetTransitions();
+    ResetLayers();
+    ResetSpriteLayer();
     Variables = {};
     Config = {};
     WindowFade = {};
@@ -103,6 +111,10 @@ class ComposeTest : public ::testing::Test {
   }
   void TearDown() override {
     ResetTransitions();
+    ResetLayers();
+    ResetSpriteLayer();
+    EmptyImageCaches();
+    EmptyImageStore();
     ReleaseScreenCapture();
     CompositionHooks = {};
     Config = {};
@@ -450,6 +462,108 @@ TEST_F(ComposeTest, EffectWaitRunsFramesUntilTheTransitionEnds) {
   EXPECT_EQ(GameState.effectBusy, 0);
   EXPECT_EQ(soundTicks, 8);
   EXPECT_EQ(FrameTiming.frameCounter, 8);
+}
+
+// A whole scene through the layer modules: pictures served as loose
+// pictures of a scratch game folder.
+class ComposeSceneTest : public ComposeTest {
+ protected:
+  void SetUp() override {
+    ComposeTest::SetUp();
+    CompositionHooks = {};
+    folder = test::ScratchDir();
+    std::filesystem::create_directories(folder / "ov_pg");
+    platform::SetGameFolder(folder);
+    Archives = ArchiveSet{};
+    Archives.loosePictures[0].present = true;
+    Archives.loosePictures[0].prefix = "ov_pg\\";
+    Add("BG", 64, 48, kBackground);
+    Add("BG2", 64, 48, kBackground2);
+    Add("OBJ1", 8, 8, kObject1);
+    Add("OBJ2", 8, 8, kObject2);
+    Add("C0", 8, 8, kSprite);
+    Add("OV", 4, 4, kOverlay);
+  }
+  void TearDown() override {
+    Archives = ArchiveSet{};
+    ComposeTest::TearDown();
+  }
+  void Add(const std::string& name, int w, int h, uint32_t colour) {
+    platform::SoftImage image;
+    image.width = w;
+    image.height = h;
+    image.pixels.assign(static_cast<size_t>(w) * h, colour);
+    ASSERT_TRUE(platform::WritePng(image, folder / "ov_pg" / (name + ".png")));
+  }
+  // Background, object 1 (layer 1) at (30, 4), a sprite at (28, 0), the
+  // overlay at depth 0, object 2 (layer 2) at (34, 0).
+  void BuildScene() {
+    ShowBackground("BG", -1);
+    SetObject(1, "OBJ1", 30, 4);
+    SystemFlags[ObjectFlag(1, ObjectField::layer)] = 1;
+    SetObject(2, "OBJ2", 34, 0);
+    SystemFlags[ObjectFlag(2, ObjectField::layer)] = 2;
+    Config.lineUp.layoutMode = 1;  // sprite tops at y 0
+    ResetSpriteTables();
+    SetPositionTable(TableForm::X, std::vector<int32_t>{32});
+    LineUp(std::vector<std::string>{"C0"}, -1);
+    ShowOverlay("OV", -1);
+  }
+
+  static constexpr uint32_t kBackground = 0xFF802010u;
+  static constexpr uint32_t kBackground2 = 0xFF1080F0u;
+  static constexpr uint32_t kObject1 = 0xFF00FF00u;
+  static constexpr uint32_t kObject2 = 0xFFFFFFFFu;
+  static constexpr uint32_t kSprite = 0xFF0000FFu;
+  static constexpr uint32_t kOverlay = 0xFFFFFF00u;
+  std::filesystem::path folder;
+};
+
+TEST_F(ComposeSceneTest, LayersStackBackToFront) {
+  BuildScene();
+  ComposeFrame();
+  EXPECT_EQ(At(60, 40), kBackground);
+  EXPECT_EQ(At(1, 1), kOverlay);
+  EXPECT_EQ(At(29, 1), kSprite);
+  EXPECT_EQ(At(31, 5), kSprite);  // the sprite lies over object 1
+  EXPECT_EQ(At(31, 10), kObject1);
+  EXPECT_EQ(At(35, 5), kObject2);  // object 2 over the sprite
+  EXPECT_EQ(At(39, 5), kObject2);
+}
+
+TEST_F(ComposeSceneTest, ShakeMovesTheSceneButNotTheWindow) {
+  BuildScene();
+  SystemFlags[SystemFlag::messageWindowShown] = 1;
+  Variables.g[67] = 255;
+  CompositionHooks.drawWindowBase = [] { platform::DrawFilledRect(50, 40, 54, 44, 0xFF123456u); };
+  StartShake(0, 4, 1000);
+  ComposeFrame();
+  const int dx = SceneOffsets.shakeX;
+  ASSERT_NE(dx, 0);
+  EXPECT_EQ(At(29 + dx, 1), kSprite);
+  EXPECT_EQ(At(31 + dx, 10), kObject1);
+  EXPECT_EQ(At(36 + dx, 1), kObject2);
+  EXPECT_EQ(At(50, 40), 0xFF123456u);
+  EXPECT_EQ(At(53, 43), 0xFF123456u);
+}
+
+TEST_F(ComposeSceneTest, SceneCommandFadesFromTheLastComposedFrame) {
+  BuildScene();
+  ComposeFrame();
+  ShowBackground("BG2", 2);
+  EXPECT_EQ(GameState.effectBusy, EffectBusy::Cuttable);
+  ComposeFrame();
+  auto mix = [](uint32_t a, uint32_t b, uint32_t p) {
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+      out |= ((a >> shift & 0xFF) * p + (b >> shift & 0xFF) * (255 - p) + 127) / 255 << shift;
+    return out;
+  };
+  EXPECT_EQ(At(60, 40), mix(kBackground, kBackground2, 239));
+  EXPECT_EQ(At(29, 1), kSprite);  // the same before and after
+  for (int i = 1; i < 16; ++i) ComposeFrame();
+  EXPECT_EQ(Transition.kind, 0);
+  EXPECT_EQ(At(60, 40), kBackground2);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compose_reference.h"
 #include "platform/compositor.h"
 #include "platform/draw.h"
 #include "platform/soft_image.h"
@@ -39,37 +40,11 @@ std::string Describe(const Blend& b, bool imageAlpha) {
 
 uint32_t Byte(uint32_t p, int c) { return (p >> (8 * c)) & 0xFF; }
 
-// The documented blend, per channel, without intermediate rounding. `alpha`
-// is the source alpha the draw uses (255 for an opaque draw).
+// The documented blend of one pixel; `alpha` is the source alpha the draw
+// uses (255 for an opaque draw).
 uint32_t ReferencePixel(uint32_t dst, uint32_t src, double alpha, const Blend& b) {
-  int mode = b.mode >= 0 && b.mode <= 3 ? b.mode : BlendMode::Alpha;
-  if (mode == BlendMode::None && b.transparent && alpha == 0) return dst;
-  double p = std::clamp(b.parameter, 0, 255);
-  double a = alpha * p / 255.0;
-  const double bright[3] = {double(std::clamp(b.blue, 0, 255)), double(std::clamp(b.green, 0, 255)),
-                            double(std::clamp(b.red, 0, 255))};
-  uint32_t out = 0xFF000000u;
-  for (int c = 0; c < 3; ++c) {
-    double s = Byte(src, c) * bright[c] / 255.0;
-    double d = Byte(dst, c);
-    double r;
-    switch (mode) {
-      case BlendMode::None:
-        r = s;
-        break;
-      case BlendMode::Add:
-        r = std::min(255.0, d + s * a / 255.0);
-        break;
-      case BlendMode::Sub:
-        r = std::max(0.0, d - s * a / 255.0);
-        break;
-      default:
-        r = (s * a + d * (255.0 - a)) / 255.0;
-        break;
-    }
-    out |= static_cast<uint32_t>(std::lround(r)) << (8 * c);
-  }
-  return out;
+  return reference::Pixel(dst, src, alpha, b.transparent,
+                          reference::Blend{b.mode, b.parameter, b.red, b.green, b.blue});
 }
 
 // What the reference expects of each frame pixel: the value, and how far the

@@ -1,0 +1,134 @@
+#include "graphics/layers.h"
+
+#include "engine/global.h"
+#include "graphics/layers_internal.h"
+#include "graphics/transition.h"
+#include "platform/draw.h"
+#include "platform/soft_image.h"
+#include "script/script_error.h"
+#include "script/variables.h"
+
+namespace orvo {
+
+BgLayerRecord BgLayer;
+OverlayLayerRecord OverlayLayer;
+std::array<ObjectSlot, kObjectSlotCount> ObjectSlots;
+FaceLayerRecord FaceLayer;
+ShakeStateRecord ShakeState;
+SceneOffsetsRecord SceneOffsets;
+LayerDebugRecord LayerDebug;
+LayerHooks LayerServices;
+
+namespace {
+
+// CP932 report texts: " がない", "番号が範囲外".
+constexpr std::string_view kMissingTail = " \x82\xAA\x82\xC8\x82\xA2";
+constexpr std::string_view kNumberRange = "\x94\xD4\x8D\x86\x82\xAA\x94\xCD\x88\xCD\x8AO";
+// G62: transitions and effects shortened.
+constexpr int kFastEffectsVariable = 62;
+
+}  // namespace
+
+namespace layers {
+
+void ApplyTransition(int t) {
+  if (t >= 0) StartTransition(t);
+}
+
+bool Skipping() { return LayerServices.skipping && LayerServices.skipping(); }
+bool FastEffects() { return Variables.g[kFastEffectsVariable] != 0; }
+int ScreenWidth() { return ScreenInfo.gameWidth; }
+int ScreenHeight() { return ScreenInfo.gameHeight; }
+
+void ReportMissing(std::string_view name) {
+  std::string text = "GRA:";
+  text += name;
+  text += kMissingTail;
+  ReportScriptError(text);
+}
+
+void ReportSlotRange(std::string_view command, int number) {
+  std::string text(command);
+  text += ":";
+  text += kNumberRange;
+  text += " " + std::to_string(number);
+  ReportScriptError(text);
+}
+
+void ReleaseImage(int* image) {
+  if (*image >= 0) platform::DeleteImageHandle(*image);
+  *image = -1;
+}
+
+void ReleaseSoftImage(int* softImage) {
+  if (*softImage >= 0) platform::DeleteSoftImage(*softImage);
+  *softImage = -1;
+}
+
+bool IsColourName(std::string_view name) {
+  return (name.size() == 4 || name.size() == 5) && name[0] == 'S';
+}
+
+uint32_t ColourFromName(std::string_view name, int digits) {
+  auto byte = [&](size_t i) -> uint32_t {
+    if (i >= name.size()) return 255;
+    const char c = name[i];
+    if (c >= '0' && c <= '9') return static_cast<uint32_t>(c - '0') * 16;
+    if (c >= 'A' && c <= 'F') return static_cast<uint32_t>(c - 'A' + 10) * 16;
+    return 255;
+  };
+  const uint32_t alpha = digits >= 4 && name.size() >= 5 ? byte(4) : 255;
+  return alpha << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+}
+
+}  // namespace layers
+
+void RebuildObjectImages() {
+  for (ObjectSlot& o : ObjectSlots) {
+    layers::ReleaseImage(&o.image);
+    o.softImage = -1;
+    if (o.name.empty()) continue;
+    o.softImage = layers::LoadPicture(o.name);
+    if (o.softImage >= 0) o.image = platform::MakeImageHandle(o.softImage);
+  }
+}
+
+void RestoreSceneLayers() {
+  BgLayer.softImage = -1;
+  const std::string background = BgLayer.name, overlay = OverlayLayer.name, face = FaceLayer.name;
+  ShowBackground(background, -1);
+  ShowOverlay(overlay, -1);
+  ShowFace(face, -1);
+}
+
+void ResetLayers() {
+  using layers::ReleaseImage;
+  using layers::ReleaseSoftImage;
+  ReleaseImage(&BgLayer.image);
+  ReleaseImage(&BgLayer.zoomImage);
+  ReleaseSoftImage(&BgLayer.colourImage);
+  ReleaseSoftImage(&BgLayer.zoomSource);
+  for (BaseCopy& c : BgLayer.baseCopies) ReleaseSoftImage(&c.softImage);
+  BgLayer = BgLayerRecord{};
+  BgLayer.parts.fill(-1);
+  ReleaseImage(&OverlayLayer.image);
+  OverlayLayer = OverlayLayerRecord{};
+  for (ObjectSlot& o : ObjectSlots) {
+    ReleaseImage(&o.image);
+    o = ObjectSlot{};
+  }
+  ReleaseImage(&FaceLayer.image);
+  ReleaseImage(&FaceLayer.partImage);
+  FaceLayer = FaceLayerRecord{};
+  ShakeState = ShakeStateRecord{};
+  SceneOffsets = SceneOffsetsRecord{};
+  LayerDebug = LayerDebugRecord{};
+  SystemFlags[LayerFlag::overlayDepth] = 0;
+  for (int i = LayerFlag::bgMode; i <= LayerFlag::bgStepZoom; ++i) SystemFlags[i] = 0;
+  for (int s = 0; s < kObjectSlotCount; ++s)
+    for (int f = 0; f < ObjectField::count; ++f) SystemFlags[ObjectFlag(s, f)] = 0;
+  layers::ClearBgParts();
+  layers::ClearPictures();
+}
+
+}  // namespace orvo

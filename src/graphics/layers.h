@@ -1,0 +1,231 @@
+#pragma once
+// The scene layers besides the sprites: the background (solid colours, sets,
+// zoom and pan, the one-shot scroll), the overlay, 32 objects with their own
+// motion, the face beside the message window, and the screen shake.
+//
+// Positions are logical screen pixels; every draw adds the screen origin
+// (ScreenInfo.originX, originY). W x H is the logical screen
+// (ScreenInfo.gameWidth, gameHeight).
+//
+// Values that scripts and saves see live in SystemFlags (LayerFlag below);
+// the images beside them live in the records here. Every draw function sets
+// the blend it needs (alpha mode) and leaves the blend parameter at 255.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvo {
+
+// SystemFlags entries of the layers. 8.8 means value x 256.
+namespace LayerFlag {
+enum : int {
+  colourFilter = 15,
+  negative = 26,
+  effectsUnskippable = 3,
+  overlayDepth = 18,  // OverlayDepth
+  bgMode = 150,       // BgMode
+  bgZoom = 151,       // per mille (1000 = natural size), 8.8
+  bgZoomSteps = 152,  // frames of zoom or pan still to run
+  bgCentreX = 153,    // image point shown at the screen centre, 8.8
+  bgCentreY = 154,
+  bgSourceWidth = 155,  // size of the zoom source
+  bgSourceHeight = 156,
+  bgTargetX = 157,  // 8.8
+  bgTargetY = 158,
+  bgStepX = 159,  // per-frame increments, 8.8
+  bgStepY = 160,
+  bgStepZoom = 161,
+  objectBase = 200,  // object slot s, field f: objectBase + 8 * s + f
+  windowY = 185,
+  textAreaWidth = 188,
+  charPitch = 192,
+};
+}
+
+namespace BgMode {
+enum : int32_t {
+  Plain = 0,
+  ZoomSetUp = 1,   // BGZOOM with duration 0: the next background is shown zoomed
+  Zoomed = 2,      // the zoom image is drawn and may pan
+  ZoomEnding = 3,  // still drawn zoomed; the next background ends the zoom
+  Animation = 5,   // a background animation draws the background
+};
+}
+
+namespace OverlayDepth {
+enum : int32_t {
+  AfterSprites = 0,
+  AfterBackground = 1,
+  AboveWindow = 2,
+};
+}
+
+namespace ObjectField {
+enum : int {
+  layer = 0,  // 0 empty; drawn in the passes for layers 1, 2 and 3
+  x = 1,
+  y = 2,
+  alpha = 3,
+  // 4, 5, 6: set to 0 by OBJ_SET; 7: a further value of the scripts
+  count = 8,
+};
+}
+
+namespace ShakeKind {
+enum : int32_t {
+  None = 0,
+  Horizontal = 1,
+  Vertical = 2,
+  Random = 3,
+  Jitter = 4,  // moves only the background and its set parts
+};
+}
+
+inline constexpr int kObjectSlotCount = 32;
+inline constexpr int kBgPartMax = 9;
+inline constexpr int kBaseCopyCount = 4;
+
+// The SystemFlags index of an object field; slot 0..31, field 0..7.
+constexpr int ObjectFlag(int slot, int field) {
+  return LayerFlag::objectBase + ObjectField::count * slot + field;
+}
+
+struct BaseCopy {
+  std::string name;
+  int softImage = -1;  // owned
+  int width = 0, height = 0;
+};
+
+struct BgLayerRecord {
+  std::string name;      // as the script gave it (before substitution)
+  int softImage = -1;    // the store's picture shown, or the colour image
+  int image = -1;        // owned, made from softImage
+  int colourImage = -1;  // owned: a solid colour or a scroll's final picture
+  int partCount = 0;
+  std::array<int, kBgPartMax> parts{};                // background-part cache indices
+  int zoomSource = -1;                                // owned: the zoomed picture with its parts
+  int zoomImage = -1;                                 // owned, made from zoomSource
+  std::array<BaseCopy, kBaseCopyCount> baseCopies{};  // most recently used first
+};
+
+struct OverlayLayerRecord {
+  std::string name;  // as the script gave it
+  int image = -1;    // owned
+};
+
+struct ObjectSlot {
+  std::string name;
+  int softImage = -1;  // the store's
+  int image = -1;      // owned
+};
+
+struct FaceLayerRecord {
+  std::string name;                        // after substitution; what a restore shows again
+  int softImage = -1, image = -1;          // image owned
+  int partSoftImage = -1, partImage = -1;  // partImage owned
+  int layerCount = 0;                      // 0 none, 1 face, 2 face and part
+  int32_t x = 0, y = 0;
+  int32_t partX = 0, partY = 0;
+  int32_t width = 0;              // face width taken from the message lines when narrowing
+  int32_t messageLineLength = 0;  // characters a message line holds, as last set
+};
+
+struct ShakeStateRecord {
+  int32_t kind = ShakeKind::None;
+  int32_t amplitude = 0;  // pixels
+  int32_t total = 0, remaining = 0;
+  int32_t divider = 0;  // frames of the current step, 0..2
+};
+
+// Reset at every shake step. The shake moves the background, overlay,
+// objects and sprites; the jitter only the background layer.
+struct SceneOffsetsRecord {
+  int32_t shakeX = 0, shakeY = 0;
+  int32_t jitterX = 0, jitterY = 0;
+};
+
+// What the debugger shows of the last layer commands (`line` is the
+// instruction's source line).
+struct LayerDebugRecord {
+  int32_t backgroundLine = -1;
+  bool backgroundKeptSprites = false;
+  int32_t backgroundTransition = 0;
+  int32_t faceLine = -1;
+  int32_t faceTransition = 0;
+  int32_t zoomLine = -1;
+  int32_t zoomDuration = 0;
+};
+
+extern BgLayerRecord BgLayer;
+extern OverlayLayerRecord OverlayLayer;
+extern std::array<ObjectSlot, kObjectSlotCount> ObjectSlots;
+extern FaceLayerRecord FaceLayer;
+extern ShakeStateRecord ShakeState;
+extern SceneOffsetsRecord SceneOffsets;
+extern LayerDebugRecord LayerDebug;
+
+// Services of other subsystems. A null entry is not there yet and does
+// nothing (or answers "no").
+struct LayerHooks {
+  // One inline frame (compose, present); returns framesToSkip. Object motion.
+  int32_t (*stepFrameInline)() = nullptr;
+  // Presents the frame as drawn, returns framesToSkip. The scroll.
+  int32_t (*presentInline)() = nullptr;
+  void (*pollInput)() = nullptr;  // lets the scroll see the mouse buttons
+  bool (*skipping)() = nullptr;   // the message window's skip mode
+  void (*reportSeenImage)(std::string_view name) = nullptr;
+  void (*stopBackgroundAnimation)() = nullptr;
+  void (*drawBackgroundAnimation)() = nullptr;  // background mode 5
+  void (*removeSpeakerName)() = nullptr;
+  void (*staffRollImage)(std::string_view name) = nullptr;  // BG in staff-roll mode
+  void (*setWindowMenuEnabled)(bool on) = nullptr;
+  int32_t (*messageWindowHeight)() = nullptr;  // null: the configured height
+  void (*setMessageLineLength)(int32_t chars) = nullptr;
+};
+extern LayerHooks LayerServices;
+
+// Operations (operands already decoded). A transition t: -1 none, 0 the next
+// instruction runs at once, 4 the change shows at the next frame, others
+// start that transition.
+void ShowBackground(std::string_view name, int t);
+void ZoomBackground(int32_t zoom, int32_t duration, int32_t cx, int32_t cy);
+void ScrollPicture(std::string_view name, int direction, int speed);
+void ShowOverlay(std::string_view name, int t);
+// Slot numbers outside 0..31 are reported and ignored (255 = all for delete).
+void SetObject(int slot, std::string_view name, int32_t x, int32_t y);
+void DeleteObject(int slot);
+void MoveObject(int kind, int slot, int32_t duration, int32_t x, int32_t y);
+void ShowFace(std::string_view name, int t);
+void StartShake(int kind, int32_t amplitude, int32_t duration);
+
+// Frame composition, in the order of a scene:
+//   1. StepShake()                 first step of the scene: fills SceneOffsets
+//   2. DrawBackgroundLayer()       advances the zoom steps; draws the overlay of
+//                                  depth 1 at its end
+//   3. DrawObjects(1)
+//      (manpu back pass, sprites, manpu front pass)
+//   4. DrawOverlay(0)
+//   5. DrawObjects(2)
+//   message window: DrawFace(T) with the text opacity T, after the text
+//   after the click-wait icon: DrawObjects(3), then DrawOverlay(2)
+void StepShake();
+void DrawBackgroundLayer();
+void DrawObjects(int layer);
+void DrawOverlay(int depth);  // only when SystemFlags 18 equals depth
+void DrawFace(int blend);     // the face and its part, not shaken
+
+// The rebuild after images were lost: object images made again from their
+// names; the background, overlay and face shown again without transition.
+void RebuildObjectImages();
+void RestoreSceneLayers();
+// Releases every image of the layers and zeroes their records and flags
+// (start-up and tests).
+void ResetLayers();
+
+// Sets the command-table entries of BG, GRA, BGKEEP, OVR, SHAKE, OBJ_SET,
+// OBJ_DEL, OBJ_IN, OBJ_OUT, OBJ_MOV, OBJ, FACE, SCROLL and BGZOOM. CLRS and
+// CLRB (one opcode) clear the sprites and belong to the sprite layer.
+void InstallLayerCommands();
+
+}  // namespace orvo

@@ -1,0 +1,408 @@
+// The background: plain pictures, solid colours, sets, the zoom and pan, and
+// its per-frame drawing.
+#include <algorithm>
+#include <limits>
+
+#include "archive/file.h"
+#include "archive/sub.h"
+#include "engine/global.h"
+#include "graphics/layers.h"
+#include "graphics/layers_internal.h"
+#include "platform/draw.h"
+#include "platform/soft_image.h"
+#include "platform/soft_ops.h"
+#include "script/script_error.h"
+
+namespace orvo {
+
+using namespace layers;
+
+namespace {
+
+// CP932 "描画エラー:".
+constexpr std::string_view kDrawError = "\x95\x60\x89\xE6\x83G\x83\x89\x81[:";
+
+int32_t& Flag(int index) { return SystemFlags[index]; }
+
+// Zoom values are script-writable: arithmetic on them is done in 64 bits and
+// brought back into range.
+int32_t Clamp32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+// Screen coordinates kept far from overflow in the compositor's sums.
+int ClampCoord(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(1 << 28), 1 << 28)); }
+
+bool FilterInForce() {
+  return Flag(LayerFlag::colourFilter) != 0 || (Flag(LayerFlag::negative) & 1) != 0;
+}
+
+bool SizeOf(int softImage, int* width, int* height) {
+  const platform::SoftImage* s = platform::GetSoftImage(softImage);
+  *width = s ? s->width : 0;
+  *height = s ? s->height : 0;
+  return s != nullptr;
+}
+
+// A copy of a soft image (ours to release), or -1.
+int CopyOf(int softImage, bool hasAlpha) {
+  int w = 0, h = 0;
+  if (!SizeOf(softImage, &w, &h)) return -1;
+  const int copy = platform::CreateSoftImage(w, h, hasAlpha);
+  if (copy >= 0) platform::CopySoftImage(copy, softImage, 0, 0);
+  return copy;
+}
+
+void ReplaceLayerImage(int softImage) {
+  ReleaseImage(&BgLayer.image);
+  BgLayer.softImage = softImage;
+  if (softImage >= 0) BgLayer.image = platform::MakeImageHandle(softImage);
+}
+
+void ReleaseBaseCopies() {
+  for (BaseCopy& c : BgLayer.baseCopies) {
+    ReleaseSoftImage(&c.softImage);
+    c = BaseCopy{};
+  }
+}
+
+void EndZoom() {
+  ReleaseSoftImage(&BgLayer.zoomSource);
+  ReleaseImage(&BgLayer.zoomImage);
+  ReleaseBaseCopies();
+  for (int i : {LayerFlag::bgMode, LayerFlag::bgZoom, LayerFlag::bgZoomSteps, LayerFlag::bgCentreX,
+                LayerFlag::bgCentreY, LayerFlag::bgTargetX, LayerFlag::bgTargetY,
+                LayerFlag::bgStepX, LayerFlag::bgStepY, LayerFlag::bgStepZoom})
+    Flag(i) = 0;
+}
+
+void SetSourceSize(int softImage) {
+  int w = 0, h = 0;
+  SizeOf(softImage, &w, &h);
+  Flag(LayerFlag::bgSourceWidth) = w;
+  Flag(LayerFlag::bgSourceHeight) = h;
+}
+
+void RemakeZoomImage() {
+  ReleaseImage(&BgLayer.zoomImage);
+  if (BgLayer.zoomSource >= 0) BgLayer.zoomImage = platform::MakeImageHandle(BgLayer.zoomSource);
+}
+
+// A part line "file[,x,y]"; without a "," the whole line is the file.
+void ReadPartLine(const std::string& line, std::string* file, int32_t* x, int32_t* y) {
+  if (line.find(',') == std::string::npos) {
+    *file = line;
+    *x = *y = 0;
+    return;
+  }
+  *file = FieldText(line, 0);
+  *x = FieldNumber(line, 1);
+  *y = FieldNumber(line, 2);
+}
+
+// Puts a base picture onto the zoom source: copied over it when the sizes
+// agree, else the source becomes a copy of it.
+void PutBaseOnZoomSource(int baseSoftImage) {
+  int bw = 0, bh = 0, sw = 0, sh = 0;
+  SizeOf(baseSoftImage, &bw, &bh);
+  if (SizeOf(BgLayer.zoomSource, &sw, &sh) && sw == bw && sh == bh) {
+    platform::CopySoftImage(BgLayer.zoomSource, baseSoftImage, 0, 0);
+  } else {
+    ReleaseSoftImage(&BgLayer.zoomSource);
+    BgLayer.zoomSource = CopyOf(baseSoftImage, false);
+  }
+  SetSourceSize(BgLayer.zoomSource);
+}
+
+// The set's base among the base copies (moved to the front), or loaded as
+// a new first copy. False when it cannot be loaded.
+bool BaseOntoZoomSource(const std::string& base) {
+  auto& copies = BgLayer.baseCopies;
+  for (size_t i = 0; i < copies.size(); ++i) {
+    if (copies[i].softImage < 0 || copies[i].name != base) continue;
+    PutBaseOnZoomSource(copies[i].softImage);
+    std::rotate(copies.begin(), copies.begin() + static_cast<std::ptrdiff_t>(i),
+                copies.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    return true;
+  }
+  const int loaded = LoadImage(base);
+  if (loaded < 0) return false;
+  ReleaseSoftImage(&copies.back().softImage);
+  std::rotate(copies.begin(), copies.end() - 1, copies.end());
+  copies[0].name = base;
+  copies[0].softImage = loaded;
+  SizeOf(loaded, &copies[0].width, &copies[0].height);
+  PutBaseOnZoomSource(loaded);
+  return true;
+}
+
+// While zoomed, a new picture replaces the zoom source. A missing picture
+// or set leaves the zoom as it was.
+void ReplaceZoomSource(const std::string& name, int t) {
+  if (name[0] == '#') {
+    std::vector<std::string> lines;
+    if (!FindSetMembers(BgSetLines(), name, 10, &lines) || lines.empty()) {
+      ReportMissing(name);
+      return;
+    }
+    const std::string& base = lines[0];
+    if (BgLayer.zoomSource < 0) {
+      const int loaded = LoadImage(base);
+      if (loaded < 0) {
+        ReportMissing(base);
+        return;
+      }
+      BgLayer.zoomSource = loaded;
+      SetSourceSize(loaded);
+    } else if (!BaseOntoZoomSource(base)) {
+      ReportMissing(base);
+      return;
+    }
+    for (size_t i = 1; i < lines.size(); ++i) {
+      std::string file;
+      int32_t x = 0, y = 0;
+      ReadPartLine(lines[i], &file, &x, &y);
+      const int part = LoadPicture(file);
+      if (part >= 0) platform::BlendOnto(BgLayer.zoomSource, part, x, y);
+    }
+  } else {
+    const int loaded = LoadImage(name);
+    if (loaded < 0) {
+      ReportMissing(name);
+      return;
+    }
+    ReleaseSoftImage(&BgLayer.zoomSource);
+    BgLayer.zoomSource = loaded;
+    SetSourceSize(loaded);
+  }
+  RemakeZoomImage();
+  ApplyTransition(t);
+}
+
+// The shown picture becomes the zoom source (mode 1 or 2 after a new
+// background).
+void StartZoomFromShown(const std::string& baseName) {
+  Flag(LayerFlag::bgMode) = BgMode::Zoomed;
+  int w = 0, h = 0;
+  SizeOf(BgLayer.softImage, &w, &h);
+  if (Flag(LayerFlag::bgCentreX) == 0 && Flag(LayerFlag::bgCentreY) == 0) {
+    Flag(LayerFlag::bgCentreX) = w / 2 * 256;
+    Flag(LayerFlag::bgCentreY) = h / 2 * 256;
+  }
+  Flag(LayerFlag::bgSourceWidth) = w;
+  Flag(LayerFlag::bgSourceHeight) = h;
+  Flag(LayerFlag::bgZoomSteps) = 0;
+  ReleaseSoftImage(&BgLayer.zoomSource);
+  BgLayer.zoomSource = CopyOf(BgLayer.softImage, false);
+  BaseCopy& first = BgLayer.baseCopies[0];
+  ReleaseSoftImage(&first.softImage);
+  first = BaseCopy{baseName, CopyOf(BgLayer.softImage, true), w, h};
+  for (int k = 0; k < BgLayer.partCount; ++k) {
+    const BgPart* p = BgPartAt(BgLayer.parts[static_cast<size_t>(k)]);
+    if (p && p->softImage >= 0)
+      platform::BlendOnto(BgLayer.zoomSource, p->softImage, p->partX, p->partY);
+  }
+  RemakeZoomImage();
+}
+
+// Shows a set; false (reported) when the set, its base or a part is missing.
+bool ShowSet(const std::string& name, std::string* baseName) {
+  std::vector<std::string> lines;
+  if (!FindSetMembers(BgSetLines(), name, 10, &lines) || lines.empty()) {
+    ReportMissing(name);
+    return false;
+  }
+  *baseName = lines[0];
+  const int base = LoadPicture(lines[0]);
+  if (base < 0) {
+    ReportMissing(lines[0]);
+    return false;
+  }
+  if (base != BgLayer.softImage || FilterInForce()) ReplaceLayerImage(base);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    std::string file;
+    int32_t x = 0, y = 0;
+    ReadPartLine(lines[i], &file, &x, &y);
+    const int index = BgPartLookup(file);
+    BgPart* part = BgPartAt(index);
+    if (!part) {
+      ReportMissing(file);
+      return false;
+    }
+    BgLayer.parts[i - 1] = index;
+    BgLayer.partCount = static_cast<int>(i);
+    part->partX = x;
+    part->partY = y;
+  }
+  return true;
+}
+
+void ShowColour(const std::string& name) {
+  const int w = ScreenWidth(), h = ScreenHeight();
+  const int colour = platform::CreateSoftImage(w, h, false);
+  platform::FillSoftImageRect(colour, 0, 0, w, h, ColourFromName(name, 3));
+  BgLayer.colourImage = colour;
+  ClearBgParts();
+  ReplaceLayerImage(colour);
+}
+
+void AdvanceZoomSteps() {
+  int32_t& steps = Flag(LayerFlag::bgZoomSteps);
+  if (steps <= 0) return;
+  Flag(LayerFlag::bgCentreX) =
+      Clamp32(int64_t{Flag(LayerFlag::bgCentreX)} + Flag(LayerFlag::bgStepX));
+  Flag(LayerFlag::bgCentreY) =
+      Clamp32(int64_t{Flag(LayerFlag::bgCentreY)} + Flag(LayerFlag::bgStepY));
+  Flag(LayerFlag::bgZoom) = Clamp32(int64_t{Flag(LayerFlag::bgZoom)} + Flag(LayerFlag::bgStepZoom));
+  if (--steps == 0) {
+    Flag(LayerFlag::bgCentreX) = Flag(LayerFlag::bgTargetX);
+    Flag(LayerFlag::bgCentreY) = Flag(LayerFlag::bgTargetY);
+  }
+}
+
+void DrawPlain(int ox, int oy);
+
+void DrawZoomed(int ox, int oy) {
+  AdvanceZoomSteps();
+  // A zoom ended before any picture was zoomed (BGZOOM 0 right after a set
+  // up, or a mode written by a script) has no zoom image: the picture is
+  // shown as it is until the next background.
+  if (BgLayer.zoomImage < 0) {
+    DrawPlain(ox, oy);
+    return;
+  }
+  const int64_t z = Flag(LayerFlag::bgZoom) / 256;
+  const int64_t cx = Flag(LayerFlag::bgCentreX) / 256, cy = Flag(LayerFlag::bgCentreY) / 256;
+  const int64_t sw = Flag(LayerFlag::bgSourceWidth), sh = Flag(LayerFlag::bgSourceHeight);
+  const int64_t halfW = ScreenWidth() / 2, halfH = ScreenHeight() / 2;
+  platform::DrawImageStretched(
+      ClampCoord(ox + -cx * z / 1000 + halfW), ClampCoord(oy + -cy * z / 1000 + halfH),
+      ClampCoord(ox + (sw - cx) * z / 1000 + halfW), ClampCoord(oy + (sh - cy) * z / 1000 + halfH),
+      BgLayer.zoomImage, false);
+}
+
+void DrawPlain(int ox, int oy) {
+  if (BgLayer.image >= 0 && !platform::DrawImage(ox, oy, BgLayer.image, false)) {
+    std::string text(kDrawError);
+    ReportScriptError(text + BgLayer.name);
+  }
+  for (int k = 0; k < BgLayer.partCount && k < kBgPartMax; ++k) {
+    const int index = BgLayer.parts[static_cast<size_t>(k)];
+    const BgPart* p = BgPartAt(index);
+    if (!p) continue;
+    if (platform::DrawImage(ox + p->partX, oy + p->partY, p->image, true)) continue;
+    if (ReloadBgPart(index)) platform::DrawImage(ox + p->partX, oy + p->partY, p->image, true);
+  }
+}
+
+}  // namespace
+
+void ShowBackground(std::string_view name, int t) {
+  BgLayer.name = std::string(name);
+  if (name.empty()) return;
+  ReleaseSoftImage(&BgLayer.colourImage);
+  if (LayerServices.reportSeenImage) LayerServices.reportSeenImage(name);
+  int32_t& mode = Flag(LayerFlag::bgMode);
+  if (mode == BgMode::Animation) {
+    if (LayerServices.stopBackgroundAnimation) LayerServices.stopBackgroundAnimation();
+    if (mode == BgMode::Animation) mode = BgMode::Plain;
+  }
+  const std::string picture = SubstituteName(name);
+  if (picture.empty()) return;
+  // While zoomed, any "S" name (the colours) ends the zoom and is shown
+  // plainly; other pictures replace the zoom source.
+  if (mode == BgMode::Zoomed) {
+    if (picture[0] != 'S') {
+      ReplaceZoomSource(picture, t);
+      return;
+    }
+    EndZoom();
+  }
+
+  BgLayer.partCount = 0;
+  std::string baseName = picture;
+  if (IsColourName(picture)) {
+    ShowColour(picture);
+  } else if (picture[0] == '#') {
+    if (!ShowSet(picture, &baseName)) return;
+  } else {
+    const int loaded = LoadPicture(picture);
+    if (loaded != BgLayer.softImage) {
+      ClearBgParts();
+      ReplaceLayerImage(loaded);
+    }
+    if (loaded < 0 && mode != BgMode::Plain) mode = BgMode::ZoomEnding;
+  }
+
+  if (mode == BgMode::ZoomSetUp || mode == BgMode::Zoomed)
+    StartZoomFromShown(baseName);
+  else if (mode == BgMode::ZoomEnding)
+    EndZoom();
+  ApplyTransition(t);
+}
+
+void ZoomBackground(int32_t zoom, int32_t duration, int32_t cx, int32_t cy) {
+  int32_t& mode = Flag(LayerFlag::bgMode);
+  if (zoom == 0) {
+    // Ends here: going on would set the zoom up again with factor 0.
+    if (mode != BgMode::Plain) mode = BgMode::ZoomEnding;
+    ReleaseBaseCopies();
+    return;
+  }
+  const bool active = mode == BgMode::Zoomed;
+  const int32_t zoom88 = zoom * 256;
+  if (duration == 0 && !active) {
+    Flag(LayerFlag::bgCentreX) = Flag(LayerFlag::bgTargetX) = cx * 256;
+    Flag(LayerFlag::bgCentreY) = Flag(LayerFlag::bgTargetY) = cy * 256;
+    Flag(LayerFlag::bgZoom) = zoom88;
+    mode = BgMode::ZoomSetUp;
+    return;
+  }
+  if (Flag(LayerFlag::bgZoomSteps) > 0) {
+    Flag(LayerFlag::bgCentreX) = Flag(LayerFlag::bgTargetX);
+    Flag(LayerFlag::bgCentreY) = Flag(LayerFlag::bgTargetY);
+  }
+  int32_t tx = cx * 256, ty = cy * 256;
+  if (cx == 0 && cy == 0 && active) {
+    tx = Flag(LayerFlag::bgCentreX);
+    ty = Flag(LayerFlag::bgCentreY);
+  }
+  const int32_t steps = duration / 16;
+  Flag(LayerFlag::bgTargetX) = tx;
+  Flag(LayerFlag::bgTargetY) = ty;
+  if (!Skipping() && steps > 1) {
+    Flag(LayerFlag::bgStepX) = Clamp32((int64_t{tx} - Flag(LayerFlag::bgCentreX)) / steps);
+    Flag(LayerFlag::bgStepY) = Clamp32((int64_t{ty} - Flag(LayerFlag::bgCentreY)) / steps);
+    Flag(LayerFlag::bgStepZoom) = Clamp32((int64_t{zoom88} - Flag(LayerFlag::bgZoom)) / steps);
+    // Only a zoom that is drawn advances its steps; counting them otherwise
+    // would hold a script waiting for them for ever.
+    const bool drawn = mode == BgMode::Zoomed || mode == BgMode::ZoomEnding;
+    Flag(LayerFlag::bgZoomSteps) = drawn ? steps : 0;
+  } else {
+    Flag(LayerFlag::bgCentreX) = tx;
+    Flag(LayerFlag::bgCentreY) = ty;
+    Flag(LayerFlag::bgZoom) = zoom88;
+    Flag(LayerFlag::bgZoomSteps) = 0;
+  }
+}
+
+void DrawBackgroundLayer() {
+  const int ox = ScreenInfo.originX + SceneOffsets.shakeX + SceneOffsets.jitterX;
+  const int oy = ScreenInfo.originY + SceneOffsets.shakeY + SceneOffsets.jitterY;
+  platform::SetDrawBlend(platform::BlendMode::Alpha, 255);
+  switch (Flag(LayerFlag::bgMode)) {
+    case BgMode::Zoomed:
+    case BgMode::ZoomEnding:
+      DrawZoomed(ox, oy);
+      break;
+    case BgMode::Animation:
+      if (LayerServices.drawBackgroundAnimation) LayerServices.drawBackgroundAnimation();
+      break;
+    default:
+      DrawPlain(ox, oy);
+      break;
+  }
+  DrawOverlay(OverlayDepth::AfterBackground);
+}
+
+}  // namespace orvo
