@@ -18,6 +18,7 @@
 #include "script/interpreter.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "script/wait_commands.h"
 
 namespace orvo {
 
@@ -44,6 +45,7 @@ void ShowStartupNotice(const std::string& textCp932) {
 // back into (inline frames), before any script runs.
 static void InstallSubsystems() {
   ResetCommandTable();
+  InstallWaitCommands();
   InstallSpriteCommands();
   InstallLayerCommands();
   SpriteHooks.stepFrameInline = &StepFrameInline;
