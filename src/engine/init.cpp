@@ -11,6 +11,7 @@
 #include "graphics/layers.h"
 #include "graphics/sets.h"
 #include "graphics/sprites.h"
+#include "graphics/transition.h"
 #include "platform/files.h"
 #include "platform/text_convert.h"
 #include "script/commands.h"
@@ -48,6 +49,7 @@ static void InstallSubsystems() {
   InstallWaitCommands();
   InstallSpriteCommands();
   InstallLayerCommands();
+  InstallTransitionCommands();
   SpriteHooks.stepFrameInline = &StepFrameInline;
   LayerServices.stepFrameInline = &StepFrameInline;
   LayerServices.presentInline = &PresentInline;
@@ -77,6 +79,7 @@ void RunStartup(std::optional<uint32_t> seed) {
   EmptyImageStore();
   ResetLayers();
   ResetSpriteLayer();
+  ResetTransitions();
   RebuildImageHandles(false);
   LoadSpriteAndBackgroundSets();
 }

@@ -7,6 +7,7 @@
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
+#include "graphics/transition.h"
 #include "platform/text_convert.h"
 #include "script/image.h"
 #include "script/interpreter.h"
@@ -153,6 +154,7 @@ std::string EngineStateJson(int32_t pass) {
   json.Field("sprites", SpritesJson());
   json.Field("objects", ObjectsJson());
   json.Field("face", JsonString(FaceLayer.name));
+  json.Int("transition", Transition.kind);
   return json.Close();
 }
 
