@@ -98,19 +98,76 @@ SoftImage Night() {
   return image;
 }
 
-// A standing figure: body, head, hair, eyes; `expression` moves the mouth.
-SoftImage Character(uint32_t hair, uint32_t dress, int expression) {
+// A standing figure without its face: body, dress, head and hair.
+SoftImage Body(uint32_t hair, uint32_t dress, uint32_t trim) {
   SoftImage image = Blank(400, 640, 0);
   Box(image, 130, 300, 270, 640, dress);
   Disc(image, 200, 320, 80, dress);
+  Box(image, 130, 420, 270, 436, trim);
   Disc(image, 200, 180, 95, Argb(255, 250, 222, 200));
   Disc(image, 200, 120, 100, hair);
   Box(image, 105, 110, 295, 150, hair);
-  Disc(image, 165, 195, 10, Argb(255, 40, 40, 60));
-  Disc(image, 235, 195, 10, Argb(255, 40, 40, 60));
+  return image;
+}
+
+// A face part (eyes and mouth) laid on the body's head at (130, 170).
+SoftImage Face(int expression) {
+  SoftImage image = Blank(140, 90, 0);
+  const uint32_t eye = Argb(255, 40, 40, 60);
+  if (expression == 2) {  // closed, smiling eyes
+    Box(image, 22, 24, 50, 29, eye);
+    Box(image, 90, 24, 118, 29, eye);
+  } else {
+    Disc(image, 35, 25, 10, eye);
+    Disc(image, 105, 25, 10, eye);
+  }
   const int mouthWidth = expression == 1 ? 40 : 20;
-  Box(image, 200 - mouthWidth / 2, 235 - (expression == 2 ? 6 : 0), 200 + mouthWidth / 2, 241,
+  Box(image, 70 - mouthWidth / 2, 62, 70 + mouthWidth / 2, 68 + (expression == 1 ? 4 : 0),
       Argb(255, 180, 70, 80));
+  if (expression == 3) {  // blush
+    Disc(image, 18, 48, 12, Argb(120, 255, 90, 110));
+    Disc(image, 122, 48, 12, Argb(120, 255, 90, 110));
+  }
+  return image;
+}
+
+// A lamp standing on the room's floor: a part of the room set.
+SoftImage Lamp() {
+  SoftImage image = Blank(120, 260, 0);
+  Box(image, 55, 80, 65, 250, Argb(255, 90, 70, 50));
+  Box(image, 30, 248, 90, 260, Argb(255, 90, 70, 50));
+  Disc(image, 60, 50, 48, Argb(230, 255, 230, 150));
+  return image;
+}
+
+// A grey rule for the wipes: dark at the top left, light at the bottom right.
+SoftImage DiagonalRule() {
+  SoftImage image = Blank(kWidth, kHeight, 0);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const int v = (x + y) * 255 / (kWidth + kHeight - 2);
+      image.at(x, y) = Argb(255, v, v, v);
+    }
+  return image;
+}
+
+SoftImage Star() {
+  SoftImage image = Blank(64, 64, 0);
+  Disc(image, 32, 32, 14, Argb(255, 255, 220, 90));
+  for (int i = 0; i < 64; ++i) {
+    image.at(i, 32) = Argb(255, 255, 240, 160);
+    image.at(32, i) = Argb(255, 255, 240, 160);
+  }
+  return image;
+}
+
+// A frame around the screen with a clear centre: the overlay.
+SoftImage Frame() {
+  SoftImage image = Blank(kWidth, kHeight, 0);
+  Box(image, 0, 0, kWidth, 24, Argb(200, 30, 30, 50));
+  Box(image, 0, kHeight - 24, kWidth, kHeight, Argb(200, 30, 30, 50));
+  Box(image, 0, 0, 24, kHeight, Argb(200, 30, 30, 50));
+  Box(image, kWidth - 24, 0, kWidth, kHeight, Argb(200, 30, 30, 50));
   return image;
 }
 
@@ -134,11 +191,20 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(gra);
   bool ok = Write(gra, "BG_SKY", Sky()) && Write(gra, "BG_ROOM", Room()) &&
             Write(gra, "BG_NIGHT", Night());
-  const uint32_t hairA = Argb(255, 90, 50, 30), dressA = Argb(255, 200, 80, 100);
-  const uint32_t hairB = Argb(255, 40, 40, 70), dressB = Argb(255, 70, 110, 190);
-  for (int e = 0; e < 3; ++e) {
-    ok = ok && Write(gra, "CH_A_" + std::to_string(e), Character(hairA, dressA, e));
-    ok = ok && Write(gra, "CH_B_" + std::to_string(e), Character(hairB, dressB, e));
+  ok = ok && Write(gra, "BGP_LAMP", Lamp()) && Write(gra, "RULE_DIAG", DiagonalRule()) &&
+       Write(gra, "OBJ_STAR", Star()) && Write(gra, "OVR_FRAME", Frame());
+  const uint32_t hairA = Argb(255, 90, 50, 30), hairB = Argb(255, 40, 40, 70);
+  ok = ok &&
+       Write(gra, "CH_A_BODY_S", Body(hairA, Argb(255, 200, 80, 100), Argb(255, 255, 255, 255)));
+  ok = ok &&
+       Write(gra, "CH_A_BODY_W", Body(hairA, Argb(255, 110, 60, 50), Argb(255, 230, 200, 150)));
+  ok = ok &&
+       Write(gra, "CH_B_BODY_S", Body(hairB, Argb(255, 70, 110, 190), Argb(255, 255, 255, 255)));
+  ok =
+      ok && Write(gra, "CH_B_BODY_W", Body(hairB, Argb(255, 50, 60, 90), Argb(255, 200, 200, 220)));
+  for (int e = 1; e <= 3; ++e) {
+    ok = ok && Write(gra, "CH_A_FACE_" + std::to_string(e), Face(e));
+    ok = ok && Write(gra, "CH_B_FACE_" + std::to_string(e), Face(e));
   }
   return ok ? 0 : 1;
 }

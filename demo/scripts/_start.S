@@ -21,6 +21,4 @@
 !V20=99
 :happy
 !V21=D1*2+1
-:rest
-=
-@GO rest
+@JMP SCENE01

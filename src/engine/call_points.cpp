@@ -1,6 +1,6 @@
 #include "engine/call_points.h"
 
-#include "platform/draw.h"
+#include "graphics/makescr.h"
 
 namespace orvo::calls {
 
@@ -15,7 +15,7 @@ void AdvanceManpu() {}
 void GalleryScrollStep() {}
 void StaffRollStep() {}
 
-void ComposeFrame() { platform::ClearFrame(); }
+void ComposeFrame() { orvo::ComposeFrame(); }
 
 bool SkipModeOn() { return false; }
 bool AutoModeOn() { return false; }

@@ -5,12 +5,21 @@
 
 #include "archive/file.h"
 #include "engine/global.h"
+#include "engine/input.h"
+#include "engine/main.h"
+#include "graphics/image_store.h"
+#include "graphics/layers.h"
+#include "graphics/sets.h"
+#include "graphics/sprites.h"
+#include "graphics/transition.h"
 #include "platform/files.h"
 #include "platform/text_convert.h"
+#include "script/commands.h"
 #include "script/image.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "script/wait_commands.h"
 
 namespace orvo {
 
@@ -33,6 +42,20 @@ void ShowStartupNotice(const std::string& textCp932) {
   std::fprintf(stderr, "orvo: %s\n", platform::Cp932ToUtf8(textCp932).c_str());
 }
 
+// Hands the subsystems their commands and the engine services they call
+// back into (inline frames), before any script runs.
+static void InstallSubsystems() {
+  ResetCommandTable();
+  InstallWaitCommands();
+  InstallSpriteCommands();
+  InstallLayerCommands();
+  InstallTransitionCommands();
+  SpriteHooks.stepFrameInline = &StepFrameInline;
+  LayerServices.stepFrameInline = &StepFrameInline;
+  LayerServices.presentInline = &PresentInline;
+  LayerServices.pollInput = [] { PollInput(); };
+}
+
 void RunStartup(std::optional<uint32_t> seed) {
   const uint32_t randomSeed = seed ? *seed : SeedFromLocalTime();
   SeedRandom(randomSeed);
@@ -47,11 +70,18 @@ void RunStartup(std::optional<uint32_t> seed) {
   ResetVariables();
   ResetInterpreter();
   ClearScriptErrors();
+  InstallSubsystems();
   if (!StartScript("_start")) {
     ShowStartupNotice(kMissingFilesNotice);
     FrameTiming.quitRequested = 1;
     return;
   }
+  EmptyImageStore();
+  ResetLayers();
+  ResetSpriteLayer();
+  ResetTransitions();
+  RebuildImageHandles(false);
+  LoadSpriteAndBackgroundSets();
 }
 
 }  // namespace orvo

@@ -1,17 +1,61 @@
 #include "engine/input.h"
 
+#include "engine/call_points.h"
 #include "engine/global.h"
+#include "graphics/transition.h"
 #include "platform/backend.h"
+#include "platform/key_codes.h"
 
 namespace orvo {
 
 static int previousButtons = 0;
 
-int HandleMousePress(int) { return 0; }
+// The press router, as far as the screens that take presses exist: timed
+// waits, transitions and the script's waits. Menus, panels, overlays and
+// the mode screens join it with their subsystems.
+int HandleMousePress(int buttons) {
+  if (InputState.mouseY < 0) return 0;
+  if (GameState.sleepRemainingMs != 0 && SystemFlags[SystemFlag::sleepUninterruptible] == 0)
+    GameState.sleepRemainingMs = 0;
+  if (GameState.pageClickMark == 1) GameState.pageClickMark = 2;
+  if (SystemFlags[20] != 0) return 0;  // forced auto mode
+  if (GameState.effectBusy == 1) return 0;
+  if (GameState.effectBusy == 2) {
+    CutTransition();
+    return 1;
+  }
+  if (GameState.gameMode != GameMode::Script && GameState.gameMode != GameMode::Idle) return 0;
+  if (calls::SkipModeOn() || calls::AutoModeOn()) return 1;
+  if ((buttons & 1) == 0) return 0;
+  switch (GameState.waitState) {
+    case WaitState::MessageClick:
+      if (calls::MessageTyping()) return 1;
+      calls::CloseMessagePage();
+      GameState.waitState = WaitState::Running;
+      break;
+    case WaitState::Click:
+    case WaitState::VoiceEnd:
+    case WaitState::SoundEnd:
+    case WaitState::BothEnd:
+      GameState.waitState = WaitState::Running;
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
 int HandleMouseRelease(int) { return 0; }
 int HandleMouseMove() { return 0; }
 int HandleWheel() { return 0; }
-int HandleKeyDown(int) { return 0; }
+
+// Enter stands for the left button and Esc for the right one.
+int HandleKeyDown(int code) {
+  if (code == platform::kKeyReturn || code == platform::kKeyNumpadEnter) return HandleMousePress(1);
+  if (code == platform::kKeyEscape) return HandleMousePress(2);
+  return 0;
+}
+
 int HandleKeyUp(int) { return 0; }
 
 int PollInput() {

@@ -1,8 +1,13 @@
 #include "engine/state_file.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/global.h"
+#include "graphics/image_store.h"
+#include "graphics/layers.h"
+#include "graphics/sprites.h"
+#include "graphics/transition.h"
 #include "platform/text_convert.h"
 #include "script/image.h"
 #include "script/interpreter.h"
@@ -69,6 +74,55 @@ static int32_t NextInstructionLine() {
   return slot.code[slot.pc] | (slot.code[slot.pc + 1] << 8);
 }
 
+// Every filled sprite slot: where it is drawn and with what alpha.
+static std::string SpritesJson() {
+  std::string out = "[";
+  auto add = [&](int slot, int x, int y, int alpha) {
+    const SpriteSlot& s = Sprites.slots[static_cast<size_t>(slot)];
+    std::string names = "[";
+    const int layers = std::min(s.layerCount, kMaxSpriteLayers);
+    for (int l = 0; l < layers; ++l) {
+      if (names.size() > 1) names += ", ";
+      names += JsonString(s.layerFiles[static_cast<size_t>(l)]);
+    }
+    if (out.size() > 1) out += ",\n   ";
+    out += "{\"slot\": " + std::to_string(slot) + ", \"name\": " + JsonString(s.name) +
+           ", \"names\": " + names + "], \"x\": " + std::to_string(x) +
+           ", \"y\": " + std::to_string(y) + ", \"alpha\": " + std::to_string(alpha) + "}";
+  };
+  if (Sprites.count >= 1 && Sprites.count <= kLineUpMax) {
+    for (int i = 0; i < Sprites.count; ++i) {
+      const SpriteSlot& s = Sprites.slots[static_cast<size_t>(i)];
+      if (s.layerCount == 0) continue;
+      add(i, s.x + SystemFlags[PictureFlag::motionX + i] / 256,
+          s.y + SystemFlags[PictureFlag::motionY + i] / 256,
+          SystemFlags[PictureFlag::motionAlpha + i] / 256);
+    }
+  } else if (Sprites.count == kCharacterMode) {
+    for (int i = 0; i < kSpriteSlotCount; ++i) {
+      const SpriteSlot& s = Sprites.slots[static_cast<size_t>(i)];
+      if (s.layerCount > 0) add(i, s.x + s.drawOffsetX, s.y + s.drawOffsetY, s.alpha);
+    }
+  }
+  return out + "]";
+}
+
+static std::string ObjectsJson() {
+  std::string out = "[";
+  for (int slot = 0; slot < kObjectSlotCount; ++slot) {
+    const ObjectSlot& o = ObjectSlots[static_cast<size_t>(slot)];
+    if (SystemFlags[ObjectFlag(slot, ObjectField::layer)] == 0) continue;
+    if (out.size() > 1) out += ",\n   ";
+    out += "{\"slot\": " + std::to_string(slot) + ", \"name\": " + JsonString(o.name) +
+           ", \"x\": " + std::to_string(SystemFlags[ObjectFlag(slot, ObjectField::x)]) +
+           ", \"y\": " + std::to_string(SystemFlags[ObjectFlag(slot, ObjectField::y)]) +
+           ", \"alpha\": " + std::to_string(SystemFlags[ObjectFlag(slot, ObjectField::alpha)]) +
+           ", \"layer\": " + std::to_string(SystemFlags[ObjectFlag(slot, ObjectField::layer)]) +
+           "}";
+  }
+  return out + "]";
+}
+
 std::string EngineStateJson(int32_t pass) {
   JsonObject json;
   json.Int("frame", pass);
@@ -94,6 +148,13 @@ std::string EngineStateJson(int32_t pass) {
     errors += JsonString(e);
   }
   json.Field("errors", errors + "]");
+
+  json.Field("background", JsonString(BgLayer.name));
+  json.Field("overlay", JsonString(OverlayLayer.name));
+  json.Field("sprites", SpritesJson());
+  json.Field("objects", ObjectsJson());
+  json.Field("face", JsonString(FaceLayer.name));
+  json.Int("transition", Transition.kind);
   return json.Close();
 }
 

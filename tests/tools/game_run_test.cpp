@@ -173,3 +173,28 @@ TEST(GameRun, RunsAreDeterministic) {
 
 }  // namespace
 }  // namespace orvo
+
+namespace orvo {
+namespace {
+
+// A timed wait of 40 ms holds the script for the three following ticks.
+TEST(GameRun, TimedWaitHoldsTheScript) {
+  Game game = BuildGame({{"_start", "; sleep\n@SLEEP 40\n!V1=1\n=\n"}});
+  struct Case {
+    int frames;
+    const char* expect;
+  } cases[] = {{1, "\"sleepRemainingMs\": 40"},
+               {3, "\"sleepRemainingMs\": 8"},
+               {4, "\"sleepRemainingMs\": 0"},
+               {5, "\"V1\": 1"}};
+  for (const auto& c : cases) {
+    const std::string state = RunAndState(game, c.frames);
+    ExpectHas(state, c.expect);
+    if (c.frames == 4) {
+      EXPECT_EQ(state.find("\"V1\""), std::string::npos) << state;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvo

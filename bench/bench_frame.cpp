@@ -1,0 +1,219 @@
+// Composed frames at 1280 x 720 through the engine's own layers: a typical
+// scene (opaque background, three soft-edged sprites, a window-sized
+// translucent panel, a screen-sized text layer of scattered glyphs), a
+// cross-fade step, a rule-wipe step and a bilinear zoom of the background.
+// Each figure also shows as x_memcpy: its time over that of a memcpy of the
+// frame's bytes, measured at the start of the same run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archive/file.h"
+#include "engine/global.h"
+#include "engine/settings.h"
+#include "graphics/layers.h"
+#include "graphics/makescr.h"
+#include "graphics/sprites.h"
+#include "graphics/transition.h"
+#include "platform/draw.h"
+#include "platform/files.h"
+#include "platform/soft_image.h"
+#include "script/variables.h"
+
+namespace orvo {
+namespace {
+
+constexpr int kW = 1280;
+constexpr int kH = 720;
+
+platform::SoftImage Gradient(int width, int height, bool alpha) {
+  platform::SoftImage image;
+  image.width = width;
+  image.height = height;
+  image.hasAlpha = alpha;
+  image.pixels.resize(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.at(x, y) = 0xFF000000u | static_cast<uint32_t>(x * 255 / width) << 16 |
+                       static_cast<uint32_t>(y * 255 / height) << 8 |
+                       static_cast<uint32_t>((x ^ y) & 0xFF);
+  return image;
+}
+
+// A standing figure: opaque inside an ellipse, a 12-pixel soft edge.
+platform::SoftImage Figure() {
+  platform::SoftImage image = Gradient(400, 600, true);
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 400; ++x) {
+      const double dx = (x - 200) / 190.0, dy = (y - 300) / 290.0;
+      const double edge = (1.0 - std::sqrt(dx * dx + dy * dy)) * 200.0 / 12.0;
+      const auto a = static_cast<uint32_t>(std::clamp(edge, 0.0, 1.0) * 255.0);
+      image.at(x, y) = (image.at(x, y) & 0xFFFFFFu) | a << 24;
+    }
+  }
+  return image;
+}
+
+// Pictures drawn by the window hooks: the panel at half opacity, and a
+// transparent screen with 24 x 24 glyph blots on the text rows.
+int panelImage = -1;
+int textImage = -1;
+
+int MakePanel() {
+  platform::SoftImage panel = Gradient(1180, 220, true);
+  for (uint32_t& p : panel.pixels) p = (p & 0xFFFFFFu) | 0x80000000u;
+  return platform::MakeImageHandleFrom(panel);
+}
+
+int MakeTextLayer() {
+  platform::SoftImage text;
+  text.width = kW;
+  text.height = kH;
+  text.pixels.assign(static_cast<size_t>(kW) * kH, 0);
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 40; ++column) {
+      if ((row * 7 + column * 3) % 11 == 0) continue;  // gaps between words
+      const int x0 = 80 + column * 28, y0 = 520 + row * 40;
+      for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+          if (((x * 5 + y * 3 + column) % 7) < 3) {
+            const auto a = static_cast<uint32_t>(128 + (x * y) % 128);
+            text.at(x0 + x, y0 + y) = a << 24 | 0xFFFFFFu;
+          }
+    }
+  }
+  return platform::MakeImageHandleFrom(text);
+}
+
+struct Scene {
+  std::filesystem::path folder;
+  double memcpySeconds = 0;
+
+  Scene() {
+    folder = std::filesystem::temp_directory_path() /
+             ("orvo_bench_frame_" +
+              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::filesystem::create_directories(folder / "ov_pg");
+    platform::WritePng(Gradient(kW, kH, false), folder / "ov_pg" / "BG.png");
+    platform::WritePng(Figure(), folder / "ov_pg" / "FIG.png");
+    platform::SetGameFolder(folder);
+    Archives.loosePictures[0].present = true;
+    Archives.loosePictures[0].prefix = "ov_pg\\";
+
+    ScreenInfo.gameWidth = kW;
+    ScreenInfo.gameHeight = kH;
+    platform::SetFrameSize(kW, kH);
+    ResetLayers();
+    ResetSpriteLayer();
+    ShowBackground("BG", -1);
+    Config.lineUp.layoutMode = 1;
+    ResetSpriteTables();
+    SetPositionTable(TableForm::X, std::vector<int32_t>{220, 640, 1060});
+    LineUp(std::vector<std::string>{"FIG", "FIG", "FIG"}, -1);
+
+    panelImage = MakePanel();
+    textImage = MakeTextLayer();
+    GameState.gameMode = GameMode::Script;
+    SystemFlags[SystemFlag::messageWindowShown] = 1;
+    Variables.g[67] = 255;
+    CompositionHooks.drawWindowBase = [] { platform::DrawImage(50, 490, panelImage, true); };
+    CompositionHooks.drawMessageText = [](int) { platform::DrawImage(0, 0, textImage, true); };
+    ComposeFrame();
+    memcpySeconds = MeasureMemcpy();
+  }
+  ~Scene() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+
+  static double MeasureMemcpy() {
+    std::vector<uint32_t> copy(static_cast<size_t>(kW) * kH);
+    std::vector<double> runs;
+    for (int i = 0; i < 300; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      std::memcpy(copy.data(), platform::Frame().pixels.data(), copy.size() * sizeof(uint32_t));
+      benchmark::DoNotOptimize(copy.data());
+      benchmark::ClobberMemory();
+      runs.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    runs.erase(runs.begin(), runs.begin() + 100);  // warming up
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+  }
+};
+
+Scene& TheScene() {
+  static Scene scene;
+  return scene;
+}
+
+// Runs `body` as the benchmark loop and reports its time over memcpy's.
+template <typename Body>
+void Run(benchmark::State& state, Body body) {
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) body();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double perIteration =
+      seconds / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  state.counters["x_memcpy"] = perIteration / TheScene().memcpySeconds;
+}
+
+void BM_MemcpyFrame(benchmark::State& state) {
+  TheScene();
+  std::vector<uint32_t> copy(static_cast<size_t>(kW) * kH);
+  Run(state, [&] {
+    std::memcpy(copy.data(), platform::Frame().pixels.data(), copy.size() * sizeof(uint32_t));
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  });
+}
+BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond);
+
+// The whole frame of the typical scene, from the cleared screen to the bars.
+void BM_ComposeScene(benchmark::State& state) {
+  TheScene();
+  Run(state, [] { ComposeFrame(); });
+}
+BENCHMARK(BM_ComposeScene)->Unit(benchmark::kMillisecond);
+
+// One transition step over the composed scene, held half way through.
+void StepAt(benchmark::State& state, int kind, int counter) {
+  TheScene();
+  ComposeFrame();
+  StartTransition(kind);
+  Run(state, [&] {
+    Transition.counter = counter;
+    StepTransition();
+  });
+  ResetTransitions();
+  GameState.effectBusy = 0;
+}
+
+void BM_CrossFadeStep(benchmark::State& state) { StepAt(state, 2, 144); }
+BENCHMARK(BM_CrossFadeStep)->Unit(benchmark::kMillisecond);
+
+// Generated pattern 8 (diagonal blocks), soft edge.
+void BM_RuleWipeStep(benchmark::State& state) { StepAt(state, 22, 136); }
+BENCHMARK(BM_RuleWipeStep)->Unit(benchmark::kMillisecond);
+
+// The background layer zoomed to 150 % about the screen centre (bilinear).
+void BM_ZoomedBackground(benchmark::State& state) {
+  TheScene();
+  ZoomBackground(1500, 0, kW / 2, kH / 2);
+  ShowBackground("BG", -1);
+  Run(state, [] { DrawBackgroundLayer(); });
+  ZoomBackground(0, 0, 0, 0);
+  ShowBackground("BG", -1);
+}
+BENCHMARK(BM_ZoomedBackground)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace orvo

@@ -1,0 +1,305 @@
+#include "graphics/makescr.h"
+
+#include <algorithm>
+
+#include "engine/global.h"
+#include "graphics/compose_calls.h"
+#include "graphics/transition.h"
+#include "platform/backend.h"
+#include "platform/draw.h"
+#include "script/variables.h"
+
+namespace orvo {
+
+WindowFadeRecord WindowFade;
+ClickWaitIconState ClickWaitIconCounters;
+ComposeHooks CompositionHooks;
+
+namespace {
+
+constexpr int kFullOpacity = 65535;
+// The message window's opacity setting.
+constexpr int kWindowOpacityVariable = 67;
+// RunFramesUntilEffectEnds gives up after this many frames (ten minutes at
+// 60 Hz), so an effect whose owner never ends it cannot hang a screen.
+constexpr int kMaxEffectWaitFrames = 36000;
+
+int screenCapture = -1;
+int probeImage = -1;
+
+struct Origin {
+  int x = 0, y = 0;
+};
+Origin ScreenOrigin() { return {ScreenInfo.originX, ScreenInfo.originY}; }
+
+void Blend(int parameter) { platform::SetDrawBlend(platform::BlendMode::Alpha, parameter); }
+
+template <typename... Args>
+void Call(void (*hook)(Args...), Args... args) {
+  if (hook) hook(args...);
+}
+
+int MakeProbe() {
+  platform::SoftImage image;
+  image.width = image.height = 1;
+  image.pixels.assign(1, 0xFFFFFFFFu);
+  return platform::MakeImageHandleFrom(image);
+}
+
+// A draw of the 1 x 1 probe fails only when the platform lost its images.
+void ProbeDevice() {
+  Blend(0);
+  if (platform::DrawImage(0, 0, probeImage, true)) return;
+  const bool hadProbe = probeImage >= 0;
+  probeImage = MakeProbe();
+  if (hadProbe && CompositionHooks.resetScreenMode) CompositionHooks.resetScreenMode();
+}
+
+enum class Continue { Scene, OverlayScreens, Bars };
+
+// Steps 3 to 5: what stands in place of the scene.
+Continue DrawInPlaceOfScene() {
+  const ComposeHooks& h = CompositionHooks;
+  if (h.drawFullScreenAnimation && h.drawFullScreenAnimation()) return Continue::Bars;
+  if (GameState.overlayScreen == OverlayScreen::Panic) {
+    Call(h.drawPanicPicture);
+    return Continue::Bars;
+  }
+  void (*screen)() = nullptr;
+  switch (GameState.gameMode) {
+    case GameMode::ClickMap:
+      if (h.clickMapShowsScene && h.clickMapShowsScene()) return Continue::Scene;
+      screen = h.drawClickMap;
+      break;
+    case GameMode::Battle:
+      screen = h.drawBattle;
+      break;
+    case GameMode::Gallery:
+      screen = h.drawGallery;
+      break;
+    case GameMode::StaffRoll:
+      screen = h.drawStaffRoll;
+      break;
+    case GameMode::SelectionTree:
+      screen = h.drawSelectionTree;
+      break;
+    case ComposeMode::TitleScreen:
+      screen = h.drawTitleScreen;
+      break;
+    case ComposeMode::Blank:
+      return Continue::Bars;
+    default:
+      return Continue::Scene;
+  }
+  Call(screen);
+  return Continue::OverlayScreens;
+}
+
+void DrawScene() {
+  compose::StepSceneOffsets();
+  compose::DrawBackground();
+  compose::DrawObjectLayer(1);
+  Call(CompositionHooks.drawManpuBack);
+  compose::DrawSpriteSlots();
+  Call(CompositionHooks.drawManpuFront);
+  Blend(255);
+  compose::DrawOverlayAt(0);
+  compose::DrawObjectLayer(2);
+}
+
+int WindowType() { return CompositionHooks.windowType ? CompositionHooks.windowType() : 0; }
+
+int ConfiguredOpacity() { return std::clamp(Variables.g[kWindowOpacityVariable], 0, 255); }
+
+void DrawWindow(const WindowOpacity& o) {
+  const ComposeHooks& h = CompositionHooks;
+  const bool framed = WindowType() != 1;
+  Blend(o.window);
+  if (framed) Call(h.drawWindowBase);
+  Blend(o.text);
+  Call(h.drawMessageText, static_cast<int>(o.text));
+  Blend(o.text);
+  compose::DrawFacePicture(o.text);
+  if (framed) Call(h.drawFaceWindowOverlay);
+  if (o.window != 0 && framed) {
+    Blend(o.window);
+    Call(h.drawSecondWindowOverlay);
+  }
+  Blend(o.text);
+  Call(h.drawSpeakerName, ConfiguredOpacity(), static_cast<int>(o.text));
+  Blend(255);
+  Call(h.drawWindowButtons);
+  Call(h.drawBattleWindowOverlay);
+}
+
+void DrawClickWaitIcon() {
+  const ComposeHooks& h = CompositionHooks;
+  const ClickWaitIcon& icon = Config.clickWait;
+  if (icon.frameCount <= 0 || GameState.overlayScreen != OverlayScreen::None ||
+      GameState.gameMode != GameMode::Script || GameState.waitState != WaitState::MessageClick ||
+      (h.messageTyping && h.messageTyping()) || SystemFlags[SystemFlag::skipHeld] != 0)
+    return;
+  const int frame = AdvanceClickWaitIcon(ClickWaitIconCounters, icon);
+  int x = 0, y = 0;
+  switch (WindowType()) {
+    case 0:
+      x = icon.x;
+      y = icon.y;
+      break;
+    case 1:
+    case 2:
+      x = SystemFlags[ComposeFlag::iconX];
+      y = SystemFlags[ComposeFlag::iconY];
+      break;
+    default:
+      return;
+  }
+  const int image = h.clickWaitIconImage ? h.clickWaitIconImage() : -1;
+  int width = 0, height = 0;
+  if (!platform::ImageHandleSize(image, &width, &height)) return;
+  const int frameWidth = width / icon.frameCount;
+  const Origin o = ScreenOrigin();
+  Blend(255);
+  platform::DrawImageRect(o.x + SystemFlags[ComposeFlag::windowX] + x,
+                          o.y + SystemFlags[ComposeFlag::windowY] + y, frame * frameWidth, 0,
+                          frameWidth, height, image, true);
+}
+
+// Step 7; Bars when the backlog's opening animation ends the frame there.
+Continue DrawMessageWindowLayer() {
+  if (GameState.overlayScreen == OverlayScreen::BacklogScreen) return Continue::OverlayScreens;
+  const ComposeHooks& h = CompositionHooks;
+  const WindowOpacity o = StepWindowFade(WindowFade, ConfiguredOpacity());
+  if (SystemFlags[SystemFlag::messageWindowShown] != 0 || o.fading) DrawWindow(o);
+  if (GameState.gameMode == GameMode::ClickMap) {
+    Call(h.drawClickMap);
+    return Continue::OverlayScreens;
+  }
+  DrawClickWaitIcon();
+  Blend(255);
+  compose::DrawObjectLayer(3);
+  Blend(255);
+  compose::DrawOverlayAt(2);
+  if (GameState.overlayScreen == OverlayScreen::BacklogInWindow) return Continue::Bars;
+  if (GameState.gameMode == GameMode::Choice) Call(h.drawChoices);
+  return Continue::OverlayScreens;
+}
+
+void DrawOverlayScreens() {
+  const ComposeHooks& h = CompositionHooks;
+  Blend(255);
+  switch (GameState.overlayScreen) {
+    case OverlayScreen::BacklogScreen:
+      Call(h.drawBacklog);
+      break;
+    case OverlayScreen::Config:
+      Call(h.drawConfigScreen);
+      break;
+    case OverlayScreen::SaveLoad:
+      Call(h.drawSaveLoadScreen);
+      break;
+    case 6:
+      Call(h.drawTitleOverlay);
+      break;
+    default:
+      break;
+  }
+  if (GameState.confirmKind != 0) Call(h.drawConfirmPanel);
+  Call(h.drawSideMenu);
+  if (Transition.kind != TransitionKind::None) StepTransition();
+  Blend(255);
+  Call(h.finishEndedMovie);
+}
+
+void DrawBars() {
+  const platform::SoftImage& frame = platform::Frame();
+  const int w = ScreenInfo.displayWidth > 0 ? ScreenInfo.displayWidth : frame.width;
+  const int h = ScreenInfo.displayHeight > 0 ? ScreenInfo.displayHeight : frame.height;
+  const Origin o = ScreenOrigin();
+  Blend(255);
+  constexpr uint32_t black = 0xFF000000u;
+  if (o.x != 0) {
+    platform::DrawFilledRect(0, 0, o.x, h, black);
+    platform::DrawFilledRect(w - o.x, 0, w, h, black);
+  }
+  if (o.y != 0) {
+    if (GameState.sideMenuState == 0) platform::DrawFilledRect(0, 0, w, o.y, black);
+    platform::DrawFilledRect(0, h - o.y, w, h, black);
+  }
+}
+
+}  // namespace
+
+WindowOpacity StepWindowFade(WindowFadeRecord& fade, int32_t configuredOpacity) {
+  const int32_t opacity = std::clamp(configuredOpacity, 0, 255);
+  if (fade.framesLeft <= 0) return {opacity, 255, false};
+  fade.value += fade.step;
+  fade.framesLeft -= 1;
+  if (fade.framesLeft == 0) {
+    fade.value = fade.target;
+    if (fade.target == kFullOpacity) SystemFlags[SystemFlag::messageWindowShown] = 1;
+  }
+  const int32_t value = std::clamp(fade.value, 0, kFullOpacity);
+  return {static_cast<int32_t>(int64_t{value} * opacity / 65536), value / 256, true};
+}
+
+int32_t AdvanceClickWaitIcon(ClickWaitIconState& state, const ClickWaitIcon& icon) {
+  const int32_t n = icon.frameCount;
+  if (n <= 1) {
+    state.counter = state.index = 0;
+    return 0;
+  }
+  state.counter += 1;
+  if (state.counter >= icon.frameInterval) {
+    state.index += 1;
+    state.counter = 0;
+  }
+  if (icon.pingPong != 0) {
+    if (state.index >= 2 * n - 2 || state.index < 0) state.index = 0;
+    return state.index >= n ? 2 * n - state.index - 2 : state.index;
+  }
+  if (state.index >= n || state.index < 0) state.index = 0;
+  return state.index;
+}
+
+void ComposeFrame() {
+  platform::ClearFrame();
+  ProbeDevice();
+  Blend(255);
+  platform::SetDrawBrightness(255, 255, 255);
+
+  Continue next = DrawInPlaceOfScene();
+  if (next == Continue::Scene) {
+    DrawScene();
+    next = DrawMessageWindowLayer();
+  }
+  if (next == Continue::OverlayScreens) DrawOverlayScreens();
+  DrawBars();
+  FrameTiming.framesToSkip = 0;
+}
+
+void CaptureScreen() {
+  ReleaseScreenCapture();
+  const platform::SoftImage& frame = platform::Frame();
+  const int w = ScreenInfo.gameWidth > 0 ? ScreenInfo.gameWidth : frame.width;
+  const int h = ScreenInfo.gameHeight > 0 ? ScreenInfo.gameHeight : frame.height;
+  screenCapture = platform::CaptureFrameSoftImage(ScreenInfo.originX, ScreenInfo.originY, w, h);
+}
+
+int ScreenCaptureSoftImage() { return screenCapture; }
+
+void ReleaseScreenCapture() {
+  platform::DeleteSoftImage(screenCapture);
+  screenCapture = -1;
+}
+
+void RunFramesUntilEffectEnds() {
+  for (int i = 0; GameState.effectBusy != 0 && i < kMaxEffectWaitFrames; ++i) {
+    Call(CompositionHooks.updateSound);
+    ComposeFrame();
+    platform::ActiveBackend().present(platform::Frame());
+    FrameTiming.frameCounter += 1;
+  }
+}
+
+}  // namespace orvo

@@ -1,0 +1,64 @@
+#include "script/wait_commands.h"
+
+#include "engine/global.h"
+#include "script/commands.h"
+#include "script/variables.h"
+
+namespace orvo {
+
+bool (*WaitSkipMode)() = nullptr;
+bool (*WaitVoicePlaying)() = nullptr;
+bool (*WaitSoundPlaying)() = nullptr;
+
+namespace {
+
+constexpr int kFastEffects = 55062;  // G62: effects shortened
+constexpr int kZoomSteps = 152;      // background zoom or pan steps left
+
+bool Skipping() { return WaitSkipMode && WaitSkipMode(); }
+
+// A timed wait runs unless skipping or fast effects cut it, which an
+// uninterruptible wait (S3) overrides.
+int Sleep(OperandReader& r) {
+  const int16_t ms = r.Short();
+  if (r.truncated) return StepEnd::Stop;
+  const bool runs = (!Skipping() && ReadVariable(kFastEffects) == 0) ||
+                    SystemFlags[SystemFlag::sleepUninterruptible] != 0;
+  if (runs) GameState.sleepRemainingMs = ms < 0 ? 0 : ms;
+  return StepEnd::Stop;
+}
+
+// Form 0 waits for the voice, the sound and then the zoom; 1 the voice; 2
+// the sound; 3 the zoom.
+int Until(OperandReader& r) {
+  const int form = r.Byte();
+  if (r.truncated || Skipping()) return StepEnd::Next;
+  const bool voice = WaitVoicePlaying && WaitVoicePlaying();
+  const bool sound = WaitSoundPlaying && WaitSoundPlaying();
+  const bool zoom = SystemFlags[kZoomSteps] != 0;
+  switch (form) {
+    case 0:
+      if (voice || sound) GameState.waitState = WaitState::BothEnd;
+      if (zoom) GameState.waitState = WaitState::ZoomEnd;
+      break;
+    case 1:
+      if (voice) GameState.waitState = WaitState::VoiceEnd;
+      break;
+    case 2:
+      if (sound) GameState.waitState = WaitState::SoundEnd;
+      break;
+    case 3:
+      if (zoom) GameState.waitState = WaitState::ZoomEnd;
+      break;
+  }
+  return StepEnd::Stop;
+}
+
+}  // namespace
+
+void InstallWaitCommands() {
+  CommandTable[38] = &Sleep;
+  CommandTable[39] = &Until;
+}
+
+}  // namespace orvo
