@@ -104,9 +104,9 @@ SoftImage Body(uint32_t hair, uint32_t dress, uint32_t trim) {
   Box(image, 130, 300, 270, 640, dress);
   Disc(image, 200, 320, 80, dress);
   Box(image, 130, 420, 270, 436, trim);
-  Disc(image, 200, 180, 95, Argb(255, 250, 222, 200));
-  Disc(image, 200, 120, 100, hair);
-  Box(image, 105, 110, 295, 150, hair);
+  Disc(image, 200, 160, 108, hair);
+  Box(image, 92, 160, 308, 300, hair);
+  Disc(image, 200, 200, 84, Argb(255, 250, 222, 200));
   return image;
 }
 
