@@ -1,7 +1,9 @@
 #include "graphics/layers.h"
 
 #include "engine/global.h"
+#include "graphics/image_store.h"
 #include "graphics/layers_internal.h"
+#include "graphics/sprites.h"
 #include "graphics/transition.h"
 #include "platform/draw.h"
 #include "platform/soft_image.h"
@@ -21,8 +23,7 @@ LayerHooks LayerServices;
 
 namespace {
 
-// CP932 report texts: " がない", "番号が範囲外".
-constexpr std::string_view kMissingTail = " \x82\xAA\x82\xC8\x82\xA2";
+// CP932 "番号が範囲外".
 constexpr std::string_view kNumberRange = "\x94\xD4\x8D\x86\x82\xAA\x94\xCD\x88\xCD\x8AO";
 // G62: transitions and effects shortened.
 constexpr int kFastEffectsVariable = 62;
@@ -30,6 +31,17 @@ constexpr int kFastEffectsVariable = 62;
 }  // namespace
 
 namespace layers {
+
+int LineUpCount() { return Sprites.count; }
+void ClearSprites(int t) { orvo::ClearSprites(t); }
+
+StoreImage LoadFromStore(std::string_view name) {
+  if (name.empty()) {
+    ReportMissing(name);
+    return {};
+  }
+  return LoadStoreImage(name);
+}
 
 void ApplyTransition(int t) {
   if (t >= 0) StartTransition(t);
@@ -40,12 +52,7 @@ bool FastEffects() { return Variables.g[kFastEffectsVariable] != 0; }
 int ScreenWidth() { return ScreenInfo.gameWidth; }
 int ScreenHeight() { return ScreenInfo.gameHeight; }
 
-void ReportMissing(std::string_view name) {
-  std::string text = "GRA:";
-  text += name;
-  text += kMissingTail;
-  ReportScriptError(text);
-}
+void ReportMissing(std::string_view name) { ReportScriptError(MissingPictureMessage(name)); }
 
 void ReportSlotRange(std::string_view command, int number) {
   std::string text(command);
@@ -88,7 +95,7 @@ void RebuildObjectImages() {
     layers::ReleaseImage(&o.image);
     o.softImage = -1;
     if (o.name.empty()) continue;
-    o.softImage = layers::LoadPicture(o.name);
+    o.softImage = LoadStoreImage(o.name).softImage;
     if (o.softImage >= 0) o.image = platform::MakeImageHandle(o.softImage);
   }
 }
@@ -127,8 +134,7 @@ void ResetLayers() {
   for (int i = LayerFlag::bgMode; i <= LayerFlag::bgStepZoom; ++i) SystemFlags[i] = 0;
   for (int s = 0; s < kObjectSlotCount; ++s)
     for (int f = 0; f < ObjectField::count; ++f) SystemFlags[ObjectFlag(s, f)] = 0;
-  layers::ClearBgParts();
-  layers::ClearPictures();
+  ClearBgPartCache();
 }
 
 }  // namespace orvo

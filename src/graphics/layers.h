@@ -20,8 +20,6 @@ namespace orvo {
 // SystemFlags entries of the layers. 8.8 means value x 256.
 namespace LayerFlag {
 enum : int {
-  colourFilter = 15,
-  negative = 26,
   effectsUnskippable = 3,
   overlayDepth = 18,  // OverlayDepth
   bgMode = 150,       // BgMode

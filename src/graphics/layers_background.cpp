@@ -6,8 +6,10 @@
 #include "archive/file.h"
 #include "archive/sub.h"
 #include "engine/global.h"
+#include "graphics/image_store.h"
 #include "graphics/layers.h"
 #include "graphics/layers_internal.h"
+#include "graphics/sets.h"
 #include "platform/draw.h"
 #include "platform/soft_image.h"
 #include "platform/soft_ops.h"
@@ -19,8 +21,8 @@ using namespace layers;
 
 namespace {
 
-// CP932 "描画エラー:".
-constexpr std::string_view kDrawError = "\x95\x60\x89\xE6\x83G\x83\x89\x81[:";
+// A background set: its base line and parts 2..10.
+constexpr int kBgSetLines = 10;
 
 int32_t& Flag(int index) { return SystemFlags[index]; }
 
@@ -34,7 +36,7 @@ int32_t Clamp32(int64_t v) {
 int ClampCoord(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(1 << 28), 1 << 28)); }
 
 bool FilterInForce() {
-  return Flag(LayerFlag::colourFilter) != 0 || (Flag(LayerFlag::negative) & 1) != 0;
+  return Flag(PictureFlag::colourFilter) != 0 || (Flag(PictureFlag::negative) & 1) != 0;
 }
 
 bool SizeOf(int softImage, int* width, int* height) {
@@ -88,10 +90,25 @@ void RemakeZoomImage() {
   if (BgLayer.zoomSource >= 0) BgLayer.zoomImage = platform::MakeImageHandle(BgLayer.zoomSource);
 }
 
+// The background-part cache entry at `index`, or nullptr.
+CacheEntry* BgPartAt(int index) {
+  if (index < 0 || index >= kBgPartCacheSize) return nullptr;
+  return &BgPartCache[static_cast<size_t>(index)];
+}
+
+// The member lines of a background set, or none (reported) when the list
+// has no such set or it is empty.
+std::vector<std::string_view> BgSetMembers(const std::string& name) {
+  std::vector<std::string_view> lines =
+      SetMembers(BgSetList, FindSet(BgSetList, name), kBgSetLines);
+  if (lines.empty()) ReportMissing(name);
+  return lines;
+}
+
 // A part line "file[,x,y]"; without a "," the whole line is the file.
-void ReadPartLine(const std::string& line, std::string* file, int32_t* x, int32_t* y) {
-  if (line.find(',') == std::string::npos) {
-    *file = line;
+void ReadPartLine(std::string_view line, std::string* file, int32_t* x, int32_t* y) {
+  if (line.find(',') == std::string_view::npos) {
+    *file = std::string(line);
     *x = *y = 0;
     return;
   }
@@ -116,7 +133,7 @@ void PutBaseOnZoomSource(int baseSoftImage) {
 
 // The set's base among the base copies (moved to the front), or loaded as
 // a new first copy. False when it cannot be loaded.
-bool BaseOntoZoomSource(const std::string& base) {
+bool BaseOntoZoomSource(std::string_view base) {
   auto& copies = BgLayer.baseCopies;
   for (size_t i = 0; i < copies.size(); ++i) {
     if (copies[i].softImage < 0 || copies[i].name != base) continue;
@@ -129,7 +146,7 @@ bool BaseOntoZoomSource(const std::string& base) {
   if (loaded < 0) return false;
   ReleaseSoftImage(&copies.back().softImage);
   std::rotate(copies.begin(), copies.end() - 1, copies.end());
-  copies[0].name = base;
+  copies[0].name = std::string(base);
   copies[0].softImage = loaded;
   SizeOf(loaded, &copies[0].width, &copies[0].height);
   PutBaseOnZoomSource(loaded);
@@ -140,12 +157,9 @@ bool BaseOntoZoomSource(const std::string& base) {
 // or set leaves the zoom as it was.
 void ReplaceZoomSource(const std::string& name, int t) {
   if (name[0] == '#') {
-    std::vector<std::string> lines;
-    if (!FindSetMembers(BgSetLines(), name, 10, &lines) || lines.empty()) {
-      ReportMissing(name);
-      return;
-    }
-    const std::string& base = lines[0];
+    const std::vector<std::string_view> lines = BgSetMembers(name);
+    if (lines.empty()) return;
+    const std::string_view base = lines[0];
     if (BgLayer.zoomSource < 0) {
       const int loaded = LoadImage(base);
       if (loaded < 0) {
@@ -162,7 +176,7 @@ void ReplaceZoomSource(const std::string& name, int t) {
       std::string file;
       int32_t x = 0, y = 0;
       ReadPartLine(lines[i], &file, &x, &y);
-      const int part = LoadPicture(file);
+      const int part = LoadFromStore(file).softImage;
       if (part >= 0) platform::BlendOnto(BgLayer.zoomSource, part, x, y);
     }
   } else {
@@ -198,7 +212,7 @@ void StartZoomFromShown(const std::string& baseName) {
   ReleaseSoftImage(&first.softImage);
   first = BaseCopy{baseName, CopyOf(BgLayer.softImage, true), w, h};
   for (int k = 0; k < BgLayer.partCount; ++k) {
-    const BgPart* p = BgPartAt(BgLayer.parts[static_cast<size_t>(k)]);
+    const CacheEntry* p = BgPartAt(BgLayer.parts[static_cast<size_t>(k)]);
     if (p && p->softImage >= 0)
       platform::BlendOnto(BgLayer.zoomSource, p->softImage, p->partX, p->partY);
   }
@@ -207,28 +221,24 @@ void StartZoomFromShown(const std::string& baseName) {
 
 // Shows a set; false (reported) when the set, its base or a part is missing.
 bool ShowSet(const std::string& name, std::string* baseName) {
-  std::vector<std::string> lines;
-  if (!FindSetMembers(BgSetLines(), name, 10, &lines) || lines.empty()) {
-    ReportMissing(name);
-    return false;
-  }
-  *baseName = lines[0];
-  const int base = LoadPicture(lines[0]);
-  if (base < 0) {
-    ReportMissing(lines[0]);
-    return false;
-  }
+  const std::vector<std::string_view> lines = BgSetMembers(name);
+  if (lines.empty()) return false;
+  *baseName = std::string(lines[0]);
+  const int base = LoadFromStore(lines[0]).softImage;
+  if (base < 0) return false;
   if (base != BgLayer.softImage || FilterInForce()) ReplaceLayerImage(base);
   for (size_t i = 1; i < lines.size(); ++i) {
     std::string file;
     int32_t x = 0, y = 0;
     ReadPartLine(lines[i], &file, &x, &y);
-    const int index = BgPartLookup(file);
-    BgPart* part = BgPartAt(index);
-    if (!part) {
+    // An empty name would clear the cache rather than look anything up.
+    if (file.empty()) {
       ReportMissing(file);
       return false;
     }
+    const int index = BgPartLookup(file);
+    CacheEntry* part = BgPartAt(index);
+    if (!part) return false;
     BgLayer.parts[i - 1] = index;
     BgLayer.partCount = static_cast<int>(i);
     part->partX = x;
@@ -242,7 +252,7 @@ void ShowColour(const std::string& name) {
   const int colour = platform::CreateSoftImage(w, h, false);
   platform::FillSoftImageRect(colour, 0, 0, w, h, ColourFromName(name, 3));
   BgLayer.colourImage = colour;
-  ClearBgParts();
+  ClearBgPartCache();
   ReplaceLayerImage(colour);
 }
 
@@ -283,15 +293,14 @@ void DrawZoomed(int ox, int oy) {
 
 void DrawPlain(int ox, int oy) {
   if (BgLayer.image >= 0 && !platform::DrawImage(ox, oy, BgLayer.image, false)) {
-    std::string text(kDrawError);
-    ReportScriptError(text + BgLayer.name);
+    ReportScriptError(std::string(PictureMessage::kDrawError) + BgLayer.name);
   }
   for (int k = 0; k < BgLayer.partCount && k < kBgPartMax; ++k) {
     const int index = BgLayer.parts[static_cast<size_t>(k)];
-    const BgPart* p = BgPartAt(index);
+    CacheEntry* p = BgPartAt(index);
     if (!p) continue;
     if (platform::DrawImage(ox + p->partX, oy + p->partY, p->image, true)) continue;
-    if (ReloadBgPart(index)) platform::DrawImage(ox + p->partX, oy + p->partY, p->image, true);
+    if (ReloadCacheEntry(*p)) platform::DrawImage(ox + p->partX, oy + p->partY, p->image, true);
   }
 }
 
@@ -326,9 +335,9 @@ void ShowBackground(std::string_view name, int t) {
   } else if (picture[0] == '#') {
     if (!ShowSet(picture, &baseName)) return;
   } else {
-    const int loaded = LoadPicture(picture);
+    const int loaded = LoadStoreImage(picture).softImage;
     if (loaded != BgLayer.softImage) {
-      ClearBgParts();
+      ClearBgPartCache();
       ReplaceLayerImage(loaded);
     }
     if (loaded < 0 && mode != BgMode::Plain) mode = BgMode::ZoomEnding;

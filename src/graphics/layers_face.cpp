@@ -6,6 +6,7 @@
 #include "engine/settings.h"
 #include "graphics/layers.h"
 #include "graphics/layers_internal.h"
+#include "graphics/sets.h"
 #include "platform/draw.h"
 
 namespace orvo {
@@ -51,9 +52,9 @@ int32_t AlignedX(int32_t base, int32_t width) {
 }
 
 // Line 1 of a face set: "file[,dx,dy]". False when its picture is missing.
-bool ShowSetFace(const std::string& line) {
-  int w = 0, h = 0;
-  const int soft = LoadPicture(FieldText(line, 0), &w, &h);
+bool ShowSetFace(std::string_view line) {
+  const StoreImage picture = LoadFromStore(FieldText(line, 0));
+  const int soft = picture.softImage, w = picture.width, h = picture.height;
   if (soft < 0) return false;
   const int32_t dx = FieldNumber(line, 1), dy = FieldNumber(line, 2);
   const FaceLayout& cfg = Config.face;
@@ -77,9 +78,9 @@ bool ShowSetFace(const std::string& line) {
 }
 
 // Line 2: "file,dx,dy", or the whole line as the file.
-void ShowSetPart(const std::string& line) {
-  const bool fields = line.find(',') != std::string::npos;
-  const int soft = LoadPicture(fields ? FieldText(line, 0) : line);
+void ShowSetPart(std::string_view line) {
+  const bool fields = line.find(',') != std::string_view::npos;
+  const int soft = LoadFromStore(fields ? FieldText(line, 0) : std::string(line)).softImage;
   if (soft < 0) return;
   FaceLayer.partSoftImage = soft;
   FaceLayer.partImage = platform::MakeImageHandle(soft);
@@ -89,8 +90,8 @@ void ShowSetPart(const std::string& line) {
 }
 
 void ShowPlainFace(const std::string& name) {
-  int w = 0, h = 0;
-  const int soft = LoadPicture(name, &w, &h);
+  const StoreImage picture = LoadStoreImage(name);
+  const int soft = picture.softImage, w = picture.width, h = picture.height;
   if (soft < 0) return;
   const FaceLayout& cfg = Config.face;
   FaceLayer.softImage = soft;
@@ -115,11 +116,12 @@ void ShowFace(std::string_view name, int t) {
   FaceLayer.layerCount = 0;
   if (face.empty()) return;
   if (face[0] == '#') {
-    std::vector<std::string> lines;
-    if (!FindSetMembers(SpriteSetLines(), face, 2, &lines)) {
+    const int set = FindSet(SpriteSetList, face);
+    if (set < 0) {
       ReportMissing(face);
       return;
     }
+    const std::vector<std::string_view> lines = SetMembers(SpriteSetList, set, 2);
     if (lines.empty() || !ShowSetFace(lines[0])) {
       FaceLayer.name.clear();
       SetLineLength(0);

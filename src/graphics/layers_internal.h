@@ -1,55 +1,28 @@
 #pragma once
-// What the layer modules share: the links to the image store, the set lists
-// and the sprite slots (each one small function, so that the module behind
-// it can change without touching the layers), and common helpers.
+// What the layer modules share: the links to the sprite layer used by the
+// background commands, and common helpers. Pictures, sets and the
+// background-part cache come straight from image_store.h and sets.h.
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "graphics/image_store.h"
 
 namespace orvo::layers {
 
 // --- Links ---
 
-// A picture through the image store: the store's soft image (not ours to
-// release) and its size, or -1 after reporting "GRA:" + name + " がない".
-int LoadPicture(std::string_view name, int* width = nullptr, int* height = nullptr);
-// Forgets every picture the store holds.
-void ClearPictures();
-// The costume substitution of scene names (upper-cases).
-std::string SubstituteName(std::string_view name);
-
-// The expanded set lists: a "#NAME" line followed by its member lines.
-std::vector<std::string>& BgSetLines();
-std::vector<std::string>& SpriteSetLines();
-// The member lines of set `name` (up to `maxLines`, ending at a "#" line), or
-// false when the list has no such set.
-bool FindSetMembers(const std::vector<std::string>& list, std::string_view name, int maxLines,
-                    std::vector<std::string>* members);
-
-// The background-part cache: index or -1 (an empty name clears it).
-struct BgPart {
-  std::string name;
-  int image = -1;      // image handle
-  int softImage = -1;  // the store's
-  int width = 0, height = 0;
-  int age = 0;  // 0 = free
-  int32_t partX = 0, partY = 0;
-};
-int BgPartLookup(std::string_view name);
-BgPart* BgPartAt(int index);  // nullptr outside the cache
-void ClearBgParts();
-// After the part's image failed to draw: reports "描画リトライ:" + its name
-// and loads it again (new soft image, size, handle, age 9). False for a
-// part without a name, or when the load fails.
-bool ReloadBgPart(int index);
-
-// The sprite layer.
+// The sprite layer's line-up count (kCharacterMode in character mode) and
+// CLRS, for BG and GRA.
 int LineUpCount();
 void ClearSprites(int t);
 
 // --- Helpers ---
 
+// A picture through the image store. An empty name (an object or a set line
+// without a file) is reported as missing and loads nothing: the store takes
+// an empty name as the request to empty itself.
+StoreImage LoadFromStore(std::string_view name);
 void ApplyTransition(int t);  // t >= 0 starts it
 bool Skipping();
 bool FastEffects();

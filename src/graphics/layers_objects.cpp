@@ -52,7 +52,7 @@ void SetObject(int slot, std::string_view name, int32_t x, int32_t y) {
   ObjectSlot& o = ObjectSlots[static_cast<size_t>(slot)];
   o.name = std::string(name);
   ReleaseImage(&o.image);
-  o.softImage = LoadPicture(o.name);
+  o.softImage = LoadFromStore(o.name).softImage;
   if (o.softImage >= 0) o.image = platform::MakeImageHandle(o.softImage);
 }
 
@@ -133,7 +133,7 @@ void ShowOverlay(std::string_view name, int t) {
     ApplyTransition(t);
     return;
   }
-  const int soft = LoadPicture(name);
+  const int soft = LoadStoreImage(name).softImage;
   if (soft < 0) return;
   ReleaseImage(&OverlayLayer.image);
   OverlayLayer.image = platform::MakeImageHandle(soft);

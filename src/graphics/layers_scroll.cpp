@@ -25,8 +25,8 @@ constexpr int kPixelsPerFrame[] = {1, 2, 4, 8, 16, 32};
 
 void ScrollPicture(std::string_view name, int direction, int speed) {
   if (LayerServices.reportSeenImage) LayerServices.reportSeenImage(name);
-  int pw = 0, ph = 0;
-  const int soft = LoadPicture(name, &pw, &ph);
+  const StoreImage loaded = LoadFromStore(name);
+  const int soft = loaded.softImage, pw = loaded.width, ph = loaded.height;
   if (soft < 0) return;
   const int picture = platform::MakeImageHandle(soft);
   if (LayerServices.setWindowMenuEnabled) LayerServices.setWindowMenuEnabled(false);

@@ -69,7 +69,7 @@ TEST_F(LayersTest, SetDrawsItsPartsAtTheirOffsets) {
   AddPicture("BASE", kW, kH, kWhite);
   AddPicture("DOT", 4, 4, kRed);
   AddPicture("BAR", 8, 2, 0x800000FF);
-  layers::BgSetLines() = {"#ROOM", "BASE", "DOT,10,5", "BAR:20,30", "#OTHER", "DOT"};
+  SetLines(BgSetList, {"#ROOM", "BASE", "DOT,10,5", "BAR:20,30", "#OTHER", "DOT"});
   ShowBackground("#room", -1);
   EXPECT_EQ(BgLayer.partCount, 2);
   Compose();
@@ -82,7 +82,7 @@ TEST_F(LayersTest, SetDrawsItsPartsAtTheirOffsets) {
 
 TEST_F(LayersTest, SetFailuresReportAndStop) {
   AddPicture("BASE", kW, kH, kWhite);
-  layers::BgSetLines() = {"#ROOM", "BASE", "GONE,1,1", "#EMPTY"};
+  SetLines(BgSetList, {"#ROOM", "BASE", "GONE,1,1", "#EMPTY"});
   ShowBackground("#NOSET", -1);
   EXPECT_TRUE(ErrorContains("GRA:#NOSET がない"));
   ShowBackground("#ROOM", -1);
@@ -90,6 +90,49 @@ TEST_F(LayersTest, SetFailuresReportAndStop) {
   EXPECT_EQ(BgLayer.partCount, 0);
   ShowBackground("#EMPTY", -1);
   EXPECT_TRUE(ErrorContains("GRA:#EMPTY がない"));
+  EXPECT_EQ(ScriptErrors().size(), 3u);  // each once, not again by the layer
+}
+
+TEST_F(LayersTest, PicturesComeThroughTheStoreOnce) {
+  AddPicture("BASE", kW, kH, kWhite);
+  AddPicture("DOT", 4, 4, kRed);
+  SetLines(BgSetList, {"#ROOM", "BASE", "DOT,10,5"});
+  ShowBackground("base", -1);
+  const int shown = BgLayer.softImage;
+  ShowBackground("#ROOM", -1);
+  SetObject(0, "Base", 0, 0);
+  EXPECT_EQ(BgLayer.softImage, shown);
+  EXPECT_EQ(ObjectSlots[0].softImage, shown);
+  EXPECT_EQ(ImageStore.count, 2);  // BASE and DOT
+  EXPECT_EQ(BgPartCache[static_cast<size_t>(BgLayer.parts[0])].name, "DOT");
+  EXPECT_EQ(BgPartCache[static_cast<size_t>(BgLayer.parts[0])].partX, 10);
+  ShowBackground("S00F", -1);  // a colour lets go of the set's parts
+  EXPECT_EQ(BgPartCache[static_cast<size_t>(BgLayer.parts[0])].age, 0);
+}
+
+TEST_F(LayersTest, CostumeSelectorChoosesTheBackground) {
+  AddPicture("AYA1", 4, 4, kRed);
+  AddPicture("AYB1", 4, 4, kGreen);
+  CostumeTable = {{"AY", {"A", "B"}}};
+  SystemFlags[PictureFlag::costumeSelector] = 2;
+  ShowBackground("aya1", -1);
+  Compose();
+  EXPECT_EQ(Pixel(1, 1), 0x00FF00u);
+  EXPECT_EQ(BgLayer.name, "aya1");  // kept as written, substituted again on a restore
+}
+
+TEST_F(LayersTest, EmptyPictureNamesNeverEmptyTheStore) {
+  AddPicture("BASE", kW, kH, kWhite);
+  SetLines(BgSetList, {"#ROOM", "BASE", ",1,1"});
+  ShowBackground("BASE", -1);
+  ASSERT_EQ(ImageStore.count, 1);
+  ShowBackground("#ROOM", -1);  // a part line without a file
+  SetObject(0, "", 0, 0);
+  ScrollPicture("", 0, 5);
+  EXPECT_EQ(ImageStore.count, 1);
+  EXPECT_EQ(ScriptErrors().size(), 3u);
+  EXPECT_TRUE(ErrorContains("GRA: がない"));
+  EXPECT_EQ(ObjectSlots[0].image, -1);
 }
 
 TEST_F(LayersTest, ShakeAndJitterMoveTheBackground) {
@@ -106,11 +149,11 @@ TEST_F(LayersTest, ShakeAndJitterMoveTheBackground) {
 TEST_F(LayersTest, DrawFailuresReportAndPartsReload) {
   AddPicture("BASE", kW, kH, kWhite);
   AddPicture("DOT", 4, 4, kRed);
-  layers::BgSetLines() = {"#ROOM", "BASE", "DOT,10,5"};
+  SetLines(BgSetList, {"#ROOM", "BASE", "DOT,10,5"});
   ShowBackground("#ROOM", -1);
   platform::DeleteImageHandle(BgLayer.image);
-  layers::BgPart* part = layers::BgPartAt(BgLayer.parts[0]);
-  ASSERT_NE(part, nullptr);
+  ASSERT_GE(BgLayer.parts[0], 0);
+  CacheEntry* part = &BgPartCache[static_cast<size_t>(BgLayer.parts[0])];
   platform::DeleteImageHandle(part->image);
   Compose();
   EXPECT_TRUE(ErrorContains("描画エラー:#ROOM"));
@@ -265,7 +308,7 @@ TEST_F(LayersTest, PicturesWhileZoomedReplaceTheZoomSource) {
   AddPicture("Q", 16, 12, kGreen);
   AddPicture("BASE", 16, 12, kWhite);
   AddPicture("DOT", 2, 2, kBlue);
-  layers::BgSetLines() = {"#SET", "BASE", "DOT,0,0"};
+  SetLines(BgSetList, {"#SET", "BASE", "DOT,0,0"});
   ZoomBackground(1000, 0, 0, 0);
   ShowBackground("P", -1);
   ShowBackground("Q", -1);

@@ -96,6 +96,35 @@ TEST_F(LayersTest, BackgroundCommandRecordsAndRemovesTheSpeaker) {
   EXPECT_EQ(LayerDebug.zoomDuration, 320);
 }
 
+struct SpriteClearCase {
+  const char* label;
+  int opcode;
+  int count;  // the sprite count before the command
+  int countAfter;
+};
+
+class BackgroundSpriteClearTest : public LayersTest,
+                                  public ::testing::WithParamInterface<SpriteClearCase> {};
+
+TEST_P(BackgroundSpriteClearTest, ClearsOnlyALineUp) {
+  const SpriteClearCase& c = GetParam();
+  AddPicture("MAN", 4, 8, 0xFFFF0000);
+  ASSERT_GE(BodyLookup("MAN"), 0);
+  Sprites.count = c.count;
+  RunCommand(c.opcode, Instruction().B(0).S(0), {"S00F"});
+  EXPECT_EQ(Sprites.count, c.countAfter);
+  EXPECT_EQ(BodyCache[0].age != 0, c.countAfter == c.count);  // the bodies go with a clear
+  EXPECT_EQ(BgLayer.name, "S00F");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, BackgroundSpriteClearTest,
+                         ::testing::Values(SpriteClearCase{"BgClearsALineUp", 16, 2, 0},
+                                           SpriteClearCase{"BgKeepKeepsIt", 17, 2, 2},
+                                           SpriteClearCase{"BgLeavesCharacterMode", 16,
+                                                           kCharacterMode, kCharacterMode},
+                                           SpriteClearCase{"BgWithNoSprites", 16, 0, 0}),
+                         [](const auto& test) { return std::string(test.param.label); });
+
 TEST_F(LayersTest, BackgroundInStaffRollModeGoesToTheRoll) {
   static std::string rolled;
   rolled.clear();

@@ -11,8 +11,8 @@ class FaceTest : public LayersTest {
     LayersTest::SetUp();
     AddPicture("FACE", 8, 6, 0xFFFF0000);
     AddPicture("EYE", 2, 2, 0xFF0000FF);
-    layers::SpriteSetLines() = {"#F1", "FACE,2,3", "EYE,1,1", "#F2", "FACE",
-                                "EYE", "#F3",      "GONE",    "#F4", "FACE:0:4"};
+    SetLines(SpriteSetList, {"#F1", "FACE,2,3", "EYE,1,1", "#F2", "FACE", "EYE", "#F3", "GONE",
+                             "#F4", "FACE:0:4"});
     SystemFlags[LayerFlag::windowY] = 30;
     SystemFlags[LayerFlag::textAreaWidth] = 400;
     SystemFlags[LayerFlag::charPitch] = 20;

@@ -1,7 +1,8 @@
 #pragma once
 // A 64 x 48 screen, pictures made in code and served as loose pictures of a
-// scratch game folder, and single script instructions run through the
-// command table — shared by the layer tests.
+// scratch game folder through the image store, set lists written in code,
+// and single script instructions run through the command table — shared by
+// the layer tests.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,8 +12,10 @@
 #include "archive/file.h"
 #include "engine/global.h"
 #include "engine/settings.h"
+#include "graphics/image_store.h"
 #include "graphics/layers.h"
-#include "graphics/layers_internal.h"
+#include "graphics/sets.h"
+#include "graphics/sprites.h"
 #include "platform/draw.h"
 #include "platform/files.h"
 #include "platform/soft_image.h"
@@ -32,10 +35,15 @@ class LayersTest : public ::testing::Test {
   void SetUp() override {
     ResetEngineRecords();
     ResetVariables();
+    EmptyImageCaches();
+    EmptyImageStore();
+    ImageStore = {};
+    StoreImageSource = nullptr;
+    ClearSets();
+    SpriteHooks = {};
+    ResetSpriteLayer();
     ResetLayers();
     LayerServices = LayerHooks{};
-    layers::BgSetLines().clear();
-    layers::SpriteSetLines().clear();
     Config = GameConfig{};
     ClearScriptErrors();
     SetScriptErrorEcho(false);
@@ -53,7 +61,17 @@ class LayersTest : public ::testing::Test {
   }
   void TearDown() override {
     ResetLayers();
+    ResetSpriteLayer();
+    EmptyImageCaches();
+    EmptyImageStore();
+    ClearSets();
     ResetCommandTable();
+  }
+
+  // A set list of the given (upper-case) lines, as the expansion leaves it.
+  static void SetLines(SetList& list, std::vector<std::string> lines) {
+    list.lines = std::move(lines);
+    platform::BuildNameIndex(list.lines, &list.index);
   }
 
   // A picture of one colour (0xAARRGGBB), or of `pixels` when given.
