@@ -60,6 +60,7 @@ bool CaptureFrameIntoImage(int imageHandle, int x, int y) {
   if (!picture) return false;
   CopyFrameRect(x, y, picture->width, picture->height, picture->pixels.data());
   picture->opaque = true;
+  IndexAlphaRuns(picture);
   return true;
 }
 

@@ -72,9 +72,10 @@ void CopyKernel(const SpanBlender&, uint32_t* dst, const uint32_t* src, int coun
 }
 
 #if ORVO_SSE2
+// Div255 per 16-bit lane: for t = x + 128 <= 65535, (t + (t >> 8)) >> 8
+// equals the high half of t * 257 (checked for every x the loops produce).
 inline __m128i Div255x8(__m128i x) {
-  x = _mm_add_epi16(x, _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 inline __m128i Load(const uint32_t* p) {
@@ -251,6 +252,7 @@ SpanBlender MakeSpanBlender(const SpanOp& op, bool portable) {
     if (mode == BlendMode::Alpha && !useAlpha && b.parameter == 255) mode = BlendMode::None;
   }
   if (mode == BlendMode::None) {
+    b.replaces = !useAlpha;
     if (!bright && !useAlpha && op.sourceOpaque) {
       b.kernel = CopyKernel;
     } else {

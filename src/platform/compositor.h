@@ -35,6 +35,7 @@ struct SpanBlender {
   SpanKernel kernel = nullptr;  // nullptr: the draw changes nothing
   uint32_t parameter = 255;
   uint16_t bright[4] = {255, 255, 255, 255};  // B, G, R, A(255) multipliers
+  bool replaces = false;  // every pixel of the span is written without reading the frame
 };
 
 // `portable`: use the plain C++ loops even where SIMD ones exist (the two

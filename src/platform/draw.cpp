@@ -41,6 +41,18 @@ SoftImage& FrameImage() {
   return frame;
 }
 
+// ClearFrame only marks the frame; the black fill happens when anything next
+// reads or draws on it, and not at all when that draw replaces every pixel
+// (the opaque background of nearly every scene).
+bool clearPending = false;
+
+void SettleFrame() {
+  if (!clearPending) return;
+  clearPending = false;
+  SoftImage& frame = FrameImage();
+  std::fill(frame.pixels.begin(), frame.pixels.end(), 0xFF000000u);
+}
+
 // A rectangle of source pixels and where it lands in the frame, after
 // clipping to both. Computed in 64 bits so that no coordinate overflows.
 struct Placement {
@@ -85,6 +97,7 @@ const Picture* FindPicture(int handle) { return Pictures().Get(handle); }
 Picture* FindMutablePicture(int handle) { return Pictures().Get(handle); }
 
 int AddPicture(Picture picture) {
+  IndexAlphaRuns(&picture);
   return Pictures().Add(std::make_unique<Picture>(std::move(picture)));
 }
 
@@ -137,6 +150,7 @@ int MakeImageHandleFrom(const SoftImage& image) {
     opaque = std::all_of(out, out + count, [](uint32_t p) { return (p >> 24) == 0xFF; });
   }
   picture->opaque = opaque;
+  IndexAlphaRuns(picture.get());
   return Pictures().Add(std::move(picture));
 }
 
@@ -156,13 +170,17 @@ void SetFrameSize(int width, int height) {
   frame.width = width;
   frame.height = height;
   frame.pixels.assign(static_cast<size_t>(width) * height, 0xFF000000u);
+  clearPending = false;
 }
 
-SoftImage& Frame() { return FrameImage(); }
+SoftImage& Frame() {
+  SettleFrame();
+  return FrameImage();
+}
 
 void ClearFrame() {
-  SoftImage& frame = FrameImage();
-  std::fill(frame.pixels.begin(), frame.pixels.end(), 0xFF000000u);
+  clearPending = true;
+  if (!FrameIntact()) SettleFrame();
 }
 
 void SetDrawBlend(int mode, int parameter) {
@@ -191,14 +209,17 @@ bool DrawImageRect(int x, int y, int srcX, int srcY, int width, int height, int 
   if (!picture) return false;
   Placement p;
   if (!Place(x, y, srcX, srcY, width, height, picture->width, picture->height, &p)) return true;
-  SpanBlender blender = MakeSpanBlender(CurrentSpanOp(*picture, transparent));
-  if (!blender.kernel) return true;
+  PictureBlender blender = MakePictureBlender(CurrentSpanOp(*picture, transparent), *picture);
+  if (!blender.any.kernel) return true;
   SoftImage& frame = FrameImage();
+  if (blender.any.replaces && p.width == frame.width && p.height == frame.height) {
+    clearPending = false;
+  } else {
+    SettleFrame();
+  }
   for (int row = 0; row < p.height; ++row) {
-    uint32_t* dst = &frame.at(p.dstX, p.dstY + row);
-    const uint32_t* src =
-        &picture->pixels[static_cast<size_t>(p.srcY + row) * picture->width + p.srcX];
-    BlendSpan(blender, dst, src, p.width);
+    BlendPictureRow(blender, *picture, p.srcX, p.srcY + row, p.width,
+                    &frame.at(p.dstX, p.dstY + row));
   }
   return true;
 }
@@ -215,6 +236,7 @@ void DrawFilledRect(int x1, int y1, int x2, int y2, uint32_t colour) {
   solid.opaque = true;
   SpanBlender blender = MakeSpanBlender(CurrentSpanOp(solid, false));
   if (!blender.kernel) return;
+  SettleFrame();
   int width = static_cast<int>(right - left);
   static std::vector<uint32_t> row;
   row.assign(width, colour | 0xFF000000u);
