@@ -5,6 +5,7 @@
 // Each figure also shows as x_memcpy: its time over that of a memcpy of the
 // frame's bytes, measured at the start of the same run.
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <chrono>
@@ -183,6 +184,74 @@ void BM_ComposeScene(benchmark::State& state) {
   Run(state, [] { ComposeFrame(); });
 }
 BENCHMARK(BM_ComposeScene)->Unit(benchmark::kMillisecond);
+
+// The same typical scene composed by pixman alone, for comparison: the
+// pictures premultiplied beforehand, SRC for the background, OVER for the
+// sprites and the text, OVER through a constant half mask for the panel.
+struct PixmanScene {
+  std::vector<std::vector<uint32_t>> store;
+  pixman_image_t* frame = nullptr;
+  pixman_image_t* background = nullptr;
+  pixman_image_t* figure = nullptr;
+  pixman_image_t* panel = nullptr;
+  pixman_image_t* text = nullptr;
+  pixman_image_t* half = nullptr;
+
+  pixman_image_t* Premultiplied(const std::vector<uint32_t>& pixels, int width, int height) {
+    std::vector<uint32_t>& out = store.emplace_back(pixels);
+    for (uint32_t& p : out) {
+      const uint32_t a = p >> 24;
+      auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+      p = a << 24 | mul(p >> 16 & 0xFF) << 16 | mul(p >> 8 & 0xFF) << 8 | mul(p & 0xFF);
+    }
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, out.data(), width * 4);
+  }
+
+  PixmanScene() {
+    store.reserve(6);
+    store.emplace_back(static_cast<size_t>(kW) * kH, 0xFF000000u);
+    frame = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, store.back().data(), kW * 4);
+    background = Premultiplied(Gradient(kW, kH, false).pixels, kW, kH);
+    figure = Premultiplied(Figure().pixels, 400, 600);
+    platform::SoftImage panelPicture = Gradient(1180, 220, true);
+    for (uint32_t& p : panelPicture.pixels) p = (p & 0xFFFFFFu) | 0x80000000u;
+    panel = Premultiplied(panelPicture.pixels, 1180, 220);
+    std::vector<uint32_t> glyphs(static_cast<size_t>(kW) * kH, 0);
+    for (int row = 0; row < 4; ++row)
+      for (int column = 0; column < 40; ++column) {
+        if ((row * 7 + column * 3) % 11 == 0) continue;
+        const int x0 = 80 + column * 28, y0 = 520 + row * 40;
+        for (int y = 0; y < 24; ++y)
+          for (int x = 0; x < 24; ++x)
+            if (((x * 5 + y * 3 + column) % 7) < 3)
+              glyphs[static_cast<size_t>(y0 + y) * kW + x0 + x] =
+                  static_cast<uint32_t>(128 + (x * y) % 128) << 24 | 0xFFFFFFu;
+      }
+    text = Premultiplied(glyphs, kW, kH);
+    const pixman_color_t grey = {0, 0, 0, 0x8080};
+    half = pixman_image_create_solid_fill(&grey);
+  }
+  ~PixmanScene() {
+    for (pixman_image_t* image : {frame, background, figure, panel, text, half})
+      pixman_image_unref(image);
+  }
+
+  void Compose() {
+    pixman_image_composite32(PIXMAN_OP_SRC, background, nullptr, frame, 0, 0, 0, 0, 0, 0, kW, kH);
+    for (int centre : {220, 640, 1060})
+      pixman_image_composite32(PIXMAN_OP_OVER, figure, nullptr, frame, 0, 0, 0, 0, centre - 200,
+                               kH - 600, 400, 600);
+    pixman_image_composite32(PIXMAN_OP_OVER, panel, half, frame, 0, 0, 0, 0, 50, 490, 1180, 220);
+    pixman_image_composite32(PIXMAN_OP_OVER, text, nullptr, frame, 0, 0, 0, 0, 0, 0, kW, kH);
+  }
+};
+
+void BM_ComposeScenePixman(benchmark::State& state) {
+  TheScene();
+  static PixmanScene scene;
+  Run(state, [] { scene.Compose(); });
+}
+BENCHMARK(BM_ComposeScenePixman)->Unit(benchmark::kMillisecond);
 
 // One transition step over the composed scene, held half way through.
 void StepAt(benchmark::State& state, int kind, int counter) {
