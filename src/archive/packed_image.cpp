@@ -1,5 +1,7 @@
 #include "archive/packed_image.h"
 
+#include "platform/byte_order.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -28,11 +30,6 @@ constexpr size_t kFastGroupInput = 8 * 41 + 16;
 constexpr uint64_t kMaxStageOneRatio = 1311;
 // Most output one byte of run-length data can stand for (8192 × 4 from 6).
 constexpr uint64_t kMaxRunLengthRatio = 5462;
-
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 bool Fail(std::string* error, std::string message) {
   if (error) *error = std::move(message);
@@ -532,15 +529,6 @@ std::vector<uint8_t> EncodeDelta(const uint8_t* p, size_t n) {
   for (size_t i = 0; i < std::min<size_t>(4, n); ++i) out[i] = p[i];
   for (size_t i = 4; i < n; ++i) out[i] = static_cast<uint8_t>(p[i] - p[i - 4]);
   return out;
-}
-
-void PutLe16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void PutLe32(uint8_t* p, uint32_t v) {
-  PutLe16(p, v & 0xFFFF);
-  PutLe16(p + 2, v >> 16);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "archive/packer.h"
+#include "platform/byte_order.h"
 
 #include <unistd.h>
 
@@ -52,15 +53,6 @@ size_t TailFor(ArchiveKind kind) {
 bool Fail(std::string* error, const std::string& file, const std::string& message) {
   *error = file + ": " + message;
   return false;
-}
-
-void PutLe16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void PutLe32(uint8_t* p, uint32_t v) {
-  PutLe16(p, v & 0xFFFF);
-  PutLe16(p + 2, v >> 16);
 }
 
 std::string LowerAscii(std::string s) {

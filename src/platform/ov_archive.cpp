@@ -1,4 +1,5 @@
 #include "platform/ov_archive.h"
+#include "platform/byte_order.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,11 +20,6 @@ namespace {
 // LoadGameFile reads whole files into memory; larger ones are streamed by
 // their readers through LocateGameFile.
 constexpr uint64_t kMaxGameFileBytes = uint64_t{1} << 31;
-
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 

@@ -1,4 +1,5 @@
 #include "script/image.h"
+#include "platform/byte_order.h"
 
 #include <cstring>
 
@@ -17,11 +18,6 @@ void AllocateScriptSlots() {
     slot.currentLine = 0;
   }
 }
-
-static uint32_t Le32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-static uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 bool ReadImageHeader(std::span<const uint8_t> image, ScriptImageHeader* header) {
   if (image.size() < kImageHeaderSize) return false;

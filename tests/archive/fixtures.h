@@ -53,7 +53,7 @@ inline std::vector<uint8_t> MakeArchive(const std::string& magic4,
   return out;
 }
 
-// A compiled script image (Part 3.1 layout) with the given code, strings and
+// A compiled script image (header, code, label table, strings) with the given code, strings and
 // label names; label offsets 0.
 inline std::vector<uint8_t> MakeScriptImage(const std::vector<uint8_t>& code,
                                             const std::vector<std::string>& strings,

@@ -30,9 +30,19 @@ void WritePictures(const fs::path& gra) {
   platform::SoftImage halves = Solid(640, 480, kRed);
   for (int y = 0; y < 480; ++y)
     for (int x = 320; x < 640; ++x) halves.at(x, y) = kBlue;
+  // The overlay: a white square at the top left, and a magenta one where
+  // the first two sprites overlap.
   platform::SoftImage overlay = Solid(640, 480, 0);
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 40; ++x) overlay.at(x, y) = kWhite;
+  for (int y = 290; y < 330; ++y)
+    for (int x = 140; x < 180; ++x) overlay.at(x, y) = kMagenta;
+  platform::SoftImage rule = Solid(640, 480, 0);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const uint32_t v = static_cast<uint32_t>(x * 255 / 639);
+      rule.at(x, y) = 0xFF000000u | v << 16 | v << 8 | v;
+    }
   const std::map<std::string, platform::SoftImage> pictures = {
       {"HALVES", halves},
       {"BLUE", Solid(640, 480, kBlue)},
@@ -41,6 +51,7 @@ void WritePictures(const fs::path& gra) {
       {"SC", Solid(400, 300, kWhite)},
       {"OBJ", Solid(20, 20, kMagenta)},
       {"OVR", overlay},
+      {"RULE", rule},
   };
   for (const auto& [name, image] : pictures)
     ASSERT_TRUE(platform::WritePng(image, gra / (name + ".png")));
@@ -85,8 +96,8 @@ bool Has(const std::string& state, const std::string& part) {
 }
 
 TEST(SceneRun, LayersStackInTheirOrder) {
-  // Three 400-pixel sprites at 0, 320 and 640 overlap at x 120..200 (slots 0
-  // and 1) and 320..520 (slots 1 and 2). Pattern 0 draws slots 0, 2, 1 (the
+  // Three 400-pixel sprites centred on 0, 320 and 640 overlap at x 120..200 (slots 0
+  // and 1) and 440..520 (slots 1 and 2). Pattern 0 draws slots 0, 2, 1 (the
   // middle one in front); pattern 1 draws 2, 1, 0.
   const std::string scene =
       "; layers\n@BG HALVES,0\n@SPR SA,SB,SC,0\n@OBJ_SET 0,OBJ,300,20,2\n@OVR OVR,0\n"
@@ -100,13 +111,44 @@ TEST(SceneRun, LayersStackInTheirOrder) {
   EXPECT_EQ(first.at(630, 100), kBlue);    // background, right half
   EXPECT_EQ(first.at(10, 10), kWhite);     // overlay square over the background
   EXPECT_EQ(first.at(310, 30), kMagenta);  // object of layer 2
-  EXPECT_EQ(first.at(150, 300), kYellow);  // pattern 0: slot 1 over slot 0
-  EXPECT_EQ(first.at(400, 300), kYellow);  // and over slot 2
+  EXPECT_EQ(first.at(190, 300), kYellow);  // pattern 0: slot 1 over slot 0
+  EXPECT_EQ(first.at(480, 300), kYellow);  // and over slot 2
   EXPECT_EQ(first.at(50, 300), kGreen);
   EXPECT_EQ(first.at(600, 300), kWhite);
   const platform::SoftImage& second = run.shots[2];
-  EXPECT_EQ(second.at(150, 300), kGreen);   // pattern 1: slot 0 in front
-  EXPECT_EQ(second.at(400, 300), kYellow);  // slot 1 over slot 2
+  EXPECT_EQ(second.at(190, 300), kGreen);   // pattern 1: slot 0 in front
+  EXPECT_EQ(second.at(480, 300), kYellow);  // slot 1 over slot 2
+}
+
+TEST(SceneRun, EveryLineUpPatternOrdersThreeSprites) {
+  // Pixels where slots 0 and 1 (x 190) and slots 1 and 2 (x 480) overlap.
+  struct Case {
+    int pattern;
+    uint32_t at190, at480;
+  } cases[] = {{0, kYellow, kYellow}, {1, kGreen, kYellow}, {2, kYellow, kWhite},
+               {3, kGreen, kYellow},  {4, kYellow, kWhite}, {7, kYellow, kWhite}};
+  for (const auto& c : cases) {
+    SceneResult run = BuildAndRun(
+        "; pattern\n@BG HALVES,0\n!S50=" + std::to_string(c.pattern) + "\n@SPR SA,SB,SC,0\n=\n", 1,
+        {0});
+    EXPECT_EQ(run.shots[0].at(190, 300), c.at190) << "pattern " << c.pattern;
+    EXPECT_EQ(run.shots[0].at(480, 300), c.at480) << "pattern " << c.pattern;
+  }
+}
+
+TEST(SceneRun, OverlayDepths) {
+  // Depth 1 lies under the sprites, depths 0 and 2 over them.
+  struct Case {
+    int depth;
+    uint32_t atOverlap, atCorner;
+  } cases[] = {{0, kMagenta, kWhite}, {1, kYellow, kWhite}, {2, kMagenta, kWhite}};
+  for (const auto& c : cases) {
+    SceneResult run = BuildAndRun("; overlay\n@BG HALVES,0\n!S18=" + std::to_string(c.depth) +
+                                      "\n@SPR SA,SB,SC,0\n@OVR OVR,0\n=\n",
+                                  1, {0});
+    EXPECT_EQ(run.shots[0].at(150, 300), c.atOverlap) << "depth " << c.depth;
+    EXPECT_EQ(run.shots[0].at(10, 10), c.atCorner) << "depth " << c.depth;
+  }
 }
 
 TEST(SceneRun, ZoomEnlargesTheBackground) {
@@ -142,6 +184,31 @@ TEST(SceneRun, TransitionsTakeTheirFrames) {
     EXPECT_TRUE(Has(run.states[done], "\"transition\": 0")) << c.name;
     EXPECT_TRUE(Has(run.states[done + 1], "\"V1\": 1")) << c.name << run.states[done + 1];
     EXPECT_EQ(run.shots[done].at(100, 100), kBlue) << c.name;
+  }
+}
+
+TEST(SceneRun, EveryTransitionFamilyEnds) {
+  // Strips, circles, generated-pattern wipes, loaded-rule wipes and the
+  // rule fade all run for a while, end, and leave the new picture.
+  const char* kinds[] = {"@BG BLUE,12",
+                         "@BG BLUE,13",
+                         "@BG BLUE,17",
+                         "@BG BLUE,18",
+                         "@BG BLUE,15",
+                         "@BG BLUE,16",
+                         "@BG BLUE,19",
+                         "@BG BLUE,24",
+                         "@MASK RULE\n@BG BLUE,6",
+                         "@MASK RULE\n@BG BLUE,9",
+                         "@BG BLUE,0\n@MFADE 500,RULE",
+                         "@BG BLUE,1",
+                         "@BG BLUE,3"};
+  for (const char* kind : kinds) {
+    SceneResult run = BuildAndRun(std::string(kPrelude) + kind + "\n!V1=1\n=\n", 200, {3, 199});
+    EXPECT_TRUE(Has(run.states[3], "\"effectBusy\": 2")) << kind << run.states[3];
+    EXPECT_TRUE(Has(run.states[199], "\"V1\": 1")) << kind << run.states[199];
+    EXPECT_EQ(run.shots[199].at(100, 100), kBlue) << kind;
+    EXPECT_EQ(run.shots[199].at(600, 400), kBlue) << kind;
   }
 }
 
