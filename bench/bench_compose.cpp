@@ -3,6 +3,8 @@
 // measured once at the start of the same run.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,39 +18,9 @@
 namespace orvo::platform {
 namespace {
 
-constexpr int kW = 1280;
-constexpr int kH = 720;
+using bench::kH;
+using bench::kW;
 constexpr double kPi = std::numbers::pi;
-
-SoftImage Gradient(int width, int height) {
-  SoftImage image;
-  image.width = width;
-  image.height = height;
-  image.hasAlpha = false;
-  image.pixels.resize(static_cast<size_t>(width) * height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      image.at(x, y) = 0xFF000000u | (x * 255 / width) << 16 | (y * 255 / height) << 8 | (x ^ y);
-    }
-  }
-  return image;
-}
-
-// A standing figure: opaque inside an ellipse, a 12-pixel soft edge.
-SoftImage Sprite() {
-  SoftImage image = Gradient(400, 600);
-  image.hasAlpha = true;
-  for (int y = 0; y < 600; ++y) {
-    for (int x = 0; x < 400; ++x) {
-      double dx = (x - 200) / 190.0;
-      double dy = (y - 300) / 290.0;
-      double edge = (1.0 - std::sqrt(dx * dx + dy * dy)) * 200.0 / 12.0;
-      int alpha = static_cast<int>(std::clamp(edge, 0.0, 1.0) * 255.0);
-      image.at(x, y) = (image.at(x, y) & 0xFFFFFFu) | static_cast<uint32_t>(alpha) << 24;
-    }
-  }
-  return image;
-}
 
 // A rule of blocks with a diagonal ramp, as the generated patterns are.
 SoftImage Rule() {
@@ -77,29 +49,14 @@ struct Scene {
   double memcpySeconds;
   Scene() {
     SetFrameSize(kW, kH);
-    background = MakeImageHandleFrom(Gradient(kW, kH));
-    sprite = MakeImageHandleFrom(Sprite());
+    background = MakeImageHandleFrom(bench::Gradient(kW, kH));
+    sprite = MakeImageHandleFrom(bench::Figure());
     SetDrawBlend(BlendMode::Alpha, 255);
     DrawImage(0, 0, background, false);
     DrawImage(440, 60, sprite, true);
     before = CaptureFrameImage(0, 0, kW, kH);
     rule = MakeRuleHandleFrom(Rule());
-    memcpySeconds = MeasureMemcpy();
-  }
-  static double MeasureMemcpy() {
-    std::vector<uint32_t> copy(static_cast<size_t>(kW) * kH);
-    std::vector<double> runs;
-    for (int i = 0; i < 300; ++i) {
-      auto start = std::chrono::steady_clock::now();
-      std::memcpy(copy.data(), Frame().pixels.data(), copy.size() * sizeof(uint32_t));
-      benchmark::DoNotOptimize(copy.data());
-      benchmark::ClobberMemory();
-      runs.push_back(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    runs.erase(runs.begin(), runs.begin() + 100);  // warming up
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
+    memcpySeconds = bench::MeasureFrameMemcpy();
   }
 };
 
@@ -108,14 +65,9 @@ Scene& TheScene() {
   return scene;
 }
 
-// Runs `body` as the benchmark loop and reports its time over memcpy's.
 template <typename Body>
 void Run(benchmark::State& state, Body body) {
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) body();
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  double perIteration = seconds / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-  state.counters["x_memcpy"] = perIteration / TheScene().memcpySeconds;
+  bench::RunAgainstMemcpy(state, TheScene().memcpySeconds, body);
 }
 
 void BM_MemcpyFrame(benchmark::State& state) {

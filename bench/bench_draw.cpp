@@ -1,6 +1,8 @@
 // Frame composition costs at 1280 x 720, against a plain memcpy of the frame.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -12,47 +14,16 @@
 namespace orvo::platform {
 namespace {
 
-constexpr int kW = 1280;
-constexpr int kH = 720;
-
-SoftImage Gradient(int width, int height) {
-  SoftImage image;
-  image.width = width;
-  image.height = height;
-  image.hasAlpha = false;
-  image.pixels.resize(static_cast<size_t>(width) * height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      image.at(x, y) = 0xFF000000u | (x * 255 / width) << 16 | (y * 255 / height) << 8 | (x ^ y);
-    }
-  }
-  return image;
-}
-
-// A standing figure: an ellipse, opaque inside, a 12-pixel soft edge, clear
-// outside, as character sprites are.
-SoftImage Sprite() {
-  SoftImage image = Gradient(400, 600);
-  image.hasAlpha = true;
-  for (int y = 0; y < 600; ++y) {
-    for (int x = 0; x < 400; ++x) {
-      double dx = (x - 200) / 190.0;
-      double dy = (y - 300) / 290.0;
-      double edge = (1.0 - std::sqrt(dx * dx + dy * dy)) * 200.0 / 12.0;
-      int alpha = static_cast<int>(std::clamp(edge, 0.0, 1.0) * 255.0);
-      image.at(x, y) = (image.at(x, y) & 0xFFFFFFu) | static_cast<uint32_t>(alpha) << 24;
-    }
-  }
-  return image;
-}
+using bench::kH;
+using bench::kW;
 
 struct Scene {
   int background;
   int sprite;
   Scene() {
     SetFrameSize(kW, kH);
-    background = MakeImageHandleFrom(Gradient(kW, kH));
-    sprite = MakeImageHandleFrom(Sprite());
+    background = MakeImageHandleFrom(bench::Gradient(kW, kH));
+    sprite = MakeImageHandleFrom(bench::Figure());
   }
 };
 

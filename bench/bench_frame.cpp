@@ -5,7 +5,9 @@
 // Each figure also shows as x_memcpy: its time over that of a memcpy of the
 // frame's bytes, measured at the start of the same run.
 #include <benchmark/benchmark.h>
+
 #include <pixman.h>
+#include "bench_support.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,36 +32,8 @@
 namespace orvo {
 namespace {
 
-constexpr int kW = 1280;
-constexpr int kH = 720;
-
-platform::SoftImage Gradient(int width, int height, bool alpha) {
-  platform::SoftImage image;
-  image.width = width;
-  image.height = height;
-  image.hasAlpha = alpha;
-  image.pixels.resize(static_cast<size_t>(width) * height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      image.at(x, y) = 0xFF000000u | static_cast<uint32_t>(x * 255 / width) << 16 |
-                       static_cast<uint32_t>(y * 255 / height) << 8 |
-                       static_cast<uint32_t>((x ^ y) & 0xFF);
-  return image;
-}
-
-// A standing figure: opaque inside an ellipse, a 12-pixel soft edge.
-platform::SoftImage Figure() {
-  platform::SoftImage image = Gradient(400, 600, true);
-  for (int y = 0; y < 600; ++y) {
-    for (int x = 0; x < 400; ++x) {
-      const double dx = (x - 200) / 190.0, dy = (y - 300) / 290.0;
-      const double edge = (1.0 - std::sqrt(dx * dx + dy * dy)) * 200.0 / 12.0;
-      const auto a = static_cast<uint32_t>(std::clamp(edge, 0.0, 1.0) * 255.0);
-      image.at(x, y) = (image.at(x, y) & 0xFFFFFFu) | a << 24;
-    }
-  }
-  return image;
-}
+using bench::kH;
+using bench::kW;
 
 // Pictures drawn by the window hooks: the panel at half opacity, and a
 // transparent screen with 24 x 24 glyph blots on the text rows.
@@ -67,7 +41,7 @@ int panelImage = -1;
 int textImage = -1;
 
 int MakePanel() {
-  platform::SoftImage panel = Gradient(1180, 220, true);
+  platform::SoftImage panel = bench::Gradient(1180, 220, true);
   for (uint32_t& p : panel.pixels) p = (p & 0xFFFFFFu) | 0x80000000u;
   return platform::MakeImageHandleFrom(panel);
 }
@@ -101,8 +75,8 @@ struct Scene {
              ("orvo_bench_frame_" +
               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::filesystem::create_directories(folder / "ov_pg");
-    platform::WritePng(Gradient(kW, kH, false), folder / "ov_pg" / "BG.png");
-    platform::WritePng(Figure(), folder / "ov_pg" / "FIG.png");
+    platform::WritePng(bench::Gradient(kW, kH, false), folder / "ov_pg" / "BG.png");
+    platform::WritePng(bench::Figure(), folder / "ov_pg" / "FIG.png");
     platform::SetGameFolder(folder);
     Archives.loosePictures[0].present = true;
     Archives.loosePictures[0].prefix = "ov_pg\\";
@@ -126,27 +100,11 @@ struct Scene {
     CompositionHooks.drawWindowBase = [] { platform::DrawImage(50, 490, panelImage, true); };
     CompositionHooks.drawMessageText = [](int) { platform::DrawImage(0, 0, textImage, true); };
     ComposeFrame();
-    memcpySeconds = MeasureMemcpy();
+    memcpySeconds = bench::MeasureFrameMemcpy();
   }
   ~Scene() {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-  }
-
-  static double MeasureMemcpy() {
-    std::vector<uint32_t> copy(static_cast<size_t>(kW) * kH);
-    std::vector<double> runs;
-    for (int i = 0; i < 300; ++i) {
-      const auto start = std::chrono::steady_clock::now();
-      std::memcpy(copy.data(), platform::Frame().pixels.data(), copy.size() * sizeof(uint32_t));
-      benchmark::DoNotOptimize(copy.data());
-      benchmark::ClobberMemory();
-      runs.push_back(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    runs.erase(runs.begin(), runs.begin() + 100);  // warming up
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
   }
 };
 
@@ -155,16 +113,9 @@ Scene& TheScene() {
   return scene;
 }
 
-// Runs `body` as the benchmark loop and reports its time over memcpy's.
 template <typename Body>
 void Run(benchmark::State& state, Body body) {
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) body();
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double perIteration =
-      seconds / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-  state.counters["x_memcpy"] = perIteration / TheScene().memcpySeconds;
+  bench::RunAgainstMemcpy(state, TheScene().memcpySeconds, body);
 }
 
 void BM_MemcpyFrame(benchmark::State& state) {
@@ -211,9 +162,9 @@ struct PixmanScene {
     store.reserve(6);
     store.emplace_back(static_cast<size_t>(kW) * kH, 0xFF000000u);
     frame = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, store.back().data(), kW * 4);
-    background = Premultiplied(Gradient(kW, kH, false).pixels, kW, kH);
-    figure = Premultiplied(Figure().pixels, 400, 600);
-    platform::SoftImage panelPicture = Gradient(1180, 220, true);
+    background = Premultiplied(bench::Gradient(kW, kH, false).pixels, kW, kH);
+    figure = Premultiplied(bench::Figure().pixels, 400, 600);
+    platform::SoftImage panelPicture = bench::Gradient(1180, 220, true);
     for (uint32_t& p : panelPicture.pixels) p = (p & 0xFFFFFFu) | 0x80000000u;
     panel = Premultiplied(panelPicture.pixels, 1180, 220);
     std::vector<uint32_t> glyphs(static_cast<size_t>(kW) * kH, 0);
