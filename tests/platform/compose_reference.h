@@ -71,20 +71,10 @@ inline uint32_t Pixel(uint32_t dst, uint32_t src, double alpha, bool keyed, cons
   return out;
 }
 
-// The bilinear sample at picture position (u, v) (pixel centres at i + 0.5,
-// edge pixels repeating), alpha-weighted when `useAlpha`, rounded to bytes.
-// Sets `nearHalf` when a channel lies close to a rounding boundary.
-inline uint32_t Sample(const SoftImage& image, bool useAlpha, double u, double v, bool* nearHalf) {
-  auto axis = [](double p, int size, int* i0, int* i1, double* f) {
-    double q = std::clamp(p - 0.5, 0.0, double(size - 1));
-    *i0 = std::min(int(std::floor(q)), size - 1);
-    *i1 = std::min(*i0 + 1, size - 1);
-    *f = q - *i0;
-  };
-  int x0, x1, y0, y1;
-  double fx, fy;
-  axis(u, image.width, &x0, &x1, &fx);
-  axis(v, image.height, &y0, &y1, &fy);
+// The alpha-weighted blend of the four taps around (x0..x1, y0..y1) with
+// fractions fx, fy, rounded to bytes; `nearHalf` as for Sample.
+inline uint32_t SampleTaps(const SoftImage& image, bool useAlpha, int x0, int x1, double fx, int y0,
+                           int y1, double fy, bool* nearHalf) {
   const uint32_t taps[4] = {image.at(x0, y0), image.at(x1, y0), image.at(x0, y1), image.at(x1, y1)};
   const double w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
   double alpha = 0;
@@ -103,6 +93,23 @@ inline uint32_t Sample(const SoftImage& image, bool useAlpha, double u, double v
     out |= static_cast<uint32_t>(std::lround(values[c])) << (8 * c);
   }
   return out;
+}
+
+// The bilinear sample at picture position (u, v) (pixel centres at i + 0.5,
+// edge pixels repeating), alpha-weighted when `useAlpha`, rounded to bytes.
+// Sets `nearHalf` when a channel lies close to a rounding boundary.
+inline uint32_t Sample(const SoftImage& image, bool useAlpha, double u, double v, bool* nearHalf) {
+  auto axis = [](double p, int size, int* i0, int* i1, double* f) {
+    double q = std::clamp(p - 0.5, 0.0, double(size - 1));
+    *i0 = std::min(int(std::floor(q)), size - 1);
+    *i1 = std::min(*i0 + 1, size - 1);
+    *f = q - *i0;
+  };
+  int x0, x1, y0, y1;
+  double fx, fy;
+  axis(u, image.width, &x0, &x1, &fx);
+  axis(v, image.height, &y0, &y1, &fy);
+  return SampleTaps(image, useAlpha, x0, x1, fx, y0, y1, fy, nearHalf);
 }
 
 namespace Tolerance {

@@ -140,24 +140,7 @@ bool ReferenceTap(int64_t pos, int a, int b, int source, int* i0, int* i1, doubl
 // sampler's fixed-point weights may round it the other way.
 uint32_t ReferenceSample(const SoftImage& image, bool useAlpha, int x0, int x1, double fx, int y0,
                          int y1, double fy, bool* nearHalf) {
-  const uint32_t taps[4] = {image.at(x0, y0), image.at(x1, y0), image.at(x0, y1), image.at(x1, y1)};
-  const double w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-  double alpha = 0;
-  double sum[3] = {0, 0, 0};
-  for (int k = 0; k < 4; ++k) {
-    double a = useAlpha ? Byte(taps[k], 3) : 255.0;
-    alpha += w[k] * a;
-    for (int c = 0; c < 3; ++c) sum[c] += w[k] * a * Byte(taps[k], c);
-  }
-  double values[4] = {0, 0, 0, alpha};
-  for (int c = 0; c < 3; ++c) values[c] = alpha > 0 ? sum[c] / alpha : 0;
-  uint32_t out = 0;
-  for (int c = 0; c < 4; ++c) {
-    double frac = values[c] - std::floor(values[c]);
-    if (std::abs(frac - 0.5) < 1.0 / 16) *nearHalf = true;
-    out |= static_cast<uint32_t>(std::lround(values[c])) << (8 * c);
-  }
-  return out;
+  return reference::SampleTaps(image, useAlpha, x0, x1, fx, y0, y1, fy, nearHalf);
 }
 
 Expected Reference(const ShapeCase& sc, const SoftImage& image, const Blend& b) {
