@@ -9,6 +9,11 @@
 #include <emmintrin.h>
 #define ORVO_SSE2 1
 #endif
+#if ORVO_SSE2 && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ORVO_AVX2 1
+#define ORVO_TARGET_AVX2 __attribute__((target("avx2")))
+#endif
 
 namespace orvo::platform {
 namespace {
@@ -230,11 +235,129 @@ SpanKernel Pick(int mode, bool bright, int kind) {
   }
 }
 
+#if ORVO_AVX2
+// The SSE2 blend eight pixels at a time, built for processors that have
+// AVX2 and chosen at run time. Every operation works within 128-bit halves,
+// so each half does exactly what the SSE2 loop does with four pixels; a
+// group with a half of fully transparent pixels, which the SSE2 loop would
+// leave alone, goes to it, and so does the tail.
+ORVO_TARGET_AVX2 inline __m256i Div255x16(__m256i x) {
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+template <int Mode, bool Bright, int Kind>
+ORVO_TARGET_AVX2 void BlendKernelAvx2(const SpanBlender& b, uint32_t* dst, const uint32_t* src,
+                                      int count) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(kOpaque));
+  const __m256i v255 = _mm256_set1_epi16(255);
+  const __m256i param = _mm256_set1_epi16(static_cast<int16_t>(b.parameter));
+  const __m256i bright = _mm256_setr_epi16(
+      b.bright[0], b.bright[1], b.bright[2], 255, b.bright[0], b.bright[1], b.bright[2], 255,
+      b.bright[0], b.bright[1], b.bright[2], 255, b.bright[0], b.bright[1], b.bright[2], 255);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    if constexpr (Kind != AlphaFrom::Parameter) {
+      auto clear = static_cast<uint32_t>(
+          _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), zero)));
+      if (clear == 0xFFFFFFFFu) continue;
+      if ((clear & 0xFFFF) == 0xFFFF || (clear >> 16) == 0xFFFF) {
+        BlendKernel<Mode, Bright, Kind, true>(b, dst + i, src + i, 8);
+        continue;
+      }
+      if constexpr (Mode == BlendMode::Alpha && Kind == AlphaFrom::Pixel && !Bright) {
+        __m256i full = _mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), opaque);
+        if (static_cast<uint32_t>(_mm256_movemask_epi8(full)) == 0xFFFFFFFFu) {
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+          continue;
+        }
+      }
+    }
+    __m256i sl = _mm256_unpacklo_epi8(s, zero);
+    __m256i sh = _mm256_unpackhi_epi8(s, zero);
+    __m256i al = param;
+    __m256i ah = param;
+    if constexpr (Kind != AlphaFrom::Parameter) {
+      al = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sl, 0xFF), 0xFF);
+      ah = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sh, 0xFF), 0xFF);
+      if constexpr (Kind == AlphaFrom::PixelScaled) {
+        al = Div255x16(_mm256_mullo_epi16(al, param));
+        ah = Div255x16(_mm256_mullo_epi16(ah, param));
+      }
+    }
+    if constexpr (Bright) {
+      sl = Div255x16(_mm256_mullo_epi16(sl, bright));
+      sh = Div255x16(_mm256_mullo_epi16(sh, bright));
+    }
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    __m256i out;
+    if constexpr (Mode == BlendMode::Alpha) {
+      __m256i dl = _mm256_unpacklo_epi8(d, zero);
+      __m256i dh = _mm256_unpackhi_epi8(d, zero);
+      __m256i ol = _mm256_add_epi16(_mm256_mullo_epi16(sl, al),
+                                    _mm256_mullo_epi16(dl, _mm256_sub_epi16(v255, al)));
+      __m256i oh = _mm256_add_epi16(_mm256_mullo_epi16(sh, ah),
+                                    _mm256_mullo_epi16(dh, _mm256_sub_epi16(v255, ah)));
+      out = _mm256_packus_epi16(Div255x16(ol), Div255x16(oh));
+    } else {
+      __m256i k = _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(sl, al)),
+                                      Div255x16(_mm256_mullo_epi16(sh, ah)));
+      out = Mode == BlendMode::Add ? _mm256_adds_epu8(d, k) : _mm256_subs_epu8(d, k);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(out, opaque));
+  }
+  BlendKernel<Mode, Bright, Kind, true>(b, dst + i, src + i, count - i);
+}
+
+template <int Mode>
+SpanKernel PickBlendAvx2(bool bright, int kind) {
+  switch (kind) {
+    case AlphaFrom::Parameter:
+      return bright ? BlendKernelAvx2<Mode, true, AlphaFrom::Parameter>
+                    : BlendKernelAvx2<Mode, false, AlphaFrom::Parameter>;
+    case AlphaFrom::Pixel:
+      return bright ? BlendKernelAvx2<Mode, true, AlphaFrom::Pixel>
+                    : BlendKernelAvx2<Mode, false, AlphaFrom::Pixel>;
+    default:
+      return bright ? BlendKernelAvx2<Mode, true, AlphaFrom::PixelScaled>
+                    : BlendKernelAvx2<Mode, false, AlphaFrom::PixelScaled>;
+  }
+}
+
+SpanKernel PickAvx2(int mode, bool bright, int kind) {
+  switch (mode) {
+    case BlendMode::Add:
+      return PickBlendAvx2<BlendMode::Add>(bright, kind);
+    case BlendMode::Sub:
+      return PickBlendAvx2<BlendMode::Sub>(bright, kind);
+    default:
+      return PickBlendAvx2<BlendMode::Alpha>(bright, kind);
+  }
+}
+#endif
+
 uint16_t Clamp255(int v) { return static_cast<uint16_t>(std::clamp(v, 0, 255)); }
 
 }  // namespace
 
+bool CpuHasAvx2() {
+#if ORVO_AVX2
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+#else
+  return false;
+#endif
+}
+
 SpanBlender MakeSpanBlender(const SpanOp& op, bool portable) {
+  return MakeSpanBlenderFor(op, portable       ? SimdLevel::Portable
+                                : CpuHasAvx2() ? SimdLevel::Avx2
+                                               : SimdLevel::Sse2);
+}
+
+SpanBlender MakeSpanBlenderFor(const SpanOp& op, int level) {
+  const bool portable = level == SimdLevel::Portable;
   SpanBlender b;
   b.parameter = Clamp255(op.parameter);
   b.bright[0] = Clamp255(op.blue);
@@ -264,6 +387,9 @@ SpanBlender MakeSpanBlender(const SpanOp& op, bool portable) {
              : b.parameter == 255 ? AlphaFrom::Pixel
                                   : AlphaFrom::PixelScaled;
   b.kernel = portable ? Pick<false>(mode, bright, kind) : Pick<true>(mode, bright, kind);
+#if ORVO_AVX2
+  if (level == SimdLevel::Avx2 && CpuHasAvx2()) b.kernel = PickAvx2(mode, bright, kind);
+#endif
   return b;
 }
 

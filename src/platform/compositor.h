@@ -42,6 +42,17 @@ struct SpanBlender {
 // give the same bytes; tests compare them).
 SpanBlender MakeSpanBlender(const SpanOp& op, bool portable = false);
 
+// Which loops MakeSpanBlenderFor builds on: the portable C++ ones, SSE2, or
+// AVX2 where the processor has it (SSE2 where it has not). All give the same
+// bytes.
+namespace SimdLevel {
+enum : int { Portable = 0, Sse2 = 1, Avx2 = 2 };
+}
+SpanBlender MakeSpanBlenderFor(const SpanOp& op, int level);
+
+// Whether this processor runs the AVX2 loops.
+bool CpuHasAvx2();
+
 inline void BlendSpan(const SpanBlender& blender, uint32_t* dst, const uint32_t* src, int count) {
   if (blender.kernel && count > 0) blender.kernel(blender, dst, src, count);
 }

@@ -318,6 +318,46 @@ TEST(DrawTest, SimdAndPortableSpansAgree) {
   }
 }
 
+// The AVX2 loops must give the same bytes as the SSE2 ones. Sources mix runs
+// of transparent, opaque and partial alpha, so that eight-pixel groups come
+// whole, half and not at all transparent; the frame's alpha is random too.
+TEST(DrawTest, Avx2AndSse2SpansAgree) {
+  if (!CpuHasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  std::mt19937 rng(23);
+  constexpr int kLength = 300;
+  std::vector<uint32_t> src(kLength), opaqueSrc(kLength), base(kLength);
+  for (int i = 0; i < kLength; ++i) {
+    int run = (i / 4 + static_cast<int>(rng() % 2)) % 5;
+    uint32_t alpha = run < 2 ? 0 : run == 2 ? 255 : rng() & 0xFF;
+    src[i] = alpha << 24 | (rng() & 0xFFFFFF);
+    opaqueSrc[i] = src[i] | 0xFF000000u;
+    base[i] = rng();
+  }
+  for (int mode = 0; mode <= 3; ++mode) {
+    for (int parameter : {1, 77, 128, 254, 255}) {
+      for (int bright : {255, 90}) {
+        for (int flags = 0; flags < 4; ++flags) {
+          SpanOp op{mode, parameter, bright, 255, bright, (flags & 1) != 0, (flags & 2) != 0};
+          const std::vector<uint32_t>& from = op.sourceOpaque ? opaqueSrc : src;
+          SpanBlender avx2 = MakeSpanBlenderFor(op, SimdLevel::Avx2);
+          SpanBlender sse2 = MakeSpanBlenderFor(op, SimdLevel::Sse2);
+          for (int trial = 0; trial < 40; ++trial) {
+            int count = static_cast<int>(rng() % 40);
+            if (trial == 0) count = kLength - 8;
+            int from0 = static_cast<int>(rng() % (kLength - count + 1));
+            int to0 = static_cast<int>(rng() % (kLength - count + 1));
+            std::vector<uint32_t> a = base, b = base;
+            BlendSpan(avx2, a.data() + to0, from.data() + from0, count);
+            BlendSpan(sse2, b.data() + to0, from.data() + from0, count);
+            ASSERT_EQ(a, b) << "mode " << mode << " parameter " << parameter << " bright " << bright
+                            << " flags " << flags << " count " << count;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(DrawTest, ImageHandleKeepsItsOwnCopy) {
   int soft = CreateSoftImage(2, 1);
   GetSoftImage(soft)->pixels = {0xFF112233u, 0xFF445566u};
