@@ -38,7 +38,7 @@ while (($#)); do
 done
 
 if ((build)); then
-  top=$(cd "$(dirname "$0")/.." && pwd)
-  cmake --preset "$preset" -S "$top" >/dev/null
+  cd "$(dirname "$0")/.."
+  cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j"$(nproc)"
 fi
