@@ -310,29 +310,21 @@ ORVO_TARGET_AVX2 void BlendKernelAvx2(const SpanBlender& b, uint32_t* dst, const
   BlendKernel<Mode, Bright, Kind, true>(b, dst + i, src + i, count - i);
 }
 
-template <int Mode>
-SpanKernel PickBlendAvx2(bool bright, int kind) {
-  switch (kind) {
-    case AlphaFrom::Parameter:
-      return bright ? BlendKernelAvx2<Mode, true, AlphaFrom::Parameter>
-                    : BlendKernelAvx2<Mode, false, AlphaFrom::Parameter>;
-    case AlphaFrom::Pixel:
-      return bright ? BlendKernelAvx2<Mode, true, AlphaFrom::Pixel>
-                    : BlendKernelAvx2<Mode, false, AlphaFrom::Pixel>;
-    default:
-      return bright ? BlendKernelAvx2<Mode, true, AlphaFrom::PixelScaled>
-                    : BlendKernelAvx2<Mode, false, AlphaFrom::PixelScaled>;
-  }
-}
-
-SpanKernel PickAvx2(int mode, bool bright, int kind) {
+// Only spans at a constant alpha (panels, fades) take the wide loop: spans
+// with per-pixel alpha (text, sprites) run faster on the SSE2 loop, whose
+// quick exit over clear pixels the wider groups would lose.
+SpanKernel PickAvx2(int mode, bool bright) {
+  constexpr int kConstant = AlphaFrom::Parameter;
   switch (mode) {
     case BlendMode::Add:
-      return PickBlendAvx2<BlendMode::Add>(bright, kind);
+      return bright ? BlendKernelAvx2<BlendMode::Add, true, kConstant>
+                    : BlendKernelAvx2<BlendMode::Add, false, kConstant>;
     case BlendMode::Sub:
-      return PickBlendAvx2<BlendMode::Sub>(bright, kind);
+      return bright ? BlendKernelAvx2<BlendMode::Sub, true, kConstant>
+                    : BlendKernelAvx2<BlendMode::Sub, false, kConstant>;
     default:
-      return PickBlendAvx2<BlendMode::Alpha>(bright, kind);
+      return bright ? BlendKernelAvx2<BlendMode::Alpha, true, kConstant>
+                    : BlendKernelAvx2<BlendMode::Alpha, false, kConstant>;
   }
 }
 #endif
@@ -388,7 +380,8 @@ SpanBlender MakeSpanBlenderFor(const SpanOp& op, int level) {
                                   : AlphaFrom::PixelScaled;
   b.kernel = portable ? Pick<false>(mode, bright, kind) : Pick<true>(mode, bright, kind);
 #if ORVO_AVX2
-  if (level == SimdLevel::Avx2 && CpuHasAvx2()) b.kernel = PickAvx2(mode, bright, kind);
+  if (level == SimdLevel::Avx2 && CpuHasAvx2() && kind == AlphaFrom::Parameter)
+    b.kernel = PickAvx2(mode, bright);
 #endif
   return b;
 }
