@@ -1,4 +1,5 @@
 #include "platform/draw.h"
+#include "platform/clip.h"
 
 #include <algorithm>
 #include <memory>
@@ -68,22 +69,8 @@ bool Place(int64_t x, int64_t y, int64_t srcX, int64_t srcY, int64_t width, int6
            int imageWidth, int imageHeight, Placement* out) {
   if (!FrameIntact()) return false;
   const SoftImage& frame = FrameImage();
-  auto clip = [](int64_t& pos, int64_t& src, int64_t& len, int64_t srcLimit, int64_t dstLimit) {
-    if (src < 0) {
-      pos -= src;
-      len += src;
-      src = 0;
-    }
-    len = std::min(len, srcLimit - src);
-    if (pos < 0) {
-      src -= pos;
-      len += pos;
-      pos = 0;
-    }
-    len = std::min(len, dstLimit - pos);
-  };
-  clip(x, srcX, width, imageWidth, frame.width);
-  clip(y, srcY, height, imageHeight, frame.height);
+  ClipAxis(x, srcX, width, imageWidth, frame.width);
+  ClipAxis(y, srcY, height, imageHeight, frame.height);
   if (width <= 0 || height <= 0) return false;
   *out = {static_cast<int>(x),    static_cast<int>(y),     static_cast<int>(srcX),
           static_cast<int>(srcY), static_cast<int>(width), static_cast<int>(height)};

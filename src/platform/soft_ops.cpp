@@ -1,4 +1,5 @@
 #include "platform/soft_ops.h"
+#include "platform/clip.h"
 
 #include <algorithm>
 #include <optional>
@@ -38,22 +39,8 @@ struct Overlap {
 
 bool Clip(int64_t srcX, int64_t srcY, int64_t width, int64_t height, int64_t x, int64_t y,
           const SoftImage& src, const SoftImage& dst, Overlap* out) {
-  auto axis = [](int64_t& s, int64_t& d, int64_t& len, int64_t srcLimit, int64_t dstLimit) {
-    if (s < 0) {
-      d -= s;
-      len += s;
-      s = 0;
-    }
-    len = std::min(len, srcLimit - s);
-    if (d < 0) {
-      s -= d;
-      len += d;
-      d = 0;
-    }
-    len = std::min(len, dstLimit - d);
-  };
-  axis(srcX, x, width, src.width, dst.width);
-  axis(srcY, y, height, src.height, dst.height);
+  ClipAxis(x, srcX, width, src.width, dst.width);
+  ClipAxis(y, srcY, height, src.height, dst.height);
   if (width <= 0 || height <= 0) return false;
   *out = {static_cast<int>(srcX), static_cast<int>(srcY),  static_cast<int>(x),
           static_cast<int>(y),    static_cast<int>(width), static_cast<int>(height)};
