@@ -8,8 +8,8 @@
 #include "../tests/archive/fixtures.h"
 #include "archive/file.h"
 #include "archive/packed_image.h"
-#include "platform/ov_archive.h"
-#include "platform/soft_image.h"
+#include "platform/files/ov_archive.h"
+#include "platform/render/soft_image.h"
 
 namespace orvo {
 namespace {

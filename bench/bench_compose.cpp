@@ -12,8 +12,8 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/draw.h"
-#include "platform/soft_image.h"
+#include "platform/render/draw.h"
+#include "platform/render/soft_image.h"
 
 namespace orvo::platform {
 namespace {

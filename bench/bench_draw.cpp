@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/compositor.h"
-#include "platform/draw.h"
-#include "platform/soft_image.h"
+#include "platform/render/compositor.h"
+#include "platform/render/draw.h"
+#include "platform/render/soft_image.h"
 
 namespace orvo::platform {
 namespace {

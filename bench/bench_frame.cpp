@@ -18,15 +18,15 @@
 #include <vector>
 
 #include "archive/file.h"
-#include "engine/global.h"
-#include "engine/settings.h"
+#include "engine/state/global.h"
+#include "engine/state/settings.h"
 #include "graphics/layers.h"
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
-#include "platform/draw.h"
-#include "platform/files.h"
-#include "platform/soft_image.h"
+#include "platform/files/files.h"
+#include "platform/render/draw.h"
+#include "platform/render/soft_image.h"
 #include "script/variables.h"
 
 namespace orvo {

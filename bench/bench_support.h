@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/draw.h"
-#include "platform/soft_image.h"
+#include "platform/render/draw.h"
+#include "platform/render/soft_image.h"
 
 namespace orvo::bench {
 

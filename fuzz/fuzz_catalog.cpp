@@ -4,7 +4,7 @@
 #include <span>
 
 #include "archive/file.h"
-#include "platform/ov_archive.h"
+#include "platform/files/ov_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);

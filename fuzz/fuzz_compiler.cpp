@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "script/compile.h"
-#include "script/image.h"
+#include "script/image/image.h"
 
 namespace {
 

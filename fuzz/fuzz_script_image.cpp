@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/global.h"
-#include "script/image.h"
+#include "engine/state/global.h"
+#include "script/image/image.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"
 #include "script/variables.h"

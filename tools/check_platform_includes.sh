@@ -9,8 +9,8 @@ hits=$(grep -rnE "$pattern" src tests bench fuzz demo --include='*.cpp' --includ
 if [ -n "$hits" ]; then
   echo "Platform headers included outside src/platform/:"
   echo "$hits"
-  echo "Call the platform layer instead: platform/draw.h and platform/soft_image.h for pictures,"
-  echo "platform/backend.h for window, input and clock, platform/text_convert.h for CP932,"
-  echo "platform/files.h for files, platform/settings_store.h for settings."
+  echo "Call the platform layer instead: platform/render/draw.h and platform/render/soft_image.h for pictures,"
+  echo "platform/backends/backend.h for window, input and clock, platform/files/text_convert.h for CP932,"
+  echo "platform/files/files.h for files, platform/files/settings_store.h for settings."
   exit 1
 fi

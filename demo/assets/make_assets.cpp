@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/soft_image.h"
+#include "platform/render/soft_image.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "archive/packed_image.h"
-#include "platform/files.h"
-#include "platform/settings_store.h"
-#include "platform/soft_image.h"
-#include "platform/text_convert.h"
-#include "script/image.h"
+#include "platform/files/files.h"
+#include "platform/files/settings_store.h"
+#include "platform/files/text_convert.h"
+#include "platform/render/soft_image.h"
+#include "script/image/image.h"
 
 namespace orvo {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ov_archive.h"
+#include "platform/files/ov_archive.h"
 
 namespace orvo {
 

@@ -1,6 +1,6 @@
 #include "archive/packed_image.h"
 
-#include "platform/byte_order.h"
+#include "platform/files/byte_order.h"
 
 #include <algorithm>
 #include <bit>

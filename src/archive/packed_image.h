@@ -40,7 +40,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/soft_image.h"
+#include "platform/render/soft_image.h"
 
 namespace orvo {
 

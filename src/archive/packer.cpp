@@ -1,5 +1,5 @@
 #include "archive/packer.h"
-#include "platform/byte_order.h"
+#include "platform/files/byte_order.h"
 
 #include <unistd.h>
 
@@ -12,10 +12,10 @@
 #include <set>
 
 #include "archive/file.h"
-#include "platform/files.h"
-#include "platform/soft_image.h"
-#include "platform/text_convert.h"
-#include "script/image.h"
+#include "platform/files/files.h"
+#include "platform/files/text_convert.h"
+#include "platform/render/soft_image.h"
+#include "script/image/image.h"
 
 namespace orvo {
 

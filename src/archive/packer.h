@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "archive/packed_image.h"
-#include "platform/ov_archive.h"
+#include "platform/files/ov_archive.h"
 
 namespace orvo {
 

@@ -1,9 +1,9 @@
 #include "engine/gamemain.h"
 
 #include "engine/call_points.h"
-#include "engine/global.h"
 #include "engine/input.h"
-#include "platform/backend.h"
+#include "engine/state/global.h"
+#include "platform/backends/backend.h"
 #include "script/interpreter.h"
 
 namespace orvo {

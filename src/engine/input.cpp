@@ -1,10 +1,10 @@
 #include "engine/input.h"
 
 #include "engine/call_points.h"
-#include "engine/global.h"
+#include "engine/state/global.h"
 #include "graphics/transition.h"
-#include "platform/backend.h"
-#include "platform/key_codes.h"
+#include "platform/backends/backend.h"
+#include "platform/backends/key_codes.h"
 
 namespace orvo {
 

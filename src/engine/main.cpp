@@ -4,15 +4,15 @@
 
 #include "engine/call_points.h"
 #include "engine/gamemain.h"
-#include "engine/global.h"
 #include "engine/init.h"
 #include "engine/input.h"
 #include "engine/pacing.h"
-#include "engine/settings.h"
-#include "platform/backend.h"
-#include "platform/draw.h"
-#include "platform/files.h"
-#include "platform/text_convert.h"
+#include "engine/state/global.h"
+#include "engine/state/settings.h"
+#include "platform/backends/backend.h"
+#include "platform/files/files.h"
+#include "platform/files/text_convert.h"
+#include "platform/render/draw.h"
 
 namespace orvo {
 

@@ -1,6 +1,6 @@
 #include "engine/pacing.h"
 
-#include "engine/global.h"
+#include "engine/state/global.h"
 
 namespace orvo {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/global.h"
+#include "engine/state/global.h"
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
-#include "platform/text_convert.h"
-#include "script/image.h"
+#include "platform/files/text_convert.h"
+#include "script/image/image.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"
 #include "script/variables.h"

@@ -5,11 +5,11 @@
 #include <span>
 
 #include "archive/file.h"
-#include "engine/global.h"
+#include "engine/state/global.h"
 #include "graphics/sets.h"
-#include "platform/draw.h"
-#include "platform/ov_archive.h"
-#include "platform/soft_image.h"
+#include "platform/files/ov_archive.h"
+#include "platform/render/draw.h"
+#include "platform/render/soft_image.h"
 #include "script/script_error.h"
 
 namespace orvo {

@@ -3,10 +3,10 @@
 // reports it).
 #include <vector>
 
-#include "engine/global.h"
+#include "engine/state/global.h"
 #include "graphics/layers.h"
 #include "graphics/layers_internal.h"
-#include "platform/ov_archive.h"
+#include "platform/files/ov_archive.h"
 #include "script/commands.h"
 #include "script/variables.h"
 

@@ -1,12 +1,12 @@
 #include "graphics/layers.h"
 
-#include "engine/global.h"
+#include "engine/state/global.h"
 #include "graphics/image_store.h"
 #include "graphics/layers_internal.h"
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
-#include "platform/draw.h"
-#include "platform/soft_image.h"
+#include "platform/render/draw.h"
+#include "platform/render/soft_image.h"
 #include "script/script_error.h"
 #include "script/variables.h"
 

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <limits>
 
+#include "archive/fields/sub.h"
 #include "archive/file.h"
-#include "archive/sub.h"
-#include "engine/global.h"
+#include "engine/state/global.h"
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
 #include "graphics/layers_internal.h"
 #include "graphics/sets.h"
-#include "platform/draw.h"
-#include "platform/soft_image.h"
-#include "platform/soft_ops.h"
+#include "platform/render/draw.h"
+#include "platform/render/soft_image.h"
+#include "platform/render/soft_ops.h"
 #include "script/script_error.h"
 
 namespace orvo {

@@ -1,13 +1,13 @@
 // The face beside the message window.
 #include <algorithm>
 
-#include "archive/sub.h"
-#include "engine/global.h"
-#include "engine/settings.h"
+#include "archive/fields/sub.h"
+#include "engine/state/global.h"
+#include "engine/state/settings.h"
 #include "graphics/layers.h"
 #include "graphics/layers_internal.h"
 #include "graphics/sets.h"
-#include "platform/draw.h"
+#include "platform/render/draw.h"
 
 namespace orvo {
 

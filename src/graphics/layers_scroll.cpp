@@ -2,12 +2,12 @@
 // inside the command, and its end position becomes the background.
 #include <algorithm>
 
-#include "engine/global.h"
+#include "engine/state/global.h"
 #include "graphics/layers.h"
 #include "graphics/layers_internal.h"
-#include "platform/draw.h"
-#include "platform/soft_image.h"
-#include "platform/soft_ops.h"
+#include "platform/render/draw.h"
+#include "platform/render/soft_image.h"
+#include "platform/render/soft_ops.h"
 
 namespace orvo {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/global.h"
+#include "engine/state/global.h"
 #include "graphics/compose_calls.h"
 #include "graphics/transition.h"
-#include "platform/backend.h"
-#include "platform/draw.h"
+#include "platform/backends/backend.h"
+#include "platform/render/draw.h"
 #include "script/variables.h"
 
 namespace orvo {

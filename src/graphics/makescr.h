@@ -16,7 +16,7 @@
 // CompositionHooks; an entry left null draws nothing (or answers "no").
 #include <cstdint>
 
-#include "engine/settings.h"
+#include "engine/state/settings.h"
 
 namespace orvo {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/global.h"
+#include "engine/state/global.h"
 
 namespace orvo {
 

@@ -2,7 +2,7 @@
 // The ten built-in rule patterns of the pattern transitions: grey values
 // 0..255 written as palette indices into an 8-bit picture whose palette is
 // the grey ramp. Where a rule is dark the before picture vanishes first.
-#include "platform/soft_image.h"
+#include "platform/render/soft_image.h"
 
 namespace orvo {
 

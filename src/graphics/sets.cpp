@@ -3,9 +3,9 @@
 
 #include <span>
 
+#include "archive/fields/sub.h"
 #include "archive/file.h"
-#include "archive/sub.h"
-#include "script/image.h"
+#include "script/image/image.h"
 
 namespace orvo {
 

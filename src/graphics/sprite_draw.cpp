@@ -1,10 +1,10 @@
 // Drawing the sprite layer into the frame.
 #include <algorithm>
 
-#include "engine/global.h"
+#include "engine/state/global.h"
 #include "graphics/image_store.h"
 #include "graphics/sprites.h"
-#include "platform/draw.h"
+#include "platform/render/draw.h"
 
 namespace orvo {
 namespace {

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "archive/sub.h"
-#include "engine/global.h"
-#include "engine/settings.h"
+#include "archive/fields/sub.h"
+#include "engine/state/global.h"
+#include "engine/state/settings.h"
 #include "graphics/image_store.h"
 #include "graphics/sets.h"
 #include "graphics/transition.h"
-#include "platform/draw.h"
-#include "platform/soft_image.h"
-#include "platform/soft_ops.h"
+#include "platform/render/draw.h"
+#include "platform/render/soft_image.h"
+#include "platform/render/soft_ops.h"
 #include "script/script_error.h"
 #include "script/variables.h"
 

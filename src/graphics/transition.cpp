@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/global.h"
+#include "engine/state/global.h"
 #include "graphics/transition_internal.h"
-#include "platform/draw.h"
+#include "platform/render/draw.h"
 #include "script/variables.h"
 
 namespace orvo {

@@ -1,7 +1,7 @@
 // The transition commands of the script: MASK, MAKE_MASK, UPDATE, MFADE.
 #include <string>
 
-#include "engine/global.h"
+#include "engine/state/global.h"
 #include "graphics/transition.h"
 #include "script/commands.h"
 

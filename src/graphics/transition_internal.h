@@ -1,6 +1,6 @@
 #pragma once
 // Pieces shared by the transition sources.
-#include "platform/soft_image.h"
+#include "platform/render/soft_image.h"
 
 namespace orvo::transition {
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "archive/file.h"
-#include "engine/global.h"
+#include "engine/state/global.h"
 #include "graphics/rule_patterns.h"
 #include "graphics/transition.h"
 #include "graphics/transition_internal.h"
-#include "platform/draw.h"
+#include "platform/render/draw.h"
 #include "script/script_error.h"
 
 namespace orvo {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "engine/global.h"
+#include "engine/state/global.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "script/image.h"
+#include "script/image/image.h"
 
 namespace orvo {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "script/compile_internal.h"
-#include "script/image.h"
+#include "script/image/image.h"
 
 namespace orvo::compiler {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "archive/sub.h"
+#include "archive/fields/sub.h"
 #include "script/compile.h"
 
 namespace orvo::compiler {

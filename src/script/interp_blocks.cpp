@@ -8,7 +8,7 @@
 // condition); the end target is the block's closing `}` instruction.
 #include <algorithm>
 
-#include "engine/global.h"
+#include "engine/state/global.h"
 #include "script/interp_internal.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"

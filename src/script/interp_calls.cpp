@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "archive/file.h"
-#include "engine/global.h"
-#include "platform/ov_archive.h"
-#include "script/image.h"
+#include "engine/state/global.h"
+#include "platform/files/ov_archive.h"
+#include "script/image/image.h"
 #include "script/interp_internal.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/global.h"
-#include "script/image.h"
+#include "engine/state/global.h"
+#include "script/image/image.h"
 #include "script/interp_internal.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"

@@ -7,7 +7,7 @@
 // Evaluation runs strictly left to right with no precedence; brackets only
 // cancel the pending operator. Values are 32-bit and wrap.
 
-#include "engine/global.h"
+#include "engine/state/global.h"
 #include "script/interp_internal.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"

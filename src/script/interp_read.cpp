@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/global.h"
+#include "engine/state/global.h"
 #include "script/compile.h"
-#include "script/image.h"
+#include "script/image/image.h"
 #include "script/interp_internal.h"
 #include "script/interpreter.h"
 #include "script/variables.h"

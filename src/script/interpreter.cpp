@@ -4,8 +4,8 @@
 // the command table.
 #include "script/interpreter.h"
 
-#include "engine/global.h"
-#include "script/image.h"
+#include "engine/state/global.h"
+#include "script/image/image.h"
 #include "script/interp_internal.h"
 #include "script/script_error.h"
 

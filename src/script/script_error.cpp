@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/text_convert.h"
-#include "script/image.h"
+#include "platform/files/text_convert.h"
+#include "script/image/image.h"
 #include "script/interpreter.h"
 
 namespace orvo {

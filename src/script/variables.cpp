@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/global.h"
+#include "engine/state/global.h"
 #include "script/script_error.h"
 
 namespace orvo {

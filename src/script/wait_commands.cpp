@@ -1,6 +1,6 @@
 #include "script/wait_commands.h"
 
-#include "engine/global.h"
+#include "engine/state/global.h"
 #include "script/commands.h"
 #include "script/variables.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "tools/archive_tools.h"
 #include "tools/compile_tool.h"
 #include "tools/config_tool.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "archive/packer.h"
-#include "engine/settings.h"
-#include "platform/files.h"
-#include "platform/ov_archive.h"
-#include "platform/text_convert.h"
+#include "engine/state/settings.h"
+#include "platform/files/files.h"
+#include "platform/files/ov_archive.h"
+#include "platform/files/text_convert.h"
 #include "script/compile.h"
 
 namespace orvo {

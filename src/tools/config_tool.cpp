@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "engine/config_file.h"
-#include "engine/config_text.h"
-#include "platform/files.h"
+#include "engine/state/config_file.h"
+#include "engine/state/config_text.h"
+#include "platform/files/files.h"
 
 namespace orvo {
 

@@ -9,11 +9,11 @@
 #include "engine/gamemain.h"
 #include "engine/main.h"
 #include "engine/state_file.h"
-#include "platform/draw.h"
-#include "platform/files.h"
-#include "platform/headless.h"
-#include "platform/settings_store.h"
-#include "platform/soft_image.h"
+#include "platform/backends/headless.h"
+#include "platform/files/files.h"
+#include "platform/files/settings_store.h"
+#include "platform/render/draw.h"
+#include "platform/render/soft_image.h"
 #include "script/interpreter.h"
 
 namespace orvo {

@@ -4,10 +4,10 @@
 #include "archive/file.h"
 #include "archive/fixtures.h"
 #include "archive/packed_image.h"
-#include "platform/files.h"
-#include "platform/ov_archive.h"
-#include "platform/settings_store.h"
-#include "script/image.h"
+#include "platform/files/files.h"
+#include "platform/files/ov_archive.h"
+#include "platform/files/settings_store.h"
+#include "script/image/image.h"
 #include "support/test_support.h"
 
 namespace orvo {

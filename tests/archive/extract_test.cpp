@@ -6,8 +6,8 @@
 
 #include "archive/file.h"
 #include "archive/fixtures.h"
-#include "platform/files.h"
-#include "platform/ov_archive.h"
+#include "platform/files/files.h"
+#include "platform/files/ov_archive.h"
 #include "support/test_support.h"
 
 namespace orvo {

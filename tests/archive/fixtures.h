@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/soft_image.h"
+#include "platform/render/soft_image.h"
 
 namespace orvo::test {
 

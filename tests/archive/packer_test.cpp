@@ -5,9 +5,9 @@
 
 #include "archive/file.h"
 #include "archive/fixtures.h"
-#include "platform/files.h"
-#include "platform/ov_archive.h"
-#include "script/image.h"
+#include "platform/files/files.h"
+#include "platform/files/ov_archive.h"
+#include "script/image/image.h"
 #include "support/test_support.h"
 
 namespace orvo {

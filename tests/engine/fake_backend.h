@@ -1,7 +1,7 @@
 #pragma once
 // A backend for engine tests: a clock the test moves, fixed input.
-#include "platform/backend.h"
-#include "platform/soft_image.h"
+#include "platform/backends/backend.h"
+#include "platform/render/soft_image.h"
 
 namespace orvo::test {
 

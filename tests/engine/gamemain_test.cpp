@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/global.h"
+#include "engine/state/global.h"
 #include "fake_backend.h"
-#include "platform/draw.h"
+#include "platform/render/draw.h"
 
 namespace orvo {
 namespace {

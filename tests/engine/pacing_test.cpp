@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/global.h"
+#include "engine/state/global.h"
 
 namespace orvo {
 namespace {

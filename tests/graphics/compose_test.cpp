@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "archive/file.h"
-#include "engine/global.h"
-#include "engine/settings.h"
+#include "engine/state/global.h"
+#include "engine/state/settings.h"
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
-#include "platform/draw.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
+#include "platform/render/draw.h"
 #include "script/script_error.h"
 #include "script/variables.h"
 #include "support/test_support.h"

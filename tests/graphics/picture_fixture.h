@@ -10,17 +10,17 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/global.h"
-#include "engine/settings.h"
+#include "engine/state/global.h"
+#include "engine/state/settings.h"
 #include "graphics/image_store.h"
 #include "graphics/sets.h"
 #include "graphics/sprites.h"
-#include "platform/draw.h"
-#include "platform/ov_archive.h"
-#include "platform/soft_image.h"
+#include "platform/files/ov_archive.h"
+#include "platform/render/draw.h"
+#include "platform/render/soft_image.h"
 #include "script/commands.h"
 #include "script/compile.h"
-#include "script/image.h"
+#include "script/image/image.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"
 #include "script/variables.h"

@@ -6,7 +6,7 @@
 #include "archive/packer.h"
 #include "graphics/picture_fixture.h"
 #include "graphics/sets.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/test_support.h"
 
 namespace orvo::test {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/global.h"
+#include "engine/state/global.h"
 #include "graphics/rule_patterns.h"
-#include "platform/draw.h"
+#include "platform/render/draw.h"
 #include "script/commands.h"
-#include "script/image.h"
+#include "script/image/image.h"
 #include "script/script_error.h"
 #include "script/variables.h"
 

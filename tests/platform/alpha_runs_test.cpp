@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "platform/compositor.h"
-#include "platform/draw.h"
-#include "platform/picture.h"
-#include "platform/soft_image.h"
+#include "platform/render/compositor.h"
+#include "platform/render/draw.h"
+#include "platform/render/picture.h"
+#include "platform/render/soft_image.h"
 
 namespace orvo::platform {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/compose_reference.h"
-#include "platform/soft_image.h"
-#include "platform/soft_ops.h"
+#include "platform/render/soft_image.h"
+#include "platform/render/soft_ops.h"
 
 namespace orvo::platform {
 namespace {

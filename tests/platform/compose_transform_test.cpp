@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/compose_reference.h"
-#include "platform/draw.h"
-#include "platform/soft_image.h"
+#include "platform/render/draw.h"
+#include "platform/render/soft_image.h"
 
 namespace orvo::platform {
 namespace {

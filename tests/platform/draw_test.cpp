@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "compose_reference.h"
-#include "platform/compositor.h"
-#include "platform/draw.h"
-#include "platform/soft_image.h"
+#include "platform/render/compositor.h"
+#include "platform/render/draw.h"
+#include "platform/render/soft_image.h"
 
 namespace orvo::platform {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/headless.h"
-#include "platform/soft_image.h"
+#include "platform/backends/backend.h"
+#include "platform/backends/headless.h"
+#include "platform/render/soft_image.h"
 #include "support/test_support.h"
 
 namespace orvo::platform {

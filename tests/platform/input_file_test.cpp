@@ -1,4 +1,4 @@
-#include "platform/input_file.h"
+#include "platform/backends/input_file.h"
 
 #include <gtest/gtest.h>
 

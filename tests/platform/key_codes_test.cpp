@@ -1,4 +1,4 @@
-#include "platform/key_codes.h"
+#include "platform/backends/key_codes.h"
 
 #include <SDL2/SDL_scancode.h>
 #include <gtest/gtest.h>

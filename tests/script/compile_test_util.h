@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "script/compile.h"
-#include "script/image.h"
+#include "script/image/image.h"
 
 namespace orvo::test {
 

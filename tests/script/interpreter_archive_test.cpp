@@ -1,7 +1,7 @@
 // Scripts loaded from a script archive written in the test, through the real
 // loader: calls and returns across scripts with the catalog's line bases.
 #include "archive/packer.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "script/interpreter_asm.h"
 #include "support/test_support.h"
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "archive/file.h"
-#include "engine/global.h"
-#include "platform/text_convert.h"
+#include "engine/state/global.h"
+#include "platform/files/text_convert.h"
 #include "script/commands.h"
-#include "script/image.h"
+#include "script/image/image.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"
 #include "script/variables.h"

@@ -1,10 +1,10 @@
-#include "engine/config_text.h"
+#include "engine/state/config_text.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "engine/config_file.h"
+#include "engine/state/config_file.h"
 
 namespace orvo {
 namespace {

@@ -1,13 +1,13 @@
-#include "engine/settings.h"
+#include "engine/state/settings.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstring>
 
-#include "engine/global.h"
-#include "platform/files.h"
-#include "platform/settings_store.h"
+#include "engine/state/global.h"
+#include "platform/files/files.h"
+#include "platform/files/settings_store.h"
 #include "support/test_support.h"
 
 namespace orvo {

@@ -1,4 +1,4 @@
-#include "archive/sub.h"
+#include "archive/fields/sub.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/soft_image.h"
+#include "platform/render/soft_image.h"
 #include "support/test_support.h"
 
 namespace orvo {

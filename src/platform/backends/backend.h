@@ -1,0 +1,74 @@
+#pragma once
+// The platform backend contract: one struct of operations per running
+// program, chosen by name. "window" is SDL2; "headless" is the virtual-clock
+// backend used by `orvo run --headless`, the tests and authors' CI. The
+// headless backend is chosen only on demand (flag or ORVO_BACKEND), never as a
+// fallback.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/audio_device.h"
+
+namespace orvo::platform {
+
+struct SoftImage;
+
+struct WindowSettings {
+  int gameWidth = 640;
+  int gameHeight = 480;
+  std::string titleUtf8;
+  int sizingPolicy = 0;  // 0 free, 1 fixed size, 2 never below standard size
+  double windowScale = 1.0;
+};
+
+struct Backend {
+  const char* name;
+  // Opens the window (or the virtual screen) at the game size. False on failure.
+  bool (*open)(const WindowSettings& settings);
+  void (*close)();
+  // Milliseconds since an arbitrary start. Headless: advances exactly 16 ms
+  // per present and never otherwise.
+  int64_t (*clockMs)();
+  void (*sleepMs)(int ms);  // headless: does nothing
+  // Handles pending window events; -1 when the application must end.
+  int (*processMessages)();
+  // Shows a composed frame of the game size (scaled and letterboxed).
+  void (*present)(const SoftImage& frame);
+  // The display's refresh rate as reported; 0 when unknown.
+  int (*refreshRateHz)();
+  // Mouse position in game-screen pixels (negative above the game area).
+  void (*mousePosition)(int* x, int* y);
+  int (*mouseButtons)();                   // bit 0 left, bit 1 right, bit 2 middle
+  int (*takeWheelNotches)();               // whole notches since the last call
+  void (*keySnapshot)(uint8_t keys[256]);  // DirectInput key codes, 0x80 when down
+  bool (*windowActive)();
+  std::vector<std::string> (*takeDroppedFiles)();  // UTF-8 paths
+  double (*windowScale)();
+  void (*setWindowScale)(double scale);
+  void (*setTitle)(const std::string& utf8);
+  // Height of the desktop's usable area (without panels); 0 when unknown.
+  int (*workAreaHeight)();
+  // The sound device of this backend.
+  const AudioDevice* audio;
+};
+
+// Every backend by name; "window" first. Adding a backend is one entry.
+struct BackendEntry {
+  std::string_view name;
+  const Backend* backend;
+};
+std::span<const BackendEntry> Backends();
+// The entry of that name; nullptr for an unknown one.
+const Backend* FindBackend(std::string_view name);
+void UseBackend(const Backend* backend);
+// The backend in use; the headless one when none was chosen (tests).
+const Backend& ActiveBackend();
+
+// Forwarders used by the engine.
+inline int64_t ClockMs() { return ActiveBackend().clockMs(); }
+inline void SleepMs(int ms) { ActiveBackend().sleepMs(ms); }
+
+}  // namespace orvo::platform

@@ -1,0 +1,220 @@
+// The headless backend: no window, a virtual clock and input from an input
+// file. Everything here is a pure function of the input file and the number
+// of presents, so runs repeat byte for byte.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <utility>
+
+#include "platform/backends/backend.h"
+#include "platform/backends/headless.h"
+#include "platform/backends/input_file.h"
+
+namespace orvo::platform {
+namespace {
+
+constexpr int64_t kMsPerPass = 16;
+constexpr int kHeadlessRefreshHz = 60;
+// An input file is a list of small lines; anything near this size is not one.
+constexpr std::streamoff kMaxInputFileBytes = 64 << 20;
+
+struct HeadlessState {
+  int pass = 0;                    // presents so far
+  std::vector<InputEvent> events;  // ordered by frame
+  size_t nextEvent = 0;            // first event not yet applied
+  bool quitSeen = false;
+  int mouseX = 0;
+  int mouseY = 0;
+  int buttons = 0;
+  int64_t wheelNotches = 0;
+  uint8_t keys[256] = {};
+  std::vector<std::string> droppedFiles;
+  std::string text;
+  double windowScale = 1.0;
+};
+
+HeadlessState state;
+
+// Applies every event due by the current pass: the first query of pass F
+// sees the events of frame F.
+void ApplyDueEvents() {
+  while (state.nextEvent < state.events.size() &&
+         state.events[state.nextEvent].frame <= state.pass) {
+    const InputEvent& event = state.events[state.nextEvent++];
+    switch (event.action) {
+      case InputAction::Move:
+        state.mouseX = event.x;
+        state.mouseY = event.y;
+        break;
+      case InputAction::Down:
+        state.buttons |= event.button;
+        break;
+      case InputAction::Up:
+        state.buttons &= ~event.button;
+        break;
+      case InputAction::Wheel:
+        state.wheelNotches += event.notches;
+        break;
+      case InputAction::KeyDown:
+        state.keys[event.key & 0xFF] = 0x80;
+        break;
+      case InputAction::KeyUp:
+        state.keys[event.key & 0xFF] = 0;
+        break;
+      case InputAction::Text:
+        state.text += event.text;
+        break;
+      case InputAction::Drop:
+        state.droppedFiles.push_back(event.text);
+        break;
+      case InputAction::Quit:
+        state.quitSeen = true;
+        break;
+    }
+  }
+}
+
+bool Open(const WindowSettings& settings) {
+  state.windowScale = settings.windowScale > 0 ? settings.windowScale : 1.0;
+  return true;
+}
+
+void Close() {}
+
+int64_t ClockMsHeadless() { return state.pass * kMsPerPass; }
+
+void SleepMsHeadless(int) {}
+
+int ProcessMessages() {
+  ApplyDueEvents();
+  return state.quitSeen ? -1 : 0;
+}
+
+void Present(const SoftImage&) { ++state.pass; }
+
+int RefreshRateHz() { return kHeadlessRefreshHz; }
+
+void MousePosition(int* x, int* y) {
+  ApplyDueEvents();
+  if (x) *x = state.mouseX;
+  if (y) *y = state.mouseY;
+}
+
+int MouseButtons() {
+  ApplyDueEvents();
+  return state.buttons;
+}
+
+int TakeWheelNotches() {
+  ApplyDueEvents();
+  const int64_t notches = std::clamp<int64_t>(state.wheelNotches, INT_MIN, INT_MAX);
+  state.wheelNotches = 0;
+  return static_cast<int>(notches);
+}
+
+void KeySnapshot(uint8_t keys[256]) {
+  ApplyDueEvents();
+  std::memcpy(keys, state.keys, sizeof state.keys);
+}
+
+bool WindowActive() { return true; }
+
+std::vector<std::string> TakeDroppedFiles() {
+  ApplyDueEvents();
+  return std::exchange(state.droppedFiles, {});
+}
+
+double WindowScale() { return state.windowScale; }
+
+// Kept so that the scale the engine sets is the scale it reads back, as a
+// window would report it after resizing.
+void SetWindowScale(double scale) {
+  if (scale > 0) state.windowScale = scale;
+}
+
+void SetTitle(const std::string&) {}
+
+bool ReplaceEvents(std::string_view text, const std::string& fileName, std::string* error) {
+  std::vector<InputEvent> events;
+  if (!ParseInputFile(text, fileName, &events, error)) return false;
+  state.events = std::move(events);
+  state.nextEvent = 0;
+  // Events of passes already run are applied at the next query, as late events.
+  return true;
+}
+
+}  // namespace
+
+// Until the sound service is built the device opens nothing and the game is
+// silent, as it is on a machine without sound.
+const AudioDevice kLoopbackAudio = {
+    .name = "loopback",
+    .open = [] { return false; },
+    .close = [] {},
+    .loopback = true,
+};
+
+extern const Backend kHeadlessBackend;
+const Backend kHeadlessBackend = {
+    .name = "headless",
+    .open = Open,
+    .close = Close,
+    .clockMs = ClockMsHeadless,
+    .sleepMs = SleepMsHeadless,
+    .processMessages = ProcessMessages,
+    .present = Present,
+    .refreshRateHz = RefreshRateHz,
+    .mousePosition = MousePosition,
+    .mouseButtons = MouseButtons,
+    .takeWheelNotches = TakeWheelNotches,
+    .keySnapshot = KeySnapshot,
+    .windowActive = WindowActive,
+    .takeDroppedFiles = TakeDroppedFiles,
+    .windowScale = WindowScale,
+    .setWindowScale = SetWindowScale,
+    .setTitle = SetTitle,
+    .workAreaHeight = [] { return 0; },
+    .audio = &kLoopbackAudio,
+};
+
+bool LoadHeadlessInput(const std::string& path, std::string* error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    if (error) *error = path + ": cannot open the input file";
+    return false;
+  }
+  std::string text;
+  char buffer[65536];
+  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+    text.append(buffer, static_cast<size_t>(file.gcount()));
+    if (static_cast<std::streamoff>(text.size()) > kMaxInputFileBytes) {
+      if (error) *error = path + ": the input file is larger than 64 MiB";
+      return false;
+    }
+  }
+  if (file.bad()) {
+    if (error) *error = path + ": cannot read the input file";
+    return false;
+  }
+  return ReplaceEvents(text, path, error);
+}
+
+bool SetHeadlessInputText(const std::string& text, std::string* error) {
+  return ReplaceEvents(text, "input", error);
+}
+
+int HeadlessPass() { return state.pass; }
+
+void ResetHeadless() { state = HeadlessState(); }
+
+bool HeadlessInputExhausted() {
+  return state.events.empty() || state.events.back().frame < state.pass;
+}
+
+std::string TakeHeadlessText() {
+  ApplyDueEvents();
+  return std::exchange(state.text, {});
+}
+
+}  // namespace orvo::platform

@@ -1,0 +1,361 @@
+// The window backend: an SDL2 window showing the composed frame, scaled to
+// the window's size with black bars, and the real clock, mouse and keyboard.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "platform/backends/backend.h"
+#include "platform/backends/key_codes.h"
+#include "platform/render/soft_image.h"
+
+namespace orvo::platform {
+namespace {
+
+constexpr uint32_t kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+// Pacing for a renderer that cannot wait for the display (about 60 Hz).
+constexpr uint64_t kFallbackFrameMs = 16;
+
+struct WindowState {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;  // the game screen, streaming ARGB8888
+  bool vsync = false;
+  uint64_t lastPresentMs = 0;
+  int gameWidth = 0;
+  int gameHeight = 0;
+  bool quit = false;
+  double wheel = 0;  // notches, fractions kept for touchpads
+  std::vector<std::string> droppedFiles;
+};
+
+WindowState state;
+
+struct Rect {
+  int x, y, w, h;
+};
+
+// Where the game screen sits inside an area of `width` x `height`: as large
+// as fits with the game's proportions, centred.
+Rect Letterbox(int width, int height) {
+  const double scale = std::min(static_cast<double>(width) / state.gameWidth,
+                                static_cast<double>(height) / state.gameHeight);
+  const int w = std::max(1, static_cast<int>(std::lround(state.gameWidth * scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(state.gameHeight * scale)));
+  return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+void Report(const char* what) { std::fprintf(stderr, "orvo: %s: %s\n", what, SDL_GetError()); }
+
+bool CreateTexture() {
+  state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, state.gameWidth, state.gameHeight);
+  if (!state.texture) return false;
+  // The composed frame is opaque whatever its alpha bytes say.
+  SDL_SetTextureBlendMode(state.texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(state.texture, SDL_ScaleModeLinear);
+  return true;
+}
+
+// SDL falls back to drivers that show nothing when no display answers; an
+// invisible window is not what the player asked for, unless SDL_VIDEODRIVER
+// named that driver.
+bool DisplayChosen() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return asked && std::strstr(asked, driver) != nullptr;
+}
+
+void Close() {
+  if (state.texture) SDL_DestroyTexture(state.texture);
+  if (state.renderer) SDL_DestroyRenderer(state.renderer);
+  if (state.window) {
+    SDL_DestroyWindow(state.window);
+    SDL_QuitSubSystem(kSubsystems);
+  }
+  state = WindowState();
+}
+
+// The window icon: a soft ring drawn at start, so no picture ships with it.
+void SetIcon(SDL_Window* window) {
+  constexpr int kSize = 32;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  auto* pixels = static_cast<uint32_t*>(icon->pixels);
+  const int pitch = icon->pitch / 4;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const double d = std::hypot(x + 0.5 - kSize / 2.0, y + 0.5 - kSize / 2.0);
+      const double ring = 1.0 - std::min(1.0, std::abs(d - 11.0) / 4.0);
+      const auto alpha = static_cast<uint32_t>(std::clamp(ring * 1.6, 0.0, 1.0) * 255);
+      pixels[y * pitch + x] = alpha << 24 | 0xE0507A;
+    }
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+bool Open(const WindowSettings& settings) {
+  Close();
+  if (settings.gameWidth <= 0 || settings.gameHeight <= 0 || settings.gameWidth > kMaxImageSide ||
+      settings.gameHeight > kMaxImageSide) {
+    std::fprintf(stderr, "orvo: cannot open a window for a %dx%d game screen\n", settings.gameWidth,
+                 settings.gameHeight);
+    return false;
+  }
+  // Keeps running, and keeps its size, while another window has the focus.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_InitSubSystem(kSubsystems) != 0) {
+    Report("cannot start the video system");
+    return false;
+  }
+  if (!DisplayChosen()) {
+    std::fprintf(stderr,
+                 "orvo: no display to open a window on (SDL fell back to its \"%s\" video "
+                 "driver); set DISPLAY or WAYLAND_DISPLAY, or run with --headless\n",
+                 SDL_GetCurrentVideoDriver());
+    SDL_QuitSubSystem(kSubsystems);
+    return false;
+  }
+  state.gameWidth = settings.gameWidth;
+  state.gameHeight = settings.gameHeight;
+  const double scale =
+      std::isfinite(settings.windowScale) && settings.windowScale > 0 ? settings.windowScale : 1.0;
+  const int width = std::max(1, static_cast<int>(std::lround(settings.gameWidth * scale)));
+  const int height = std::max(1, static_cast<int>(std::lround(settings.gameHeight * scale)));
+  uint32_t flags = SDL_WINDOW_SHOWN;
+  if (settings.sizingPolicy != 1) flags |= SDL_WINDOW_RESIZABLE;
+  state.window = SDL_CreateWindow(settings.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (!state.window) {
+    Report("cannot open the window");
+    SDL_QuitSubSystem(kSubsystems);
+    state = WindowState();
+    return false;
+  }
+  if (settings.sizingPolicy == 2)
+    SDL_SetWindowMinimumSize(state.window, state.gameWidth, state.gameHeight);
+  SetIcon(state.window);
+
+  state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!state.renderer) state.renderer = SDL_CreateRenderer(state.window, -1, 0);
+  if (!state.renderer || !CreateTexture()) {
+    Report("cannot draw into the window");
+    Close();
+    return false;
+  }
+  SDL_RendererInfo info;
+  state.vsync = SDL_GetRendererInfo(state.renderer, &info) == 0 &&
+                (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  // SDL starts with text input on; name entry switches it on when it needs it.
+  SDL_StopTextInput();
+  return true;
+}
+
+int64_t WindowClockMs() { return static_cast<int64_t>(SDL_GetTicks64()); }
+
+void WindowSleepMs(int ms) {
+  if (ms > 0) SDL_Delay(static_cast<uint32_t>(ms));
+}
+
+int ProcessMessages() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+        state.quit = true;
+        break;
+      case SDL_MOUSEWHEEL: {
+        const double notches = event.wheel.preciseY;
+        state.wheel += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches;
+        break;
+      }
+      case SDL_DROPFILE:
+        if (event.drop.file) state.droppedFiles.emplace_back(event.drop.file);
+        SDL_free(event.drop.file);
+        break;
+      case SDL_DROPTEXT:
+        SDL_free(event.drop.file);
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        // The texture went with the device; the next present refills it.
+        if (state.renderer) {
+          if (state.texture) SDL_DestroyTexture(state.texture);
+          state.texture = nullptr;
+          if (!CreateTexture()) Report("cannot rebuild the game screen");
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return state.quit ? -1 : 0;
+}
+
+void Present(const SoftImage& frame) {
+  if (!state.renderer) return;
+  if (SDL_GetWindowFlags(state.window) & SDL_WINDOW_MINIMIZED) {
+    // Nothing to show and no display to wait for: keep the game's pace.
+    SDL_Delay(static_cast<uint32_t>(kFallbackFrameMs));
+    return;
+  }
+  const bool fits = frame.width == state.gameWidth && frame.height == state.gameHeight &&
+                    frame.pixels.size() == static_cast<size_t>(frame.width) * frame.height;
+  if (state.texture && fits) {
+    SDL_UpdateTexture(state.texture, nullptr, frame.pixels.data(),
+                      frame.width * static_cast<int>(sizeof(uint32_t)));
+  }
+  int outWidth = 0;
+  int outHeight = 0;
+  SDL_GetRendererOutputSize(state.renderer, &outWidth, &outHeight);
+  SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(state.renderer);
+  if (state.texture && outWidth > 0 && outHeight > 0) {
+    const Rect box = Letterbox(outWidth, outHeight);
+    const SDL_Rect target = {box.x, box.y, box.w, box.h};
+    SDL_RenderCopy(state.renderer, state.texture, nullptr, &target);
+  }
+  SDL_RenderPresent(state.renderer);
+  if (!state.vsync) {
+    const uint64_t now = SDL_GetTicks64();
+    const uint64_t next = state.lastPresentMs + kFallbackFrameMs;
+    if (now < next) SDL_Delay(static_cast<uint32_t>(next - now));
+  }
+  state.lastPresentMs = SDL_GetTicks64();
+}
+
+int RefreshRateHz() {
+  if (!state.window) return 0;
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(state.window, &mode) != 0) return 0;
+  return std::max(0, mode.refresh_rate);
+}
+
+int WorkAreaHeight() {
+  SDL_Rect usable;
+  const int display = state.window ? SDL_GetWindowDisplayIndex(state.window) : 0;
+  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) return 0;
+  return usable.h;
+}
+
+void MousePosition(int* x, int* y) {
+  int gameX = 0;
+  int gameY = 0;
+  if (state.window) {
+    int windowX = 0;
+    int windowY = 0;
+    int width = 0;
+    int height = 0;
+    SDL_GetMouseState(&windowX, &windowY);
+    SDL_GetWindowSize(state.window, &width, &height);
+    if (width > 0 && height > 0) {
+      // The game pixel under the centre of the window pixel; bars map outside
+      // the game screen (negative above and left of it).
+      const Rect box = Letterbox(width, height);
+      gameX = static_cast<int>(
+          std::floor((windowX + 0.5 - box.x) * state.gameWidth / static_cast<double>(box.w)));
+      gameY = static_cast<int>(
+          std::floor((windowY + 0.5 - box.y) * state.gameHeight / static_cast<double>(box.h)));
+    }
+  }
+  if (x) *x = gameX;
+  if (y) *y = gameY;
+}
+
+int MouseButtons() {
+  if (!state.window) return 0;
+  const uint32_t sdlButtons = SDL_GetMouseState(nullptr, nullptr);
+  int buttons = 0;
+  if (sdlButtons & SDL_BUTTON_LMASK) buttons |= 1;
+  if (sdlButtons & SDL_BUTTON_RMASK) buttons |= 2;
+  if (sdlButtons & SDL_BUTTON_MMASK) buttons |= 4;
+  return buttons;
+}
+
+int TakeWheelNotches() {
+  const double whole = std::trunc(state.wheel);
+  state.wheel -= whole;
+  return static_cast<int>(std::clamp(whole, -1e6, 1e6));
+}
+
+void KeySnapshot(uint8_t keys[256]) {
+  std::memset(keys, 0, 256);
+  if (!state.window) return;
+  int count = 0;
+  const uint8_t* down = SDL_GetKeyboardState(&count);
+  for (int scancode = 0; scancode < count; ++scancode) {
+    if (!down[scancode]) continue;
+    const int code = KeyCodeFromScancode(scancode);
+    if (code > 0) keys[code] = 0x80;
+  }
+}
+
+bool WindowActive() {
+  return state.window && (SDL_GetWindowFlags(state.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+std::vector<std::string> TakeDroppedFiles() { return std::exchange(state.droppedFiles, {}); }
+
+double WindowScale() {
+  if (!state.window) return 1.0;
+  int width = 0;
+  SDL_GetWindowSize(state.window, &width, nullptr);
+  return static_cast<double>(width) / state.gameWidth;
+}
+
+void SetWindowScale(double scale) {
+  if (!state.window || !std::isfinite(scale) || scale <= 0) return;
+  // A maximised window ignores size requests until it is restored.
+  if (SDL_GetWindowFlags(state.window) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(state.window);
+  const int width = std::clamp(
+      static_cast<int>(std::lround(state.gameWidth * std::min(scale, 16.0))), 1, 1 << 15);
+  const int height = std::clamp(
+      static_cast<int>(std::lround(state.gameHeight * std::min(scale, 16.0))), 1, 1 << 15);
+  SDL_SetWindowSize(state.window, width, height);
+}
+
+void SetTitle(const std::string& utf8) {
+  if (state.window) SDL_SetWindowTitle(state.window, utf8.c_str());
+}
+
+}  // namespace
+
+// Until the sound service is built the device opens nothing and the game is
+// silent, as it is on a machine without sound.
+const AudioDevice kDefaultAudio = {
+    .name = "default",
+    .open = [] { return false; },
+    .close = [] {},
+    .loopback = false,
+};
+
+extern const Backend kWindowBackend;
+const Backend kWindowBackend = {
+    .name = "window",
+    .open = Open,
+    .close = Close,
+    .clockMs = WindowClockMs,
+    .sleepMs = WindowSleepMs,
+    .processMessages = ProcessMessages,
+    .present = Present,
+    .refreshRateHz = RefreshRateHz,
+    .mousePosition = MousePosition,
+    .mouseButtons = MouseButtons,
+    .takeWheelNotches = TakeWheelNotches,
+    .keySnapshot = KeySnapshot,
+    .windowActive = WindowActive,
+    .takeDroppedFiles = TakeDroppedFiles,
+    .windowScale = WindowScale,
+    .setWindowScale = SetWindowScale,
+    .setTitle = SetTitle,
+    .workAreaHeight = WorkAreaHeight,
+    .audio = &kDefaultAudio,
+};
+
+}  // namespace orvo::platform

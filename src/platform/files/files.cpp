@@ -1,0 +1,234 @@
+#include "platform/files/files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+namespace orvo::platform {
+
+namespace fs = std::filesystem;
+
+static fs::path gameFolder = ".";
+
+void SetGameFolder(const fs::path& folder) {
+  std::error_code ec;
+  fs::path canonical = fs::weakly_canonical(folder, ec);
+  gameFolder = ec ? folder : canonical;
+}
+
+const fs::path& GameFolder() { return gameFolder; }
+
+bool IsSafeGamePath(std::string_view name) {
+  if (name.empty() || name.front() == '\\') return false;
+  size_t componentStart = 0;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    const bool end = i == name.size();
+    const unsigned char c = end ? '\\' : static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == 0x7F || c == '/' || c == ':') return false;
+    if (c == '\\') {
+      std::string_view component = name.substr(componentStart, i - componentStart);
+      if (component.empty() || component == "." || component == "..") return false;
+      componentStart = i + 1;
+    }
+  }
+  return true;
+}
+
+static char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+static bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// One component inside `folder`: the exact name when it exists, else the
+// first directory entry equal to it ignoring ASCII letter case.
+static std::optional<fs::path> FindComponent(const fs::path& folder, std::string_view component) {
+  std::error_code ec;
+  fs::path exact = folder / std::string(component);
+  if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return exact;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (SameNameIgnoringCase(entry, component)) return it->path();
+  }
+  return std::nullopt;
+}
+
+std::optional<fs::path> ResolveGamePath(std::string_view gamePath) {
+  if (!IsSafeGamePath(gamePath)) return std::nullopt;
+  fs::path current = gameFolder;
+  size_t start = 0;
+  while (start <= gamePath.size()) {
+    size_t sep = gamePath.find('\\', start);
+    if (sep == std::string_view::npos) sep = gamePath.size();
+    auto next = FindComponent(current, gamePath.substr(start, sep - start));
+    if (!next) return std::nullopt;
+    current = *next;
+    start = sep + 1;
+  }
+  // A symbolic link inside the game folder must not lead outside it.
+  std::error_code ec;
+  const fs::path real = fs::canonical(current, ec);
+  if (ec) return std::nullopt;
+  const fs::path root = fs::canonical(gameFolder, ec);
+  if (ec) return std::nullopt;
+  auto [rootEnd, realIt] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+  if (rootEnd != root.end()) return std::nullopt;
+  return current;
+}
+
+namespace {
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f) : fd(f) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd >= 0) close(fd);
+  }
+};
+}  // namespace
+
+static bool ReadAt(int fd, uint64_t offset, uint8_t* out, uint64_t length) {
+  while (length > 0) {
+    ssize_t n = pread(fd, out, length, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    out += n;
+    offset += static_cast<uint64_t>(n);
+    length -= static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+std::optional<uint64_t> FileSize(const fs::path& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+bool ReadWholeFile(const fs::path& path, std::vector<uint8_t>* out, uint64_t maxBytes) {
+  Fd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.fd < 0) return false;
+  struct stat st;
+  if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (size > maxBytes) return false;
+  out->resize(size);
+  return ReadAt(file.fd, 0, out->data(), size);
+}
+
+bool ReadFileRange(const fs::path& path, uint64_t offset, uint64_t length,
+                   std::vector<uint8_t>* out) {
+  Fd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.fd < 0) return false;
+  struct stat st;
+  if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (offset > size || length > size - offset) return false;
+  out->resize(length);
+  return ReadAt(file.fd, offset, out->data(), length);
+}
+
+bool WriteFileAtomic(const fs::path& path, const void* data, size_t size) {
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return false;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < size) {
+    ssize_t n = write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(n);
+  }
+  ok = ok && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    unlink(temp.c_str());
+    return false;
+  }
+  Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.fd >= 0) fsync(dir.fd);
+  return true;
+}
+
+std::string SafeFileComponent(std::string_view name) {
+  std::string safe;
+  safe.reserve(name.size());
+  for (unsigned char c : name) {
+    const bool bad = c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':';
+    safe += bad ? '_' : static_cast<char>(c);
+  }
+  // No hidden names and no "." or "..": leading dots become underscores.
+  for (char& c : safe) {
+    if (c != '.') break;
+    c = '_';
+  }
+  if (safe.empty()) safe = "_";
+  if (safe.size() > 200) safe.resize(200);
+  return safe;
+}
+
+static fs::path tempFolder;
+
+const fs::path& TempFolder() {
+  if (tempFolder.empty()) {
+    const char* base = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    if (!base || !fs::is_directory(base, ec)) base = std::getenv("TMPDIR");
+    if (!base || !fs::is_directory(base, ec)) base = "/tmp";
+    std::string pattern = (fs::path(base) / "orvo-XXXXXX").string();
+    if (mkdtemp(pattern.data())) {
+      tempFolder = pattern;
+      std::atexit(RemoveTempFolder);
+    }
+  }
+  return tempFolder;
+}
+
+void RemoveTempFolder() {
+  if (tempFolder.empty()) return;
+  std::error_code ec;
+  fs::remove_all(tempFolder, ec);
+  tempFolder.clear();
+}
+
+static int instanceLock = -1;
+
+bool AcquireInstanceGuard(std::string_view name) {
+  const char* base = std::getenv("XDG_RUNTIME_DIR");
+  std::error_code ec;
+  if (!base || !fs::is_directory(base, ec)) base = "/tmp";
+  const fs::path lockPath = fs::path(base) / (SafeFileComponent(name) + ".lock");
+  int fd = open(lockPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return false;
+  }
+  instanceLock = fd;
+  return true;
+}
+
+void ReleaseInstanceGuard() {
+  if (instanceLock < 0) return;
+  flock(instanceLock, LOCK_UN);
+  close(instanceLock);
+  instanceLock = -1;
+}
+
+}  // namespace orvo::platform

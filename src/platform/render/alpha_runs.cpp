@@ -1,0 +1,85 @@
+// Runs of clear, solid and mixed pixels per picture row, so that draws skip
+// what they would leave unchanged and copy what is fully opaque.
+#include <algorithm>
+
+#include "platform/render/picture.h"
+
+namespace orvo::platform {
+namespace {
+
+// Clear or solid stretches shorter than this join the mixed run around
+// them: switching loops costs more than blending a few pixels.
+constexpr int32_t kMinRun = 16;
+
+int32_t ClassOf(uint32_t pixel) {
+  const uint32_t alpha = pixel >> 24;
+  return alpha == 0 ? AlphaClass::Clear : alpha == 255 ? AlphaClass::Solid : AlphaClass::Mixed;
+}
+
+// Appends the runs of one row to `out`.
+void IndexRow(const uint32_t* row, int32_t width, std::vector<AlphaRun>* out) {
+  const size_t first = out->size();
+  int32_t start = 0;
+  while (start < width) {
+    const int32_t kind = ClassOf(row[start]);
+    int32_t end = start + 1;
+    while (end < width && ClassOf(row[end]) == kind) ++end;
+    const int32_t folded = end - start < kMinRun ? AlphaClass::Mixed : kind;
+    if (out->size() > first && out->back().kind == folded) {
+      out->back().end = end;
+    } else {
+      out->push_back({end, folded});
+    }
+    start = end;
+  }
+}
+
+}  // namespace
+
+void IndexAlphaRuns(Picture* picture) {
+  picture->runs.clear();
+  picture->rowRuns.clear();
+  if (picture->opaque) return;
+  picture->rowRuns.reserve(static_cast<size_t>(picture->height) + 1);
+  for (int y = 0; y < picture->height; ++y) {
+    picture->rowRuns.push_back(static_cast<uint32_t>(picture->runs.size()));
+    IndexRow(&picture->pixels[static_cast<size_t>(y) * picture->width], picture->width,
+             &picture->runs);
+  }
+  picture->rowRuns.push_back(static_cast<uint32_t>(picture->runs.size()));
+}
+
+PictureBlender MakePictureBlender(const SpanOp& op, const Picture& picture, bool portable) {
+  PictureBlender b;
+  b.any = MakeSpanBlender(op, portable);
+  b.useRuns = op.useAlpha && !op.sourceOpaque && !picture.rowRuns.empty();
+  if (b.useRuns) {
+    SpanOp solid = op;
+    solid.sourceOpaque = true;
+    b.solid = MakeSpanBlender(solid, portable);
+  }
+  return b;
+}
+
+void BlendPictureRow(const PictureBlender& blender, const Picture& picture, int x, int y, int width,
+                     uint32_t* dst) {
+  const uint32_t* src = &picture.pixels[static_cast<size_t>(y) * picture.width];
+  if (!blender.useRuns) {
+    BlendSpan(blender.any, dst, src + x, width);
+    return;
+  }
+  const AlphaRun* run = picture.runs.data() + picture.rowRuns[y];
+  const AlphaRun* last = picture.runs.data() + picture.rowRuns[y + 1];
+  while (run != last && run->end <= x) ++run;
+  const int32_t stop = x + width;
+  for (int32_t from = x; from < stop && run != last; ++run) {
+    const int32_t to = std::min(run->end, stop);
+    if (run->kind != AlphaClass::Clear) {
+      const SpanBlender& span = run->kind == AlphaClass::Solid ? blender.solid : blender.any;
+      BlendSpan(span, dst + (from - x), src + from, to - from);
+    }
+    from = to;
+  }
+}
+
+}  // namespace orvo::platform
