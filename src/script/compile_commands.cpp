@@ -611,3 +611,13 @@ void CompileCommandLine(State& s, std::string_view line) {
 }
 
 }  // namespace orvo::compiler
+
+namespace orvo {
+
+std::vector<CommandEntry> CommandEntries() {
+  std::vector<CommandEntry> entries;
+  for (const compiler::Command& c : compiler::kCommands) entries.push_back({c.word, c.opcode});
+  return entries;
+}
+
+}  // namespace orvo

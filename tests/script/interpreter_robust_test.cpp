@@ -226,6 +226,8 @@ TEST_F(InterpreterTest, ReportTextsAreTheEnginesMessages) {
       {kBranchPreset, "分岐の指定が範囲外"},
       {kNoBranchExit, "分岐ブロックの外で分岐を抜けようとした"},
       {kExpressionTooLong, "式が長すぎる"},
+      {kOperandsLeft, "命令の読み残し: "},
+      {kOperandsPassed, "命令の読み過ぎ: "},
       {kLogFull, "エラーが多すぎるため以降は記録しない"},
   };
   for (const auto& [cp932, utf8] : texts) EXPECT_EQ(platform::Cp932ToUtf8(cp932), utf8);
