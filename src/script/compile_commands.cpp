@@ -381,13 +381,16 @@ std::optional<std::string> EmitCommand(State& s, const Command& c, std::string_v
       EmitName(s, f.Text(0));
       break;
     case Form::Sprites: {
+      // Up to the first field not written at all; an empty field between
+      // separators is an empty name, whose slot draws nothing.
       uint8_t fx = 1;
       std::vector<std::string_view> names;
-      for (size_t k = 0; k < 6 && !f.Empty(k); ++k) {
-        if (IsDigit(f.Text(k)[0])) {
+      for (size_t k = 0; k < 6 && !f.Missing(k); ++k) {
+        const std::string_view field = f.Text(k);
+        if (!field.empty() && IsDigit(field[0])) {
           fx = TransitionCode(f.Number(k));
         } else {
-          names.push_back(f.Text(k));
+          names.push_back(field);
         }
       }
       EmitByte(s, fx);
