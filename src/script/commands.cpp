@@ -1,5 +1,6 @@
 #include "script/commands.h"
 
+#include <array>
 #include <string_view>
 
 #include "engine/state/global.h"
@@ -51,9 +52,33 @@ std::string OperandReader::Str() {
 
 namespace {
 
+// Variable tokens (0..234) take one more byte, constants 1, 2 or 4.
+void SkipExpression(OperandReader& r) {
+  for (uint8_t t = r.Byte(); t != 255 && !r.truncated; t = r.Byte()) {
+    if (t <= 235) {
+      r.Byte();
+    } else if (t == 236) {
+      r.Word();
+    } else if (t == 237) {
+      r.Long();
+    }
+  }
+}
+
+// A str operand whose text nobody uses: only its index is checked.
+void CheckStringIndex(const OperandReader& r, int16_t index) {
+  if (index != -1 && (index < 0 || static_cast<size_t>(index) >= r.slot->strings.size()))
+    ReportScriptError(ScriptMessage::kStringIndex);
+}
+
+void SkipString(OperandReader& r) {
+  const int16_t index = r.Short();
+  if (!r.truncated) CheckStringIndex(r, index);
+}
+
 // One operand of a lower-case letter of OpcodeTable; its value (0 for str
 // and expr).
-int32_t ReadOperand(OperandReader& r, char letter) {
+inline int32_t ReadOperand(OperandReader& r, char letter) {
   switch (letter) {
     case 'b':
     case 'f':
@@ -68,19 +93,10 @@ int32_t ReadOperand(OperandReader& r, char letter) {
     case 'l':
       return r.Long();
     case 't':
-      r.Str();
+      SkipString(r);
       return 0;
     case 'e':
-      // Variable tokens (0..234) take one more byte, constants 1, 2 or 4.
-      for (uint8_t t = r.Byte(); t != 255 && !r.truncated; t = r.Byte()) {
-        if (t <= 235) {
-          r.Byte();
-        } else if (t == 236) {
-          r.Word();
-        } else if (t == 237) {
-          r.Long();
-        }
-      }
+      SkipExpression(r);
       return 0;
     default:
       return 0;
@@ -102,6 +118,52 @@ int32_t ReadLetters(OperandReader& r, std::string_view letters) {
   return last;
 }
 
+// A plain layout of fixed-size operands is read in one step: its bytes, and
+// where its str operands sit (their indices are still checked).
+struct FixedOperands {
+  int32_t size = -1;  // -1: counted, form-dependent or expression operands
+  int32_t strings = 0;
+  std::array<uint8_t, 4> stringAt{};
+};
+
+constexpr FixedOperands Fixed(const OpcodeInfo& info) {
+  FixedOperands fixed;
+  if (info.layout != LayoutKind::Plain) return fixed;
+  int32_t size = 0;
+  for (const char c : info.operands) {
+    switch (c) {
+      case 'b':
+      case 'f':
+        size += 1;
+        break;
+      case 'w':
+      case 'v':
+      case 'o':
+      case 's':
+        size += 2;
+        break;
+      case 'l':
+        size += 4;
+        break;
+      case 't':
+        if (fixed.strings == static_cast<int32_t>(fixed.stringAt.size())) return fixed;
+        fixed.stringAt[static_cast<size_t>(fixed.strings++)] = static_cast<uint8_t>(size);
+        size += 2;
+        break;
+      default:
+        return fixed;
+    }
+  }
+  fixed.size = size;
+  return fixed;
+}
+
+constexpr std::array<FixedOperands, 256> kFixedOperands = [] {
+  std::array<FixedOperands, 256> table{};
+  for (size_t op = 0; op < table.size(); ++op) table[op] = Fixed(OpcodeTable[op]);
+  return table;
+}();
+
 // A copy of the reader on the instruction's first operand, to look at
 // operands already read.
 OperandReader FirstOperand(const OperandReader& r) {
@@ -113,6 +175,16 @@ OperandReader FirstOperand(const OperandReader& r) {
 }  // namespace
 
 void ReadOperands(OperandReader& r) {
+  const FixedOperands& fixed = kFixedOperands[r.opcode];
+  if (fixed.size >= 0 && r.pc + static_cast<uint32_t>(fixed.size) <= r.Limit()) {
+    const uint8_t* operands = &r.slot->code[r.pc];
+    r.pc += static_cast<uint32_t>(fixed.size);
+    for (int32_t i = 0; i < fixed.strings; ++i) {
+      const uint8_t* p = operands + fixed.stringAt[static_cast<size_t>(i)];
+      CheckStringIndex(r, static_cast<int16_t>(p[0] | (p[1] << 8)));
+    }
+    return;
+  }
   const OpcodeInfo& info = OpcodeTable[r.opcode];
   const int32_t form = ReadLetters(r, info.operands);
   if (r.truncated) return;
