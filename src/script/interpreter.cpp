@@ -153,7 +153,8 @@ int ExecuteInstruction() {
     return 0;
   }
 
-  if (!IsCoreOpcode(r.opcode)) {
+  const uint8_t kind = OpcodeTable[r.opcode].kind;
+  if (kind == OpcodeKind::Command) {
     const int end = CommandTable[r.opcode](r);
     if (r.truncated) return Broken(ScriptMessage::kCodeOverrun);
     if (end != StepEnd::StopKeepPc) CheckInstructionEnd(r);
@@ -180,7 +181,7 @@ int ExecuteInstruction() {
 
   const CoreEnd end = RunCore(r);
   if (r.truncated) return Broken(ScriptMessage::kCodeOverrun);
-  if (OpcodeTable[r.opcode].kind == OpcodeKind::Core) CheckInstructionEnd(r);
+  if (kind == OpcodeKind::Core) CheckInstructionEnd(r);
   switch (end) {
     case CoreEnd::Return0:
       return 0;
