@@ -282,6 +282,15 @@ TEST_F(Fonts, RendersAreRepeatableAndCp932CodesGiveTheirCharacters) {
   EXPECT_TRUE(SameGlyph(first, byCode));
 }
 
+TEST_F(Fonts, FullCoverageIsLevel64) {
+  REQUIRE_IPA_FONTS();
+  Glyph g;
+  ASSERT_TRUE(RenderCp932Glyph(OpenGothic(), 26, 0x81A1, &g));  // ■
+  ASSERT_GT(g.width, 10);
+  ASSERT_GT(g.height, 10);
+  EXPECT_EQ(g.levels[static_cast<size_t>(g.height / 2) * g.pitch + g.width / 2], 64);
+}
+
 TEST_F(Fonts, BlanksHaveAnAdvanceAndNoBox) {
   REQUIRE_IPA_FONTS();
   const int font = OpenGothic();
