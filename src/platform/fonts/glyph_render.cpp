@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/files/text_convert.h"
 #include "platform/fonts/font_internal.h"
@@ -126,6 +127,14 @@ int LayOut(std::string_view text, const TextStyle& style, Draw draw) {
   return pen;
 }
 
+// Empties the glyph, keeping the room its levels had for the next render.
+void Clear(Glyph* g) {
+  std::vector<uint8_t> room = std::move(g->levels);
+  room.clear();
+  *g = Glyph{};
+  g->levels = std::move(room);
+}
+
 bool Drawable(const SoftImage& image) {
   return !image.paletted && image.width > 0 && image.height > 0 &&
          image.pixels.size() == static_cast<size_t>(image.width) * image.height;
@@ -134,7 +143,7 @@ bool Drawable(const SoftImage& image) {
 }  // namespace
 
 bool RenderGlyph(int font, int size, char32_t character, Glyph* out) {
-  *out = Glyph{};
+  Clear(out);
   FT_GlyphSlot slot = RenderSlot(font, size, character);
   if (!slot) return false;
   const FT_Bitmap& bitmap = slot->bitmap;
@@ -157,7 +166,7 @@ bool RenderGlyph(int font, int size, char32_t character, Glyph* out) {
 bool RenderCp932Glyph(int font, int size, uint16_t code, Glyph* out) {
   const char32_t point = Cp932CodePoint(code);
   if (point == 0) {
-    *out = Glyph{};
+    Clear(out);
     return false;
   }
   return RenderGlyph(font, size, point, out);
