@@ -10,6 +10,7 @@
 #include "graphics/layers.h"
 #include "graphics/layers_internal.h"
 #include "graphics/sets.h"
+#include "graphics/upcalls.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "platform/render/soft_ops.h"
@@ -310,10 +311,10 @@ void ShowBackground(std::string_view name, int t) {
   BgLayer.name = std::string(name);
   if (name.empty()) return;
   ReleaseSoftImage(&BgLayer.colourImage);
-  if (LayerServices.reportSeenImage) LayerServices.reportSeenImage(name);
+  CallUp(GraphicsUpcalls.reportSeenImage, name);
   int32_t& mode = Flag(LayerFlag::bgMode);
   if (mode == BgMode::Animation) {
-    if (LayerServices.stopBackgroundAnimation) LayerServices.stopBackgroundAnimation();
+    CallUp(GraphicsUpcalls.stopBackgroundAnimation);
     if (mode == BgMode::Animation) mode = BgMode::Plain;
   }
   const std::string picture = SubstituteName(name);
@@ -405,7 +406,7 @@ void DrawBackgroundLayer() {
       DrawZoomed(ox, oy);
       break;
     case BgMode::Animation:
-      if (LayerServices.drawBackgroundAnimation) LayerServices.drawBackgroundAnimation();
+      CallUp(GraphicsUpcalls.drawBackgroundAnimation);
       break;
     default:
       DrawPlain(ox, oy);

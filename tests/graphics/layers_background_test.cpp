@@ -212,7 +212,7 @@ TEST_P(ZoomStepTest, ReturnsToNaturalSizeOverTheSteps) {
   ZoomBackground(2000, 0, 10, 10);
   ShowBackground("P", -1);
   skippingNow = GetParam().skipping;
-  LayerServices.skipping = [] { return skippingNow; };
+  MessageState.skip = skippingNow ? 1 : 0;
   ZoomBackground(1000, 160, 0, 0);
   EXPECT_EQ(Flag(LayerFlag::bgTargetX), 10 * 256);
   int frames = 0;
@@ -366,7 +366,7 @@ TEST_P(ScrollTest, SlidesAndLeavesTheEndPositionAsBackground) {
   AddQuadrants("TALL", c.pictureW, c.pictureH, kRed, kGreen, kBlue, kWhite);
   scrollFrames = 0;
   scrollSamples.clear();
-  LayerServices.presentInline = [] {
+  GraphicsUpcalls.presentInline = [] {
     ++scrollFrames;
     scrollSamples.push_back(Pixel(1, 1));
     return 0;
@@ -392,7 +392,7 @@ TEST_F(LayersTest, ScrollStartsFromTheOppositeEdgeAndStopsOnAClick) {
   AddQuadrants("TALL", 64, 144, kRed, kGreen, kBlue, kWhite);
   scrollFrames = 0;
   scrollSamples.clear();
-  LayerServices.presentInline = [] {
+  GraphicsUpcalls.presentInline = [] {
     ++scrollFrames;
     scrollSamples.push_back(Pixel(1, 1));
     InputState.mouseButtons = scrollFrames == 2 ? 1 : 0;

@@ -20,7 +20,7 @@ class SpriteTest : public PictureTest {
   void SetUp() override {
     PictureTest::SetUp();
     manpuCalls.clear();
-    SpriteHooks.attachManpu = &RecordManpu;
+    GraphicsUpcalls.attachManpu = &RecordManpu;
     ResetSpriteTables();
   }
   static void Show(std::vector<std::string> names, int transition = -1) {
@@ -432,7 +432,7 @@ class Motion : public SpriteTest {
     SpriteTest::SetUp();
     frames.clear();
     skipPerFrame = 0;
-    SpriteHooks.stepFrameInline = &RecordFrame;
+    GraphicsUpcalls.stepFrameInline = &RecordFrame;
     AddPicture("A", 10, 10, 0);
     Show({"A"});
   }
@@ -487,7 +487,7 @@ TEST_F(Motion, SkippedFramesAdvanceTheStepsAndFastEffectsShortenThem) {
   EXPECT_EQ(frames.size(), 4u);
   frames.clear();
   Variables.g[62] = 0;
-  SpriteHooks.skipping = [] { return true; };
+  MessageState.skip = 1;
   MoveSprite(MoveKind::Move, 0, 256, 0, 0);
   EXPECT_EQ(frames.size(), 4u);
 }
@@ -589,11 +589,6 @@ TEST_F(Commands, OperandsReachTheRecords) {
   EXPECT_TRUE(ScriptErrors().empty()) << Errors();
 }
 
-TEST_F(Commands, InstallsTheJumpHooks) {
-  EXPECT_EQ(ScriptHooks.resetSpritePositions, &ResetSpriteTables);
-  EXPECT_EQ(ScriptHooks.releaseSceneForJump, &ReleaseSceneImages);
-}
-
 // ---- drawing
 
 constexpr uint32_t kColours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF};
@@ -642,7 +637,7 @@ class Order : public Drawing, public ::testing::WithParamInterface<OrderCase> {}
 TEST_P(Order, SlotsByPattern) {
   const OrderCase& c = GetParam();
   Flag(PictureFlag::drawPattern) = c.pattern;
-  SpriteHooks.blinkHidesSlot = &RecordOrder;
+  GraphicsUpcalls.blinkHidesSlot = &RecordOrder;
   Stack(c.count);
   Frame();
   EXPECT_EQ(drawOrder, c.order);
@@ -681,7 +676,7 @@ INSTANTIATE_TEST_SUITE_P(Sprites, Order, ::testing::ValuesIn(kOrderCases), [](co
 });
 
 TEST_F(Drawing, BlinkHidesTheWatchedSlot) {
-  SpriteHooks.blinkHidesSlot = [](int slot) { return slot == 0; };
+  GraphicsUpcalls.blinkHidesSlot = [](int slot) { return slot == 0; };
   Stack(1);
   Frame();
   EXPECT_EQ(Pixel(30, 3), 0u);
@@ -779,7 +774,7 @@ TEST_F(Drawing, CompositeWhileASetMoves) {
   static uint32_t seen;
   composites = 0;
   seen = 0;
-  SpriteHooks.stepFrameInline = [] {
+  GraphicsUpcalls.stepFrameInline = [] {
     if (Sprites.slots[0].composite >= 0) ++composites;
     Frame();
     seen = Pixel(28 + 3, 3);
@@ -792,47 +787,6 @@ TEST_F(Drawing, CompositeWhileASetMoves) {
   // + new * 128) / 256 per colour byte.
   const uint32_t r = (127 * 255 + 255 * 128) / 256, gb = (255 * 128) / 256;
   EXPECT_EQ(seen, (r << 16) | (gb << 8) | gb);
-}
-
-// ---- rebuild
-
-std::vector<std::string> rebuildCalls;
-
-TEST_F(Drawing, RebuildEmptiesTheCachesAndShowsTheSceneAgain) {
-  RebuildHooks.remakeKeptImages = [] { rebuildCalls.push_back("kept"); };
-  RebuildHooks.remakeObjects = [] { rebuildCalls.push_back("objects"); };
-  RebuildHooks.forgetBackground = [] { rebuildCalls.push_back("forget"); };
-  RebuildHooks.showBackground = [](int t) {
-    rebuildCalls.push_back("background " + std::to_string(t));
-  };
-  RebuildHooks.showOverlay = [](int) {
-    rebuildCalls.push_back("overlay " + std::to_string(Sprites.slots[0].layerCount));
-  };
-  RebuildHooks.showFace = [](int) { rebuildCalls.push_back("face"); };
-  RebuildHooks.choiceImages = [] { rebuildCalls.push_back("choices"); };
-  rebuildCalls.clear();
-  GameState.gameMode = GameMode::Script;
-  Stack(1);
-  const uint32_t generation = BodyCache[static_cast<size_t>(Slot(0).layers[0])].generation;
-  RebuildImageHandles(true);
-  EXPECT_EQ(rebuildCalls, (std::vector<std::string>{"kept", "objects", "forget", "background -1",
-                                                    "overlay 1", "face"}));
-  EXPECT_NE(BodyCache[static_cast<size_t>(Slot(0).layers[0])].generation, generation);
-  Frame();
-  EXPECT_EQ(Pixel(30, 3), 0xFF0000u);
-
-  rebuildCalls.clear();
-  RebuildImageHandles(false);
-  EXPECT_EQ(rebuildCalls, (std::vector<std::string>{"kept", "objects"}));
-
-  rebuildCalls.clear();
-  GameState.gameMode = GameMode::Choice;
-  PlaceCharacter(3, "C2", 10, 30);
-  ReleaseSceneImages();
-  EXPECT_EQ(ImageStore.count, 0);
-  EXPECT_EQ(rebuildCalls.back(), "choices");
-  Frame();
-  EXPECT_EQ(Pixel(10, 30), 0x0000FFu);  // character mode keeps its slots
 }
 
 }  // namespace

@@ -62,14 +62,16 @@ struct SceneResult {
   std::map<int, std::string> states;
 };
 
-// Builds the game from one script and runs it headless, keeping the shots
-// and states of the given frames.
-SceneResult BuildAndRun(const std::string& script, int frames, const std::vector<int>& keep) {
+// Builds the game from one script (and further script files by name) and
+// runs it headless, keeping the shots and states of the given frames.
+SceneResult BuildAndRun(const std::string& script, int frames, const std::vector<int>& keep,
+                        const std::map<std::string, std::string>& scripts = {}) {
   const fs::path dir = test::ScratchDir();
   const fs::path source = dir / "src", game = dir / "game";
   test::WriteText(source / "config.ini", "gameTitle = \"Scene\"\nscreenSizeCode = 0\n");
   test::WriteText(source / "scripts" / "_DEF.S", "; definitions\n");
   test::WriteText(source / "scripts" / "_start.S", script);
+  for (const auto& [name, text] : scripts) test::WriteText(source / "scripts" / name, text);
   WritePictures(source / "gra");
   std::string out;
   EXPECT_EQ(test::RunOrvo({"build-game", source.string(), game.string()}, &out), 0) << out;
@@ -225,6 +227,20 @@ TEST(SceneRun, ShakeMovesTheSceneAndEnds) {
   SceneResult run = BuildAndRun(std::string(kPrelude) + "@SHAKE 1,8,200\n!V1=1\n=\n", 80, {79});
   EXPECT_TRUE(Has(run.states[79], "\"V1\": 1")) << run.states[79];
   EXPECT_TRUE(Has(run.states[79], "\"effectBusy\": 0"));
+}
+
+// A jump empties the image store and shows the scene again: the parts of a
+// background set come back with it, as does the sprite.
+TEST(SceneRun, BackgroundSetPartsSurviveAJump) {
+  const std::string sets = "#RULE_BG\n#ROOM\nHALVES\nOBJ,20,20\n";
+  const std::string scene = "; a set, then a jump\n@BG #ROOM,0\n@SPR SA,0\n@SLEEP 50\n@JMP NEXT\n";
+  const std::string next = "; after the jump\n@SLEEP 50\n=\n";
+  SceneResult run = BuildAndRun(scene, 12, {1, 10}, {{"_bgset.S", sets}, {"NEXT.S", next}});
+  EXPECT_EQ(run.shots[1].at(25, 25), kMagenta) << run.states[1];
+  EXPECT_TRUE(Has(run.states[10], "\"script\": \"NEXT\"")) << run.states[10];
+  EXPECT_EQ(run.shots[10].at(25, 25), kMagenta);  // the part, shown again
+  EXPECT_EQ(run.shots[10].at(10, 100), kRed);     // the base
+  EXPECT_EQ(run.shots[10].at(320, 400), kGreen);  // the sprite
 }
 
 }  // namespace
