@@ -96,7 +96,9 @@ void SetLayer(SpriteSlot& s, int layer, int index, std::string_view file, int px
                                      : PartCache[static_cast<size_t>(index)].generation;
 }
 
-// What a freshly shown line-up sprite starts with.
+// What a freshly shown line-up sprite starts with. A set sprite takes it
+// before its set is looked up, so a missing set keeps its old layers at the
+// new place.
 void StartLineUpSlot(SpriteSlot& s, int i, int x, int y) {
   s.x = x;
   s.y = y;
@@ -164,16 +166,16 @@ void FillLineUpSlot(int i, int n) {
   const int x = Flag(PictureFlag::xTable + entry);
   const int y = Flag(PictureFlag::yTable + entry);
   if (name[0] == '#') {
+    StartLineUpSlot(s, i, x, y);
     const int set = FindSet(SpriteSetList, name);
-    if (set < 0) {  // the slot keeps what it showed
+    if (set < 0) {  // the slot keeps the layers it showed
       ReportScriptError(MissingPictureMessage(name));
       return;
     }
-    StartLineUpSlot(s, i, x, y);
     ShowSetLines(s, SetMembers(SpriteSetList, set, kMaxSpriteLayers));
   } else {
     const int body = BodyLookup(name);
-    if (body < 0) return;  // the slot keeps what it showed
+    if (body < 0) return;  // the slot keeps what it showed, where it was
     const CacheEntry& e = BodyCache[static_cast<size_t>(body)];
     StartLineUpSlot(s, i, x, y);
     s.halfWidth = e.width / 2;

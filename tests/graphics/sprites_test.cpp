@@ -233,6 +233,59 @@ TEST_F(SpriteTest, DashKeepsTheNameAndFailuresKeepTheSlot) {
   EXPECT_EQ(Sprites.count, 3);
 }
 
+// A slot whose new name fails: a missing set is placed, faded in and unzoomed
+// from the tables before the lookup and keeps only its old layers; a missing
+// plain picture leaves the slot as it was.
+struct MissingCase {
+  const char* name;
+  const char* shown;    // what slot 1 showed before
+  const char* missing;  // its new name
+  bool moves;
+};
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
+
+class MissingName : public SpriteTest, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingName, MovesTheSlotOnlyForASet) {
+  const MissingCase& c = GetParam();
+  Config.lineUp.layoutMode = 1;
+  AddPicture("A", 10, 10, 0);
+  AddPicture("B", 20, 10, 0);
+  AddPicture("P", 4, 4, 0);
+  DefineSets("#RULE_SPR\n#S\nB\nP,1,2", SetKind::Sprites);
+  Show({"A", c.shown});
+  SpriteSlot& before = Sprites.slots[1];
+  before.alpha = 9;
+  before.zoom = 50;
+  Flag(PictureFlag::motionAlpha + 1) = 7 * 256;
+  Flag(PictureFlag::motionX + 1) = Flag(PictureFlag::motionY + 1) = 5 * 256;
+  Flag(PictureFlag::lineUpAlpha + 1) = 100;
+  Flag(PictureFlag::yTable + 4) = 33;
+  const SpriteSlot was = before;
+
+  Show({"-", c.missing, "A"});  // three sprites: slot 1 is centred on 400
+  const SpriteSlot& s = Slot(1);
+  EXPECT_TRUE(Reported(MissingPictureMessage(c.missing))) << Errors();
+  EXPECT_EQ(s.layerCount, was.layerCount);
+  EXPECT_EQ(s.layers, was.layers);
+  EXPECT_EQ(s.x, c.moves ? 400 : was.x);
+  EXPECT_EQ(s.y, c.moves ? 33 : was.y);
+  EXPECT_EQ(s.alpha, c.moves ? 255 : 9);
+  EXPECT_EQ(s.zoom, c.moves ? 0 : 50);
+  EXPECT_EQ(Flag(PictureFlag::motionAlpha + 1), (c.moves ? 100 : 7) * 256);
+  EXPECT_EQ(Flag(PictureFlag::motionX + 1), c.moves ? 0 : 5 * 256);
+  EXPECT_EQ(Flag(PictureFlag::motionY + 1), c.moves ? 0 : 5 * 256);
+}
+
+const MissingCase kMissingCases[] = {
+    {"SetAfterPlain", "B", "#NOSET", true},
+    {"SetAfterSet", "#S", "#NOSET", true},
+    {"PlainAfterSet", "#S", "MISSING", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sprites, MissingName, ::testing::ValuesIn(kMissingCases),
+                         [](const auto& c) { return std::string(c.param.name); });
+
 TEST_F(SpriteTest, SixNamesAreCutToFive) {
   AddPicture("A", 10, 10, 0);
   Show({"A", "A", "A", "A", "A", "A"});

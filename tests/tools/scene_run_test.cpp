@@ -161,6 +161,30 @@ TEST(SceneRun, ZoomEnlargesTheBackground) {
   EXPECT_EQ(run.shots[1].at(600, 240), kRed) << run.states[1];
 }
 
+TEST(SceneRun, ZoomZeroShrinksThePictureAwayOverItsSteps) {
+  // Zoomed to 1.5 about the screen centre, BGZOOM 0 over 480 ms (frame 2)
+  // shrinks the picture in 30 steps, one a frame, while the script waits for
+  // them; then nothing is drawn until the next background shows plainly.
+  const std::string script =
+      "; zoom out\n@BGZOOM 1500,0,320,240\n@BG HALVES,0\n@SLEEP 16\n@BGZOOM 0,480,0,0\n"
+      "@UNTIL BGZ\n!V1=1\n@SLEEP 100\n@BG BLUE,0\n=\n";
+  SceneResult run = BuildAndRun(script, 60, {1, 2, 10, 31, 34, 59});
+  EXPECT_EQ(run.shots[1].at(10, 10), kRed);
+  EXPECT_TRUE(Has(run.states[2], "\"S150\": 3, \"S151\": 371200, \"S152\": 29,")) << run.states[2];
+  EXPECT_TRUE(Has(run.states[10], "\"S152\": 21,")) << run.states[10];
+  EXPECT_EQ(run.shots[10].at(10, 10), 0xFF000000u);  // the picture has drawn in from the corner
+  EXPECT_EQ(run.shots[10].at(100, 100), kRed);
+  // The last step: zoom, steps and centre at 0, the zoom still ended (mode 3).
+  EXPECT_TRUE(Has(run.states[31], "\"S150\": 3, \"S155\"")) << run.states[31];
+  EXPECT_FALSE(Has(run.states[31], "\"V1\"")) << run.states[31];
+  for (auto [x, y] : {std::pair{320, 240}, {10, 10}, {630, 470}})
+    EXPECT_EQ(run.shots[31].at(x, y), 0xFF000000u) << x << "," << y;
+  EXPECT_TRUE(Has(run.states[34], "\"V1\": 1")) << run.states[34];
+  EXPECT_FALSE(Has(run.states[59], "\"S150\"")) << run.states[59];
+  EXPECT_EQ(run.shots[59].at(10, 10), kBlue);
+  EXPECT_EQ(run.shots[59].at(630, 470), kBlue);
+}
+
 // Frame 0 composes the first picture and frame 1 waits, so the transition
 // starts in frame 2 with that picture as its before picture.
 constexpr const char* kPrelude = "; transition\n@BG HALVES,0\n@SLEEP 16\n";
