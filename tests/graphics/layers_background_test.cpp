@@ -358,7 +358,7 @@ TEST_P(ZoomOutTest, ShrinksOverTheStepsAndEndsAtTheNextBackground) {
   if (c.modeBefore == BgMode::Zoomed) ShowBackground("P", -1);
   ASSERT_EQ(Flag(LayerFlag::bgMode), c.modeBefore);
   skippingNow = c.skipping;
-  LayerServices.skipping = [] { return skippingNow; };
+  MessageState.skip = skippingNow ? 1 : 0;
 
   ZoomBackground(0, 480, 0, 0);
   EXPECT_EQ(Flag(LayerFlag::bgMode), c.modeAfter);
