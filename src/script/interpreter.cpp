@@ -8,15 +8,17 @@
 #include <string>
 
 #include "engine/state/global.h"
+#include "save/state/save_state.h"
 #include "script/image/image.h"
 #include "script/image/opcodes.h"
 #include "script/interp_internal.h"
 #include "script/script_error.h"
+#include "text/state/text_state.h"
 
 namespace orvo {
 
 InterpreterRecord Interpreter;
-InterpreterHooks ScriptHooks;
+ScriptUpcallTable ScriptUpcalls;
 
 namespace interp {
 
@@ -45,7 +47,7 @@ bool HeldBeforeStep() {
   // S12 = 1 lets the script run beside effects of level 3 and above; with no
   // effect at all it runs as usual.
   if (s12 == 1 && g.effectBusy != 0 && g.effectBusy < 3) return true;
-  return ScriptHooks.windowAnimating && ScriptHooks.windowAnimating();
+  return MessageWindow.animating != 0;
 }
 
 CoreEnd RunCore(OperandReader& r) {
@@ -75,7 +77,7 @@ CoreEnd RunCore(OperandReader& r) {
     case Opcode::End:
       return EndOrReturn(r);
     case Opcode::Stop:
-      if (ScriptHooks.setSkipMode) ScriptHooks.setSkipMode(false);
+      MessageState.skip = 0;
       SystemFlags[SystemFlag::skipHeld] = 0;
       return CoreEnd::StoreReturn1;
     case Opcode::Select:
@@ -93,7 +95,7 @@ CoreEnd RunCore(OperandReader& r) {
 }
 
 int FinishNormally(OperandReader& r) {
-  if (ScriptHooks.clearJustRestored) ScriptHooks.clearJustRestored();
+  SaveState.justRestored = 0;
   r.slot->pc = r.pc;
   return SystemFlags[10] != 0 ? 1 : 0;
 }

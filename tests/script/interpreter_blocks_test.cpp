@@ -228,7 +228,7 @@ TEST_F(InterpreterTest, CjmpWithDigitOperandPicksOneOfTheFirstBranches) {
 
 TEST_F(InterpreterTest, ClickMapHandsItsNameToTheScreen) {
   static std::string opened;
-  ScriptHooks.openClickMap = [](std::string_view name) { opened = name; };
+  ScriptUpcalls.openClickMap = [](std::string_view name) { opened = name; };
   SelectScript s(Opcode::ClickMap);
   Start(s.a);
   EXPECT_EQ(ExecuteInstruction(), 1);
