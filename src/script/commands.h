@@ -9,9 +9,9 @@
 // it returns is where the script goes on. The developer configuration
 // reports a reader that stops short of the instruction's end or passes it
 // (the handler and OpcodeTable disagree) and goes on at the instruction's
-// end. Every read is checked against the code size: a
-// read past it gives 0 and marks the reader truncated, and the interpreter
-// then reports the script as broken and stops it.
+// end. Every read is checked against the code size: a read past it gives 0
+// and marks the reader truncated, and the interpreter then reports the
+// script as broken and stops it.
 #include <array>
 #include <cstdint>
 #include <string>
