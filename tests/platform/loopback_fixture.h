@@ -13,6 +13,9 @@
 
 namespace orvo::test {
 
+// Frames mixed after `passes` presents: round(passes × 705.6).
+inline size_t MixedFrames(int passes) { return static_cast<size_t>((passes * 7056 + 5) / 10); }
+
 class LoopbackTest : public testing::Test {
  protected:
   void SetUp() override {

@@ -16,9 +16,6 @@ namespace {
 using test::Ramp;
 using test::RampLeft;
 
-// 16 ms passes: frames mixed after n presents.
-size_t FramesAfter(int passes) { return static_cast<size_t>((passes * 7056 + 5) / 10); }
-
 // The frame of a sound of `frames` frames looped from `loopFrame` that plays
 // at mix frame i.
 int64_t LoopedFrame(int64_t i, int64_t frames, int64_t loopFrame) {
@@ -65,7 +62,7 @@ TEST_P(LoopbackVolume, RenderedLevelFollowsTheCurve) {
   ASSERT_TRUE(PlaySound(handle, SoundPlay::Loop));
   Present(20);
   const std::vector<int16_t> mix = Mix();
-  ASSERT_EQ(mix.size(), FramesAfter(20) * 2);
+  ASSERT_EQ(mix.size(), test::MixedFrames(20) * 2);
   const double fullRms = kAmplitude / std::sqrt(2.0);
   for (int channel : {0, 1}) {
     const double rms = test::Rms(test::Channel(mix, channel, 0, mix.size() / 2));
@@ -148,7 +145,8 @@ TEST_F(LoopbackSound, StopSilencesAndPlayStartsAgainFromTheTop) {
   ASSERT_TRUE(PlaySound(handle, SoundPlay::Once));
   Present(1);
   const std::vector<int16_t> mix = Mix();
-  const size_t first = FramesAfter(1), second = FramesAfter(2), third = FramesAfter(3);
+  const size_t first = test::MixedFrames(1), second = test::MixedFrames(2),
+               third = test::MixedFrames(3);
   for (size_t i = 0; i < first; ++i) ASSERT_EQ(mix[2 * i], RampLeft(i));
   for (size_t i = first; i < second; ++i) ASSERT_EQ(mix[2 * i], 0) << i;
   for (size_t i = second; i < third; ++i) ASSERT_EQ(mix[2 * i], RampLeft(i - second)) << i;
@@ -230,7 +228,7 @@ TEST_F(LoopbackSound, MixRepeatsByteForByte) {
   KeepHeadlessAudio(true);
   ASSERT_TRUE(OpenSoundDevice());
   const std::vector<int16_t> second = RenderScene();
-  ASSERT_EQ(first.size(), FramesAfter(13) * 2);
+  ASSERT_EQ(first.size(), test::MixedFrames(13) * 2);
   EXPECT_GT(test::Rms(first), 1000);
   EXPECT_EQ(first, second);
 }
@@ -274,7 +272,7 @@ TEST_F(SilentSound, PlayingStateFollowsTheClock) {
   StopSound(looped);
   EXPECT_FALSE(SoundPlaying(looped));
   const std::vector<int16_t> mix = Mix();
-  EXPECT_EQ(mix.size(), FramesAfter(7) * 2);
+  EXPECT_EQ(mix.size(), test::MixedFrames(7) * 2);
   EXPECT_TRUE(std::all_of(mix.begin(), mix.end(), [](int16_t s) { return s == 0; }));
   DeleteSound(once);
   DeleteSound(looped);

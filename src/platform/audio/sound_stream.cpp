@@ -67,6 +67,8 @@ HandleTable<StreamItem>& Streams() {
 // processed count.
 void Reap(StreamItem& s) {
   if (s.OnOutput()) {
+    ALint state = AL_INITIAL;
+    alGetSourcei(s.source, AL_SOURCE_STATE, &state);
     ALint done = 0;
     alGetSourcei(s.source, AL_BUFFERS_PROCESSED, &done);
     for (; done > 0 && !s.queuedBuffers.empty(); --done) {
@@ -77,6 +79,9 @@ void Reap(StreamItem& s) {
       s.pendingFrames.pop_front();
       ++s.processed;
     }
+    // A stopped source counts every buffer queued on it as processed, also
+    // one queued later; back at its initial state it waits to play them.
+    if (state == AL_STOPPED) alSourceRewind(s.source);
     return;
   }
   const int64_t now = ClockMs();
@@ -204,6 +209,7 @@ void StopStream(int stream) {
       s->spareBuffers.push_back(buffer);
     }
     s->queuedBuffers.clear();
+    alSourceRewind(s->source);
   }
   s->pendingFrames.clear();
   s->processed = 0;
