@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/audio/sound.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/headless.h"
+#include "platform/files/files.h"
 #include "platform/loopback_fixture.h"
 #include "platform/sound_fixtures.h"
+#include "support/test_support.h"
 
 namespace orvo::platform {
 namespace {
@@ -217,7 +220,7 @@ TEST_F(LoopbackSound, StaleAndUnknownHandlesFindNothing) {
     DeleteSound(gone);
   }
   EXPECT_FALSE(PlaySound(next, 7));
-  EXPECT_EQ(LoadSoundFile("ov_se\\MISSING.ogg"), -1);
+
   DeleteSound(next);
 }
 
@@ -240,6 +243,19 @@ TEST_F(LoopbackSound, HandlesMadeBeforeTheDeviceOpensAreHeard) {
   ASSERT_TRUE(PlaySound(handle, SoundPlay::Once));
   Present(1);
   EXPECT_EQ(Mix()[2 * 10], RampLeft(10));
+  DeleteSound(handle);
+}
+
+// Game paths find a file of the game folder or an entry of a platform
+// archive, by the file layer's rules.
+TEST_F(LoopbackSound, LoadsByGamePath) {
+  const std::filesystem::path game = test::ScratchDir();
+  test::WriteFile(game / "ov_se" / "Bell.wav", test::WavOf(Ramp(44100, 300)));
+  SetGameFolder(game);
+  const int handle = LoadSoundFile("OV_SE\\BELL.WAV");
+  EXPECT_EQ(SoundFrames(handle), 300);
+  EXPECT_EQ(LoadSoundFile("ov_se\\MISSING.ogg"), -1);
+  EXPECT_EQ(LoadSoundFile("..\\ov_se\\Bell.wav"), -1);
   DeleteSound(handle);
 }
 

@@ -4,6 +4,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <new>
 #include <vector>
 
 #include "platform/audio/audio_device.h"
@@ -112,7 +113,12 @@ bool FillAlBuffer(unsigned buffer, std::span<const int16_t> samples, int channel
     alBufferData(buffer, AL_FORMAT_STEREO16, samples.data(),
                  static_cast<ALsizei>(samples.size_bytes()), rateHz);
   } else {
-    std::vector<int16_t> both(samples.size() * 2);
+    std::vector<int16_t> both;
+    try {
+      both.resize(samples.size() * 2);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
     for (size_t i = 0; i < samples.size(); ++i) both[2 * i] = both[2 * i + 1] = samples[i];
     alBufferData(buffer, AL_FORMAT_STEREO16, both.data(),
                  static_cast<ALsizei>(both.size() * sizeof(int16_t)), rateHz);
