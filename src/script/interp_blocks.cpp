@@ -52,7 +52,10 @@ bool IsCancel(std::string_view text) { return SameName(text, "CANCEL"); }
 }  // namespace
 
 void ForgetBranchExits(int32_t depth) {
-  for (int32_t i = std::max(depth, 0); i < kMaxBlockDepth; ++i) Interpreter.branchExit[i] = {};
+  const int32_t from = std::max(depth, 0);
+  if (from >= Interpreter.exitsBelow) return;
+  for (int32_t i = from; i < kMaxBlockDepth; ++i) Interpreter.branchExit[i] = {};
+  Interpreter.exitsBelow = from;
 }
 
 CoreEnd OpenBlock(OperandReader& r) {
@@ -63,8 +66,7 @@ CoreEnd OpenBlock(OperandReader& r) {
     Interpreter.skipNext = 2;
     return JumpTo(r, target) ? CoreEnd::Finish : CoreEnd::Fault;
   }
-  // Past ten only a broken image or deep calls go; the count must not wrap.
-  if (Interpreter.blockDepth < 1000000) SetBlockDepth(Interpreter.blockDepth + 1);
+  if (Interpreter.blockDepth < kMaxCountedBlockDepth) SetBlockDepth(Interpreter.blockDepth + 1);
   return CoreEnd::Finish;
 }
 
@@ -159,6 +161,7 @@ CoreEnd OpenBranchBlock(OperandReader& r) {
     ++list.count;
   }
   Interpreter.branchExit[depth - 1] = {true, endTarget, Interpreter.callDepth, r.slotIndex};
+  Interpreter.exitsBelow = std::max(Interpreter.exitsBelow, depth);
 
   if (op == Opcode::Switch) {
     r.pc = switchChoice >= 0 ? bodies[switchChoice] : endTarget;

@@ -24,14 +24,20 @@ bool JumpTo(OperandReader& r, uint32_t target);
 bool CheckTarget(const OperandReader& r, uint32_t target);
 // Stops the script after a fault in the image.
 void StopScript();
-// The code map of a slot is rebuilt on next use (after a load).
-void ForgetCodeMap(int slot);
+// What is kept about a slot's code (its instruction starts, its decoded
+// instructions) is made again on next use.
+void ForgetSlotCode(int slot);
+void ForgetDecodedInstructions(int slot);
 
 // ASCII case-insensitive equality (how labels and names are looked up).
 bool SameName(std::string_view a, std::string_view b);
 // The offset of the label in the slot's labels, or -1.
 int32_t FindLabel(int slot, std::string_view label);
 void ReportLabel(std::string_view label);
+
+// Past ten blocks only a broken image or deep calls go; `{` stops counting
+// here so that the depth never wraps.
+inline constexpr int32_t kMaxCountedBlockDepth = 1000000;
 
 // Block and branch-block instructions.
 CoreEnd OpenBlock(OperandReader& r);

@@ -11,6 +11,7 @@
 #include "save/state/save_state.h"
 #include "script/image/image.h"
 #include "script/image/opcodes.h"
+#include "script/interp_decoded.h"
 #include "script/interp_internal.h"
 #include "script/script_error.h"
 #include "text/state/text_state.h"
@@ -94,11 +95,13 @@ CoreEnd RunCore(OperandReader& r) {
   }
 }
 
-int FinishNormally(OperandReader& r) {
+int FinishAt(ScriptSlot& s, uint32_t pc) {
   SaveState.justRestored = 0;
-  r.slot->pc = r.pc;
+  s.pc = pc;
   return SystemFlags[10] != 0 ? 1 : 0;
 }
+
+int FinishNormally(OperandReader& r) { return FinishAt(*r.slot, r.pc); }
 
 #ifndef ORVO_RELEASE
 // The handler and OpcodeTable disagree about the instruction's operands:
@@ -131,24 +134,18 @@ int Broken(std::string_view message) {
   return 1;
 }
 
-}  // namespace
-
-int ExecuteInstruction() {
-  const int slot = SystemFlags[InterpreterFlag::subScriptActive] != 0 ? 1 : 0;
-  if (HeldBeforeStep()) return 1;
-
+// Runs the instruction at `start` from its bytes (every opcode, every broken
+// form).
+int ReadAndExecute(int slot, uint32_t start) {
   OperandReader r;
   r.slot = &ScriptSlots[slot];
   r.slotIndex = slot;
-  r.start = r.slot->pc;
-  SystemFlags[InterpreterFlag::pc] = static_cast<int32_t>(r.start);
-  if (uint64_t{r.start} + 4 > r.Limit()) return Broken(ScriptMessage::kCodeOverrun);
+  r.start = start;
   const uint8_t* code = &r.slot->code[r.start];
   r.slot->currentLine = code[0] | (code[1] << 8);
   r.length = code[2];
   r.opcode = code[3];
   r.pc = r.start + 4;
-
   if (Interpreter.skipNext == 1 && r.opcode != Opcode::BlockOpen) {
     Interpreter.skipNext = 0;
     r.slot->pc = r.InstructionEnd();
@@ -203,6 +200,67 @@ int ExecuteInstruction() {
   }
 }
 
+constexpr int kUseByteReader = -1;
+
+// Runs a decoded instruction exactly as ReadAndExecute runs its bytes;
+// kUseByteReader for the rare cases left to it (a `}` outside any block, a
+// block's jump to an offset that starts no instruction).
+inline int RunDecoded(int slot, ScriptSlot& s, const DecodedInstruction& d) {
+  s.currentLine = d.line;
+  if (Interpreter.skipNext == 1 && d.opcode != Opcode::BlockOpen) {
+    Interpreter.skipNext = 0;
+    s.pc = d.next;
+    return 0;
+  }
+  uint32_t pc = d.end;
+  switch (d.form) {
+    case DecodedForm::Assign:
+      RunExpression(StepsOf(slot, d), d.stepCount);
+      break;
+    case DecodedForm::Condition:
+      Interpreter.skipNext = RunExpression(StepsOf(slot, d), d.stepCount) ? 0 : 1;
+      break;
+    case DecodedForm::Else:
+      Interpreter.skipNext = Interpreter.skipNext == 2 ? 0 : 1;
+      break;
+    case DecodedForm::BlockOpen:
+      if (Interpreter.skipNext == 1) {
+        if (!d.targetIsStart) return kUseByteReader;
+        Interpreter.skipNext = 2;
+        pc = d.target;
+      } else if (Interpreter.blockDepth < kMaxCountedBlockDepth) {
+        SetBlockDepth(Interpreter.blockDepth + 1);
+      }
+      break;
+    default:  // BlockClose
+      if (Interpreter.blockDepth <= 0 || (d.blockKind == 2 && !d.targetIsStart)) {
+        return kUseByteReader;
+      }
+      SetBlockDepth(Interpreter.blockDepth - 1);
+      ForgetBranchExits(Interpreter.blockDepth);
+      if (d.blockKind == 2) pc = d.target;
+      break;
+  }
+  return FinishAt(s, pc);
+}
+
+}  // namespace
+
+int ExecuteInstruction() {
+  const int slot = SystemFlags[InterpreterFlag::subScriptActive] != 0 ? 1 : 0;
+  if (HeldBeforeStep()) return 1;
+  ScriptSlot& s = ScriptSlots[slot];
+  const uint32_t start = s.pc;
+  SystemFlags[InterpreterFlag::pc] = static_cast<int32_t>(start);
+  const uint32_t limit = CodeLimit(s);
+  if (uint64_t{start} + 4 > limit) return Broken(ScriptMessage::kCodeOverrun);
+  if (const DecodedInstruction* d = FindDecoded(slot, start, limit)) {
+    const int result = RunDecoded(slot, s, *d);
+    if (result != kUseByteReader) return result;
+  }
+  return ReadAndExecute(slot, start);
+}
+
 void ResetInterpreter() {
   Interpreter = {};
   BranchTable = {};
@@ -212,7 +270,7 @@ void ResetInterpreter() {
                    InterpreterFlag::readState, InterpreterFlag::subScriptActive}) {
     SystemFlags[flag] = 0;
   }
-  for (int slot = 0; slot < kScriptSlotCount; ++slot) ForgetCodeMap(slot);
+  for (int slot = 0; slot < kScriptSlotCount; ++slot) ForgetSlotCode(slot);
 }
 
 }  // namespace orvo

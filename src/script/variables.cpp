@@ -20,46 +20,57 @@ void SetBit(uint8_t* bits, int i, bool on) {
   }
 }
 
-int32_t ReadVariable(int32_t index) {
+VariableRef ResolveVariable(int32_t index) {
   using namespace VariableBase;
-  if (index >= V && index < B) return Variables.v[index - V];
-  if (index >= B && index < F) return Variables.b[index - B];
-  if (index >= F && index < E) return TestBit(Variables.f.data(), index - F);
-  if (index >= E && index < D) return TestBit(Variables.e.data(), index - E);
-  if (index >= D && index < R) return Variables.d[index - D];
-  if (index >= R && index < S) return Variables.r[index - R];
-  if (index >= S && index < L) return SystemFlags[index - S];
-  if (index >= L && index < G) return Variables.l[index - L];
-  if (index >= G && index < Q) return Variables.g[index - G];
-  if (index > Q && index <= Q + kMaxRandomRange) return NextRandom() % (index - Q);
-  // Q0 lands here too: a random number below 0 does not exist.
+  VariableRef v;
+  auto element = [&](uint8_t kind, void* at) {
+    v.kind = kind;
+    v.at = at;
+  };
+  auto bit = [&](uint8_t kind, uint8_t* bits, int32_t i) {
+    v.kind = kind;
+    v.at = &bits[i >> 3];
+    v.mask = static_cast<uint8_t>(1u << (i & 7));
+  };
+  if (index >= V && index < B) {
+    element(VariableKind::I16, &Variables.v[index - V]);
+  } else if (index >= B && index < F) {
+    element(VariableKind::U8, &Variables.b[index - B]);
+  } else if (index >= F && index < E) {
+    bit(VariableKind::Bit, Variables.f.data(), index - F);
+  } else if (index >= E && index < D) {
+    bit(VariableKind::SetBit, Variables.e.data(), index - E);
+  } else if (index >= D && index < R) {
+    element(VariableKind::I32, &Variables.d[index - D]);
+  } else if (index >= R && index < S) {
+    element(VariableKind::I32, &Variables.r[index - R]);
+  } else if (index >= S && index < L) {
+    element(VariableKind::I32, &SystemFlags[index - S]);
+  } else if (index >= L && index < G) {
+    element(VariableKind::I16, &Variables.l[index - L]);
+  } else if (index >= G && index < Q) {
+    element(VariableKind::I32, &Variables.g[index - G]);
+  } else if (index > Q && index <= Q + kMaxRandomRange) {
+    v.kind = VariableKind::Random;
+    v.range = index - Q;
+  }
+  // Q0 stays Bad: a random number below 0 does not exist.
+  return v;
+}
+
+int32_t ReadBadVariable() {
   ReportScriptError(ScriptMessage::kVariableRange);
   return 0;
 }
 
+int32_t ReadRandomVariable(int32_t range) { return NextRandom() % range; }
+
+void WriteBadVariable() { ReportScriptError(ScriptMessage::kVariableRange); }
+
+int32_t ReadVariable(int32_t index) { return ReadVariable(ResolveVariable(index)); }
+
 void WriteVariable(int32_t index, int32_t value) {
-  using namespace VariableBase;
-  if (index >= V && index < B) {
-    Variables.v[index - V] = static_cast<int16_t>(value);
-  } else if (index >= B && index < F) {
-    // B is readable only; the engine fills it.
-  } else if (index >= F && index < E) {
-    SetBit(Variables.f.data(), index - F, value != 0);
-  } else if (index >= E && index < D) {
-    if (value != 0) SetBit(Variables.e.data(), index - E, true);
-  } else if (index >= D && index < R) {
-    Variables.d[index - D] = value;
-  } else if (index >= R && index < S) {
-    Variables.r[index - R] = value;
-  } else if (index >= S && index < L) {
-    SystemFlags[index - S] = value;
-  } else if (index >= L && index < G) {
-    Variables.l[index - L] = static_cast<int16_t>(value);
-  } else if (index >= G && index < Q) {
-    Variables.g[index - G] = value;
-  } else {
-    ReportScriptError(ScriptMessage::kVariableRange);
-  }
+  WriteVariable(ResolveVariable(index), value);
 }
 
 int32_t ReadOperand(int32_t index) {
