@@ -51,9 +51,7 @@ bool IsCancel(std::string_view text) { return SameName(text, "CANCEL"); }
 
 }  // namespace
 
-void ForgetBranchExits(int32_t depth) {
-  const int32_t from = std::max(depth, 0);
-  if (from >= Interpreter.exitsBelow) return;
+void ForgetBranchExitsFrom(int32_t from) {
   for (int32_t i = from; i < kMaxBlockDepth; ++i) Interpreter.branchExit[i] = {};
   Interpreter.exitsBelow = from;
 }

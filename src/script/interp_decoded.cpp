@@ -24,15 +24,18 @@ void Restart(DecodedSlot& d, const ScriptSlot& s) {
   d.at.assign(d.limit, kNotDecoded);
   d.entries.clear();
   d.steps.clear();
+  // Each step comes from a code byte of its own unless instructions overlap;
+  // an expression that would pass the room is left to the byte reader.
+  d.steps.reserve(d.limit);
 }
 
 bool DecodeExpressionInto(DecodedSlot& d, OperandReader& r, DecodedInstruction* out) {
   static std::array<ExprStep, kMaxExpressionSteps> steps;
   const int count = DecodeExpression(r, r.opcode == Opcode::Assign, steps.data());
-  const uint8_t tail = TailOf(steps.data(), count);
+  const uint8_t tail = steps[static_cast<size_t>(count - 1)].tail;
   if ((tail & ExprTail::Truncated) || !(tail & ExprTail::Ended)) return false;
-  out->firstStep = static_cast<uint32_t>(d.steps.size());
-  out->stepCount = count;
+  if (d.steps.size() + static_cast<size_t>(count) > d.steps.capacity()) return false;
+  out->steps = d.steps.data() + d.steps.size();
   d.steps.insert(d.steps.end(), steps.begin(), steps.begin() + count);
   out->form = r.opcode == Opcode::Assign ? DecodedForm::Assign : DecodedForm::Condition;
   return true;

@@ -27,23 +27,9 @@ namespace ExprCmp {
 enum : uint8_t { None, Eq, Ne, Gt, Ge, Lt, Le, Assign };
 }
 
-struct ExprState {
-  int32_t sides[2] = {0, 0};  // left, and right once a comparison is pending
-  uint8_t fixed = 0;          // 1 true, 2 false: fixed by a logical operator
-  bool result = false;
-};
-
-struct ExprStep;
-using ExprRunner = void (*)(const ExprStep& step, ExprState& state);
-
-struct ExprStep {
-  ExprRunner run = nullptr;
-  int32_t constant = 0;         // constant values
-  uint8_t side = 0;             // values: 1 once a comparison or the assignment is pending
-  uint8_t cmp = ExprCmp::None;  // logical operators and the conclusion: the comparison in effect
-  uint8_t tail = 0;             // the conclusion: ExprTail bits
-  VariableRef var;              // variable values; the assignment's target
-};
+namespace ExprFixed {
+enum : uint8_t { No, True, False };  // the result fixed by a logical operator
+}
 
 namespace ExprTail {
 enum : uint8_t {
@@ -54,22 +40,29 @@ enum : uint8_t {
 };
 }
 
+struct ExprStep;
+// Runs the step at `s` and the ones after it, the running state (both sides
+// and the fixed result) passed along; answers the expression's result.
+using ExprRunner = bool (*)(const ExprStep* s, int32_t left, int32_t right, uint8_t fixed);
+
+struct ExprStep {
+  ExprRunner run = nullptr;
+  int32_t constant = 0;         // constant values
+  uint8_t cmp = ExprCmp::None;  // logical operators and the conclusion: the comparison in effect
+  uint8_t tail = 0;             // the conclusion: ExprTail bits
+  VariableRef var;              // variable values; the assignment's target
+};
+
 // Decodes the expression at the reader into `steps` (room for
-// kMaxExpressionSteps) and answers how many there are; the reader ends after
-// the end token, or where a token passed the code (the reader is then
-// truncated).
+// kMaxExpressionSteps) and answers how many there are, the conclusion last;
+// the reader ends after the end token, or where a token passed the code (the
+// reader is then truncated).
 int DecodeExpression(OperandReader& r, bool assignment, ExprStep* steps);
-// The tail bits of decoded steps (those of the conclusion).
-inline uint8_t TailOf(const ExprStep* steps, int count) { return steps[count - 1].tail; }
 
 // Runs decoded steps: the condition's result, or false after writing the
 // assignment's target. A bad or overlong expression is reported at its
 // conclusion; a truncated one answers false after its steps.
-inline bool RunExpression(const ExprStep* steps, int count) {
-  ExprState state;
-  for (int i = 0; i < count; ++i) steps[i].run(steps[i], state);
-  return state.result;
-}
+inline bool RunExpression(const ExprStep* steps) { return steps->run(steps, 0, 0, ExprFixed::No); }
 
 namespace DecodedForm {
 enum : uint8_t { Assign, Condition, Else, BlockOpen, BlockClose };
@@ -81,11 +74,10 @@ struct DecodedInstruction {
   uint8_t blockKind = 0;
   bool targetIsStart = false;  // blocks: the target starts an instruction
   uint16_t line = 0;
-  uint32_t next = 0;    // the instruction's end: offset + 3 + length
-  uint32_t end = 0;     // where its operands end (next for all kept forms but blocks)
-  uint32_t target = 0;  // blocks
-  uint32_t firstStep = 0;
-  int32_t stepCount = 0;
+  uint32_t next = 0;                // the instruction's end: offset + 3 + length
+  uint32_t end = 0;                 // where its operands end (next for all kept forms but blocks)
+  uint32_t target = 0;              // blocks
+  const ExprStep* steps = nullptr;  // assignments and conditions
 };
 
 inline constexpr uint16_t kNotDecoded = 0;
@@ -97,29 +89,25 @@ struct DecodedSlot {
   uint32_t limit = 0;        // 0 with version 0: nothing kept
   std::vector<uint16_t> at;  // by code offset: kNotDecoded, kByteReader or entry + 1
   std::vector<DecodedInstruction> entries;
+  // Never grown past the capacity reserved at the start, so that entries
+  // can point into it.
   std::vector<ExprStep> steps;
 };
 extern std::array<DecodedSlot, kScriptSlotCount> DecodedSlots;
 
-// Decodes the instruction at pc of the slot (pc + 4 inside its code) unless
-// it was; nullptr when the byte reader must run it.
+// The decoded instruction at pc of the slot (pc + 4 inside its code),
+// decoding it on first use; nullptr when the byte reader must run it.
 const DecodedInstruction* DecodeAt(int slot, uint32_t pc);
 
-// The decoded instruction at pc of slot `slot` (pc + 4 inside `limit`, the
-// slot's code limit), decoding it on first use; nullptr when the byte reader
-// must run it.
-inline const DecodedInstruction* FindDecoded(int slot, uint32_t pc, uint32_t limit) {
+// The instruction at pc of slot `slot` (`s`, whose code limit is `limit`)
+// when it was decoded for the slot's current code; nullptr when it was not, or the
+// byte reader runs it (DecodeAt tells which).
+inline const DecodedInstruction* KeptDecoded(int slot, const ScriptSlot& s, uint32_t pc,
+                                             uint32_t limit) {
   const DecodedSlot& d = DecodedSlots[slot];
-  if (d.version == ScriptSlots[slot].codeVersion && d.limit == limit) {
-    const uint16_t index = d.at[pc];
-    if (index == kByteReader) return nullptr;
-    if (index != kNotDecoded) return &d.entries[index - 1];
-  }
-  return DecodeAt(slot, pc);
-}
-
-inline const ExprStep* StepsOf(int slot, const DecodedInstruction& instruction) {
-  return DecodedSlots[slot].steps.data() + instruction.firstStep;
+  if (d.version != s.codeVersion || d.limit != limit) return nullptr;
+  const uint16_t index = d.at[pc];
+  return index - 1u < kByteReader - 1u ? &d.entries[index - 1u] : nullptr;
 }
 
 }  // namespace orvo::interp

@@ -24,31 +24,27 @@ namespace {
 namespace Op {
 enum : uint8_t { None, Add, Sub, Mul, Div, And, Or, Rem, Count };
 }
-namespace Fixed {
-enum : uint8_t { No, True, False };
-}
 
-// Where a value comes from, as the step runners are specialised.
+// Where a value comes from, as the value runners are specialised.
 namespace Source {
 enum : uint8_t { Constant, I16, U8, I32, Bit, Other, Count };
 }
 
 int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
+// A division by zero is handled by DivideByZero; 32-bit division is exact
+// everywhere else once a divisor of -1 is taken apart (INT32_MIN / -1 wraps
+// to INT32_MIN instead of trapping).
 template <uint8_t kOp>
 int32_t Apply(int32_t a, int32_t b) {
   if constexpr (kOp == Op::Sub) {
     return Wrap(int64_t{a} - b);
   } else if constexpr (kOp == Op::Mul) {
     return Wrap(int64_t{a} * b);
-  } else if constexpr (kOp == Op::Div || kOp == Op::Rem) {
-    // The result of a division by zero is 0. 64-bit arithmetic keeps
-    // INT32_MIN / -1 from trapping; it wraps like the other operators.
-    if (b == 0) {
-      ReportScriptError(ScriptMessage::kDivisionByZero);
-      return 0;
-    }
-    return Wrap(kOp == Op::Div ? int64_t{a} / b : int64_t{a} % b);
+  } else if constexpr (kOp == Op::Div) {
+    return b == -1 ? Wrap(-int64_t{a}) : a / b;
+  } else if constexpr (kOp == Op::Rem) {
+    return b == -1 ? 0 : a % b;
   } else if constexpr (kOp == Op::And) {
     return a & b;
   } else if constexpr (kOp == Op::Or) {
@@ -94,25 +90,46 @@ bool Compare(uint8_t cmp, int32_t a, int32_t b) {
   }
 }
 
-template <uint8_t kSource, uint8_t kOp>
-void RunValue(const ExprStep& s, ExprState& state) {
-  int32_t& side = state.sides[s.side];
-  side = Apply<kOp>(side, Fetch<kSource>(s));
+// The result of a division by zero is 0, reported; the run goes on.
+template <bool kRight>
+[[gnu::noinline]] bool DivideByZero(const ExprStep* s, int32_t left, int32_t right, uint8_t fixed) {
+  ReportScriptError(ScriptMessage::kDivisionByZero);
+  (kRight ? right : left) = 0;
+  return s[1].run(s + 1, left, right, fixed);
 }
 
-template <uint8_t kSource, size_t... kOps>
-constexpr std::array<ExprRunner, Op::Count> ValueRow(std::index_sequence<kOps...>) {
-  return {&RunValue<kSource, static_cast<uint8_t>(kOps)>...};
+template <uint8_t kSource, uint8_t kOp, bool kRight>
+bool RunValue(const ExprStep* s, int32_t left, int32_t right, uint8_t fixed) {
+  const int32_t value = Fetch<kSource>(*s);
+  if constexpr (kOp == Op::Div || kOp == Op::Rem) {
+    if (value == 0) return DivideByZero<kRight>(s, left, right, fixed);
+  }
+  if constexpr (kRight) {
+    right = Apply<kOp>(right, value);
+  } else {
+    left = Apply<kOp>(left, value);
+  }
+  return s[1].run(s + 1, left, right, fixed);
 }
 
-template <size_t... kSources>
-constexpr std::array<std::array<ExprRunner, Op::Count>, Source::Count> ValueTable(
-    std::index_sequence<kSources...>) {
-  return {ValueRow<static_cast<uint8_t>(kSources)>(std::make_index_sequence<Op::Count>())...};
+using RunnerRow = std::array<ExprRunner, Op::Count>;
+
+template <uint8_t kSource, bool kRight, size_t... kOps>
+constexpr RunnerRow ValueRow(std::index_sequence<kOps...>) {
+  return {&RunValue<kSource, static_cast<uint8_t>(kOps), kRight>...};
 }
 
-// By source and operator (Op::None runs as Add, never used).
-constexpr auto kValueRunners = ValueTable(std::make_index_sequence<Source::Count>());
+template <bool kRight, size_t... kSources>
+constexpr std::array<RunnerRow, Source::Count> ValueTable(std::index_sequence<kSources...>) {
+  return {
+      ValueRow<static_cast<uint8_t>(kSources), kRight>(std::make_index_sequence<Op::Count>())...};
+}
+
+// By side, source and operator (Op::None runs as Add and is never picked).
+constexpr std::array<std::array<RunnerRow, Source::Count>, 2> kValueRunners = {
+    ValueTable<false>(std::make_index_sequence<Source::Count>()),
+    ValueTable<true>(std::make_index_sequence<Source::Count>()),
+};
 
 uint8_t SourceOf(const VariableRef& v) {
   switch (v.kind) {
@@ -130,43 +147,38 @@ uint8_t SourceOf(const VariableRef& v) {
   }
 }
 
-void RunLogicalAnd(const ExprStep& s, ExprState& state) {
-  if (!Compare(s.cmp, state.sides[0], state.sides[1])) state.fixed = Fixed::False;
-  state.sides[0] = state.sides[1] = 0;
+bool RunLogicalAnd(const ExprStep* s, int32_t left, int32_t right, uint8_t fixed) {
+  if (!Compare(s->cmp, left, right)) fixed = ExprFixed::False;
+  return s[1].run(s + 1, 0, 0, fixed);
 }
 
-void RunLogicalOr(const ExprStep& s, ExprState& state) {
+bool RunLogicalOr(const ExprStep* s, int32_t left, int32_t right, uint8_t fixed) {
   // A false fixed by an and stays: A and B or C is false when A is.
-  if (Compare(s.cmp, state.sides[0], state.sides[1]) && state.fixed != Fixed::False) {
-    state.fixed = Fixed::True;
-  }
-  state.sides[0] = state.sides[1] = 0;
+  if (Compare(s->cmp, left, right) && fixed != ExprFixed::False) fixed = ExprFixed::True;
+  return s[1].run(s + 1, 0, 0, fixed);
 }
 
-// The conclusion of a well-formed assignment.
-void WriteTarget(const ExprStep& s, ExprState& state) {
-  WriteVariable(s.var, state.sides[1]);
-  state.result = false;
+// The conclusions of a well-formed assignment.
+bool WriteTarget(const ExprStep* s, int32_t, int32_t right, uint8_t) {
+  WriteVariable(s->var, right);
+  return false;
 }
 
-void WriteI16Target(const ExprStep& s, ExprState& state) {
-  *static_cast<int16_t*>(s.var.at) = static_cast<int16_t>(state.sides[1]);
-  state.result = false;
+bool WriteI16Target(const ExprStep* s, int32_t, int32_t right, uint8_t) {
+  *static_cast<int16_t*>(s->var.at) = static_cast<int16_t>(right);
+  return false;
 }
 
-void WriteI32Target(const ExprStep& s, ExprState& state) {
-  *static_cast<int32_t*>(s.var.at) = state.sides[1];
-  state.result = false;
+bool WriteI32Target(const ExprStep* s, int32_t, int32_t right, uint8_t) {
+  *static_cast<int32_t*>(s->var.at) = right;
+  return false;
 }
 
 // The conclusion of a well-formed condition with a comparison in effect.
 template <uint8_t kCmp>
-void Decide(const ExprStep&, ExprState& state) {
-  if (state.fixed != Fixed::No) {
-    state.result = state.fixed == Fixed::True;
-  } else {
-    state.result = Compare(kCmp, state.sides[0], state.sides[1]);
-  }
+bool Decide(const ExprStep*, int32_t left, int32_t right, uint8_t fixed) {
+  if (fixed != ExprFixed::No) return fixed == ExprFixed::True;
+  return Compare(kCmp, left, right);
 }
 
 template <size_t... kCmps>
@@ -177,25 +189,23 @@ constexpr std::array<ExprRunner, ExprCmp::Assign> DecideTable(std::index_sequenc
 constexpr auto kDeciders = DecideTable(std::make_index_sequence<ExprCmp::Assign>());
 
 // Every other conclusion: a truncated, overlong or malformed expression.
-void Conclude(const ExprStep& s, ExprState& state) {
-  state.result = false;
-  if (s.tail & ExprTail::Truncated) return;
-  if (!(s.tail & ExprTail::Ended)) ReportScriptError(ScriptMessage::kExpressionTooLong);
-  if (s.tail & ExprTail::Assignment) {
-    if (!(s.tail & ExprTail::HasTarget)) {
+bool Conclude(const ExprStep* s, int32_t left, int32_t right, uint8_t fixed) {
+  if (s->tail & ExprTail::Truncated) return false;
+  if (!(s->tail & ExprTail::Ended)) ReportScriptError(ScriptMessage::kExpressionTooLong);
+  if (s->tail & ExprTail::Assignment) {
+    if (!(s->tail & ExprTail::HasTarget)) {
       ReportScriptError(ScriptMessage::kBadExpression);
     } else {
-      WriteVariable(s.var, state.sides[1]);
+      WriteVariable(s->var, right);
     }
-    return;
+    return false;
   }
-  if (state.fixed != Fixed::No) {
-    state.result = state.fixed == Fixed::True;
-  } else if (s.cmp == ExprCmp::None) {
+  if (fixed != ExprFixed::No) return fixed == ExprFixed::True;
+  if (s->cmp == ExprCmp::None) {
     ReportScriptError(ScriptMessage::kBadExpression);
-  } else {
-    state.result = Compare(s.cmp, state.sides[0], state.sides[1]);
+    return false;
   }
+  return Compare(s->cmp, left, right);
 }
 
 ExprRunner ConclusionOf(const ExprStep& s) {
@@ -207,7 +217,7 @@ ExprRunner ConclusionOf(const ExprStep& s) {
     if (s.var.kind == VariableKind::I32) return &WriteI32Target;
     return &WriteTarget;
   }
-  if (s.cmp == ExprCmp::None) return &Conclude;
+  if (s.cmp == ExprCmp::None || s.cmp == ExprCmp::Assign) return &Conclude;
   return kDeciders[s.cmp];
 }
 
@@ -222,8 +232,7 @@ int DecodeExpression(OperandReader& r, bool assignment, ExprStep* steps) {
   auto value = [&](uint8_t source) -> ExprStep& {
     ExprStep& s = steps[count++];
     s = {};
-    s.run = kValueRunners[source][op];
-    s.side = cmp != ExprCmp::None ? 1 : 0;
+    s.run = kValueRunners[cmp != ExprCmp::None ? 1 : 0][source][op];
     return s;
   };
   for (int n = 0; n < kMaxExpressionTokens && !r.truncated; ++n) {
@@ -244,9 +253,8 @@ int DecodeExpression(OperandReader& r, bool assignment, ExprStep* steps) {
       const int32_t constant = t == 235 ? r.Byte() : t == 236 ? r.Short() : r.Long();
       if (!r.truncated) value(Source::Constant).constant = constant;
     } else if (t <= 244) {
-      static constexpr uint8_t kOps[] = {Op::Add, Op::Sub, Op::Mul, Op::Div,
-                                         Op::And, Op::Or,  Op::Rem};
-      op = kOps[t - 238];
+      // + - * / and or %, in token order.
+      op = static_cast<uint8_t>(Op::Add + (t - 238));
     } else if (t <= 250) {
       cmp = (t == 245 && assignment) ? uint8_t{ExprCmp::Assign}
                                      : static_cast<uint8_t>(ExprCmp::Eq + (t - 245));
@@ -278,8 +286,8 @@ namespace {
 bool Evaluate(OperandReader& r, bool assignment) {
   // One buffer: running steps never evaluates another expression.
   static std::array<ExprStep, kMaxExpressionSteps> steps;
-  const int count = DecodeExpression(r, assignment, steps.data());
-  return RunExpression(steps.data(), count);
+  DecodeExpression(r, assignment, steps.data());
+  return RunExpression(steps.data());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "script/commands.h"
+#include "script/interpreter.h"
 
 namespace orvo::interp {
 
@@ -46,7 +47,11 @@ CoreEnd ChoiceLine(OperandReader& r);
 CoreEnd OpenBranchBlock(OperandReader& r);
 CoreEnd BreakBranch(OperandReader& r);
 // Forgets the branch exits above `depth` (blocks left by a jump).
-void ForgetBranchExits(int32_t depth);
+void ForgetBranchExitsFrom(int32_t from);
+inline void ForgetBranchExits(int32_t depth) {
+  const int32_t from = depth > 0 ? depth : 0;
+  if (from < Interpreter.exitsBelow) ForgetBranchExitsFrom(from);
+}
 
 // Jumps, calls and returns.
 CoreEnd Jump(OperandReader& r);

@@ -41,6 +41,11 @@ namespace {
 
 bool HeldBeforeStep() {
   const GameStateRecord& g = GameState;
+  // The usual case in one test: nothing at all holds the script.
+  if ((g.manpuHold | g.effectBusy | MessageWindow.animating) == 0 && g.sideMenuState != 3 &&
+      g.waitState == WaitState::Running) {
+    return false;
+  }
   if (g.manpuHold != 0 || g.sideMenuState == 3) return true;
   if (g.waitState != WaitState::Running && g.gameMode != GameMode::StaffRoll) return true;
   const int32_t s12 = SystemFlags[12];
@@ -95,10 +100,17 @@ CoreEnd RunCore(OperandReader& r) {
   }
 }
 
-int FinishAt(ScriptSlot& s, uint32_t pc) {
+void FinishStores(ScriptSlot& s, uint32_t pc) {
   SaveState.justRestored = 0;
   s.pc = pc;
-  return SystemFlags[10] != 0 ? 1 : 0;
+}
+
+// 1 when S10 lets one instruction run a tick.
+int StopsAfterStep() { return SystemFlags[10] != 0 ? 1 : 0; }
+
+int FinishAt(ScriptSlot& s, uint32_t pc) {
+  FinishStores(s, pc);
+  return StopsAfterStep();
 }
 
 int FinishNormally(OperandReader& r) { return FinishAt(*r.slot, r.pc); }
@@ -200,48 +212,67 @@ int ReadAndExecute(int slot, uint32_t start) {
   }
 }
 
-constexpr int kUseByteReader = -1;
+// The steps of decoded assignments and conditions. Nothing an expression
+// reads, writes or reports depends on the slot's pc or the restored mark, so
+// the step's end is stored before the expression runs; S10 is read after it,
+// as the expression may set S10.
+[[gnu::noinline]] int RunAssignment(const ExprStep* steps) {
+  RunExpression(steps);
+  return StopsAfterStep();
+}
 
-// Runs a decoded instruction exactly as ReadAndExecute runs its bytes;
-// kUseByteReader for the rare cases left to it (a `}` outside any block, a
-// block's jump to an offset that starts no instruction).
-inline int RunDecoded(int slot, ScriptSlot& s, const DecodedInstruction& d) {
+[[gnu::noinline]] int RunCondition(const ExprStep* steps) {
+  Interpreter.skipNext = RunExpression(steps) ? 0 : 1;
+  return StopsAfterStep();
+}
+
+// Runs the decoded instruction at `start` exactly as ReadAndExecute runs its
+// bytes, and leaves the rare cases to it (a `}` outside any block, a block's
+// jump to an offset that starts no instruction).
+inline int RunDecoded(int slot, ScriptSlot& s, const DecodedInstruction& d, uint32_t start) {
   s.currentLine = d.line;
   if (Interpreter.skipNext == 1 && d.opcode != Opcode::BlockOpen) {
     Interpreter.skipNext = 0;
     s.pc = d.next;
     return 0;
   }
-  uint32_t pc = d.end;
   switch (d.form) {
     case DecodedForm::Assign:
-      RunExpression(StepsOf(slot, d), d.stepCount);
-      break;
+      FinishStores(s, d.end);
+      return RunAssignment(d.steps);
     case DecodedForm::Condition:
-      Interpreter.skipNext = RunExpression(StepsOf(slot, d), d.stepCount) ? 0 : 1;
-      break;
+      FinishStores(s, d.end);
+      return RunCondition(d.steps);
     case DecodedForm::Else:
       Interpreter.skipNext = Interpreter.skipNext == 2 ? 0 : 1;
-      break;
+      return FinishAt(s, d.end);
     case DecodedForm::BlockOpen:
-      if (Interpreter.skipNext == 1) {
-        if (!d.targetIsStart) return kUseByteReader;
-        Interpreter.skipNext = 2;
-        pc = d.target;
-      } else if (Interpreter.blockDepth < kMaxCountedBlockDepth) {
-        SetBlockDepth(Interpreter.blockDepth + 1);
+      if (Interpreter.skipNext != 1) {
+        if (Interpreter.blockDepth < kMaxCountedBlockDepth) {
+          SetBlockDepth(Interpreter.blockDepth + 1);
+        }
+        return FinishAt(s, d.end);
       }
-      break;
+      if (!d.targetIsStart) return ReadAndExecute(slot, start);
+      Interpreter.skipNext = 2;
+      return FinishAt(s, d.target);
     default:  // BlockClose
       if (Interpreter.blockDepth <= 0 || (d.blockKind == 2 && !d.targetIsStart)) {
-        return kUseByteReader;
+        return ReadAndExecute(slot, start);
       }
+      FinishStores(s, d.blockKind == 2 ? d.target : d.end);
       SetBlockDepth(Interpreter.blockDepth - 1);
       ForgetBranchExits(Interpreter.blockDepth);
-      if (d.blockKind == 2) pc = d.target;
-      break;
+      return StopsAfterStep();
   }
-  return FinishAt(s, pc);
+}
+
+// The step of an instruction not decoded yet, or left to the byte reader.
+[[gnu::noinline]] int DecodeAndExecute(int slot, uint32_t start) {
+  if (const DecodedInstruction* d = DecodeAt(slot, start)) {
+    return RunDecoded(slot, ScriptSlots[slot], *d, start);
+  }
+  return ReadAndExecute(slot, start);
 }
 
 }  // namespace
@@ -254,11 +285,8 @@ int ExecuteInstruction() {
   SystemFlags[InterpreterFlag::pc] = static_cast<int32_t>(start);
   const uint32_t limit = CodeLimit(s);
   if (uint64_t{start} + 4 > limit) return Broken(ScriptMessage::kCodeOverrun);
-  if (const DecodedInstruction* d = FindDecoded(slot, start, limit)) {
-    const int result = RunDecoded(slot, s, *d);
-    if (result != kUseByteReader) return result;
-  }
-  return ReadAndExecute(slot, start);
+  const DecodedInstruction* d = KeptDecoded(slot, s, start, limit);
+  return d ? RunDecoded(slot, s, *d, start) : DecodeAndExecute(slot, start);
 }
 
 void ResetInterpreter() {

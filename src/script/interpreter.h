@@ -56,7 +56,7 @@ struct InterpreterRecord {
   // No branchExit entry at this index or above is set (leaving a block need
   // not look at them).
   int32_t exitsBelow = 0;
-  std::array<CallFrame, kMaxCallDepth> callStack{};     // index = call level - 1
+  std::array<CallFrame, kMaxCallDepth> callStack{};  // index = call level - 1
   int32_t callDepth = 0;
   std::string mainScriptName;  // the script in slot 0, upper-cased
   int32_t lineBase = 0;        // read-message bit of its line 0 (negative: not tracked)

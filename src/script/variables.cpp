@@ -69,9 +69,7 @@ void WriteBadVariable() { ReportScriptError(ScriptMessage::kVariableRange); }
 
 int32_t ReadVariable(int32_t index) { return ReadVariable(ResolveVariable(index)); }
 
-void WriteVariable(int32_t index, int32_t value) {
-  WriteVariable(ResolveVariable(index), value);
-}
+void WriteVariable(int32_t index, int32_t value) { WriteVariable(ResolveVariable(index), value); }
 
 int32_t ReadOperand(int32_t index) {
   if (index == kNoVariable) return -1;
