@@ -99,15 +99,17 @@ extern std::array<DecodedSlot, kScriptSlotCount> DecodedSlots;
 // decoding it on first use; nullptr when the byte reader must run it.
 const DecodedInstruction* DecodeAt(int slot, uint32_t pc);
 
-// The instruction at pc of slot `slot` (`s`, whose code limit is `limit`)
-// when it was decoded for the slot's current code; nullptr when it was not, or the
-// byte reader runs it (DecodeAt tells which).
-inline const DecodedInstruction* KeptDecoded(int slot, const ScriptSlot& s, uint32_t pc,
-                                             uint32_t limit) {
+// The entry of pc in the slot's table when the table is for the slot's
+// current code (`s` the slot, `limit` its code limit): kByteReader, or
+// entry + 1; kNotDecoded otherwise (DecodeAt then decides).
+inline uint16_t KeptEntry(int slot, const ScriptSlot& s, uint32_t pc, uint32_t limit) {
   const DecodedSlot& d = DecodedSlots[slot];
-  if (d.version != s.codeVersion || d.limit != limit) return nullptr;
-  const uint16_t index = d.at[pc];
-  return index - 1u < kByteReader - 1u ? &d.entries[index - 1u] : nullptr;
+  if (d.version != s.codeVersion || d.limit != limit) return kNotDecoded;
+  return d.at[pc];
+}
+
+inline const DecodedInstruction& EntryOf(int slot, uint16_t entry) {
+  return DecodedSlots[slot].entries[entry - 1u];
 }
 
 }  // namespace orvo::interp

@@ -285,8 +285,10 @@ int ExecuteInstruction() {
   SystemFlags[InterpreterFlag::pc] = static_cast<int32_t>(start);
   const uint32_t limit = CodeLimit(s);
   if (uint64_t{start} + 4 > limit) return Broken(ScriptMessage::kCodeOverrun);
-  const DecodedInstruction* d = KeptDecoded(slot, s, start, limit);
-  return d ? RunDecoded(slot, s, *d, start) : DecodeAndExecute(slot, start);
+  const uint16_t entry = KeptEntry(slot, s, start, limit);
+  if (entry == kByteReader) return ReadAndExecute(slot, start);
+  if (entry == kNotDecoded) return DecodeAndExecute(slot, start);
+  return RunDecoded(slot, s, EntryOf(slot, entry), start);
 }
 
 void ResetInterpreter() {
