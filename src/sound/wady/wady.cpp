@@ -88,14 +88,10 @@ bool ParseWady(std::span<const uint8_t> entry, WadyHeader* header, std::span<con
 }
 
 void InitWadyDecoder(WadyDecoder* decoder, uint8_t scale, int channels) {
-  for (size_t b = 0; b < 128; ++b) {
-    decoder->keep[b] = 0xFFFF;
-    decoder->add[b] = static_cast<uint16_t>(scale * kWadyDeltas[b]);
-  }
-  for (size_t b = 128; b < 256; ++b) {
-    decoder->keep[b] = 0;
-    decoder->add[b] = static_cast<uint16_t>(b * 512);
-  }
+  for (size_t b = 0; b < 128; ++b)
+    decoder->step[b] = uint32_t{static_cast<uint16_t>(scale * kWadyDeltas[b])} << 16 | 0xFFFF;
+  for (size_t b = 128; b < 256; ++b)
+    decoder->step[b] = uint32_t{static_cast<uint16_t>(b * 512)} << 16;
   decoder->channels = channels;
   decoder->predictors = {0, 0};
 }
@@ -111,19 +107,21 @@ std::array<int16_t, 2> WadyPredictors(const WadyDecoder& decoder) {
 
 namespace {
 
+inline uint16_t Step(uint16_t predictor, uint32_t step) {
+  return static_cast<uint16_t>((predictor & step) + (step >> 16));
+}
+
 // One template for output and no output, so the two walk the predictors the
 // same way.
 template <bool kWrite>
 void Run(WadyDecoder* d, std::span<const uint8_t> coded, int16_t* out) {
-  const uint16_t* keep = d->keep.data();
-  const uint16_t* add = d->add.data();
+  const uint32_t* step = d->step.data();
   const uint8_t* in = coded.data();
   const size_t n = coded.size();
   if (d->channels == 1) {
     uint16_t p = d->predictors[0];
     for (size_t i = 0; i < n; ++i) {
-      const uint8_t b = in[i];
-      p = static_cast<uint16_t>((p & keep[b]) + add[b]);
+      p = Step(p, step[in[i]]);
       if constexpr (kWrite) out[i] = static_cast<int16_t>(p);
     }
     d->predictors[0] = p;
@@ -131,9 +129,8 @@ void Run(WadyDecoder* d, std::span<const uint8_t> coded, int16_t* out) {
   }
   uint16_t l = d->predictors[0], r = d->predictors[1];
   for (size_t i = 0; i + 1 < n; i += 2) {
-    const uint8_t bl = in[i], br = in[i + 1];
-    l = static_cast<uint16_t>((l & keep[bl]) + add[bl]);
-    r = static_cast<uint16_t>((r & keep[br]) + add[br]);
+    l = Step(l, step[in[i]]);
+    r = Step(r, step[in[i + 1]]);
     if constexpr (kWrite) {
       out[i] = static_cast<int16_t>(l);
       out[i + 1] = static_cast<int16_t>(r);

@@ -75,10 +75,11 @@ struct WadyHeader {
                              std::span<const uint8_t>* coded, std::string* error);
 
 // Decoder state with the step table of one scale: a byte b sets each
-// predictor to (predictor & keep[b]) + add[b], modulo 2^16.
+// predictor to (predictor & keep) + add, modulo 2^16, where step[b] holds
+// keep (0xFFFF for a delta, 0 for an absolute code) in its low half and add
+// in its high half.
 struct WadyDecoder {
-  std::array<uint16_t, 256> keep{};
-  std::array<uint16_t, 256> add{};
+  std::array<uint32_t, 256> step{};
   int channels = 1;
   std::array<uint16_t, 2> predictors{};
 };
