@@ -19,7 +19,8 @@ namespace orvo {
 enum class ArchiveKind {
   Scripts,         // "scr": compiled images (.CMP), T = 12, kind '0'
   Images,          // "gra": PNG files as packed images, kind '1'
-  StreamedMusic,   // "bgm": files as they are, names without extension, kind '3'
+  StreamedMusic,   // "bgm": WAV encoded as WADY, other files as they are, names without
+                   // extension, kind '3'
   ExtractedMusic,  // "ogm": as bgm, kind '4'
   Movies,          // "anim": as bgm, kind '5'
   Platform,        // "data": files as they are, names with extension, kind '2'
