@@ -12,6 +12,7 @@
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
 #include "script/variables.h"
+#include "sound/sound.h"
 
 namespace orvo {
 
@@ -59,6 +60,7 @@ void CloseGameModeScreen() {
 }  // namespace
 
 void ResetAtStartup() {
+  ResetSoundAtStartup();
   ResetGraphicsAtStartup();
   WireSubsystems();
 }
@@ -76,7 +78,7 @@ void ResetForNewScript() {
   GameState.extraSteps = 0;
   standin::StopBackgroundAnimation();
   ClearBackground();
-  standin::StopAllSound();
+  StopAllSound();
   standin::ClearPendingChoice();
   SystemFlags[ResetFlag::windowShown] = 0;
   SystemFlags[ResetFlag::colourFilter] = 0;
