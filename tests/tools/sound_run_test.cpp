@@ -42,8 +42,8 @@ struct SoundRunResult {
 // Builds the game from one UTF-8 script and runs it headless for `frames`
 // passes, keeping the mix and the states of the passes asked for.
 SoundRunResult BuildAndRun(const std::string& script, const SoundFiles& files, int frames,
-                           const std::vector<int>& stateFrames,
-                           const std::string& moreConfig = "") {
+                           const std::vector<int>& stateFrames, const std::string& moreConfig = "",
+                           const std::string& input = "") {
   const fs::path dir = test::ScratchDir();
   const fs::path source = dir / "src", game = dir / "game";
   test::WriteText(source / "config.ini", "gameTitle = \"Sound\"\nscreenSizeCode = 0\n" +
@@ -73,6 +73,10 @@ SoundRunResult BuildAndRun(const std::string& script, const SoundFiles& files, i
   for (int f : stateFrames)
     args.insert(args.end(), {"--state", std::to_string(f) + ":" +
                                             (dir / (std::to_string(f) + ".json")).string()});
+  if (!input.empty()) {
+    test::WriteText(dir / "input.txt", input);
+    args.insert(args.end(), {"--input", (dir / "input.txt").string()});
+  }
   EXPECT_EQ(test::RunOrvo(args, &out), 0) << out;
   SoundRunResult run;
   platform::DecodedSound mix;
@@ -222,8 +226,11 @@ TEST(SoundRun, CrossFadePassesItsMidpointAtHalfItsTime) {
     EXPECT_NEAR(high, expectHigh, 100 + 0.02 * expectHigh) << "tick " << k;
     EXPECT_NEAR(low, expectLow, 100 + 0.02 * expectLow) << "tick " << k;
     // The two cross as the tenth tick ends, half way through.
-    if (k <= 10) EXPECT_LT(high, low) << "tick " << k;
-    if (k > 10) EXPECT_GT(high, low) << "tick " << k;
+    if (k <= 10) {
+      EXPECT_LT(high, low) << "tick " << k;
+    } else {
+      EXPECT_GT(high, low) << "tick " << k;
+    }
   }
   ExpectHas(run.states[60], "\"loops\": [\"\", \"HIGH\",");
 }
@@ -302,6 +309,22 @@ TEST(SoundRun, UntilWaitsForTheVoiceAndTheEffect) {
   ExpectHas(run.states[40], "\"effect\": \"DOOR\"");
   EXPECT_EQ(run.states[40].find("\"V2\""), std::string::npos);
   ExpectHas(run.states[60], "\"V2\": 1");
+}
+
+// A left click advances the text and stops the voice, unless G63 lets it go
+// on.
+TEST(SoundRun, ClickStopsTheVoiceUnlessItMayContinue) {
+  SoundFiles files;
+  files.voices["LINE"] = Tone(300, 6000, 2);
+  for (const bool continues : {false, true}) {
+    const fs::path dir = test::ScratchDir();
+    const std::string script =
+        std::string("; click\n") + (continues ? "!G63=1\n" : "") + "@CV LINE\n@SLEEP 3000\n";
+    SoundRunResult run = BuildAndRun(script, files, 20, {4, 12}, "", "10 click 20 20\n");
+    ExpectHas(run.states[4], "\"voice\": \"LINE\"");
+    ExpectHas(run.states[12], continues ? "\"voice\": \"LINE\"" : "\"voice\": \"\"");
+    EXPECT_EQ(PassRms(run, 15) > 1000, continues);
+  }
 }
 
 TEST(SoundRun, StateListsThePlayingChannels) {
