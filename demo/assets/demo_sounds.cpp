@@ -55,7 +55,8 @@ DecodedSound Mono(const std::vector<double>& wave) { return Stereo(wave, wave); 
 
 bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (out) return true;
   std::fprintf(stderr, "orvo_demo_assets: cannot write %s\n", path.c_str());
   return false;
@@ -78,7 +79,8 @@ DecodedSound Chime() {
       {{880, 0.5}, {1760 * 1.01, 0.25}, {2640 * 0.99, 0.12}, {3520 * 1.02, 0.06}}};
   for (int i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) / kRate;
-    for (const auto& [hz, level] : partials) w[i] += level * std::exp(-t * 3.5) * std::sin(kTau * hz * t);
+    for (const auto& [hz, level] : partials)
+      w[i] += level * std::exp(-t * 3.5) * std::sin(kTau * hz * t);
   }
   return Mono(w);
 }
@@ -166,16 +168,15 @@ DecodedSound Music(const Track& track) {
   return Stereo(left, right);
 }
 
-const Track kDayTrack = {2.0,
-                         {{3, 7, 10}, {-2, 2, 5}, {0, 3, 7}, {-4, 0, 3},
-                          {3, 7, 10}, {-2, 2, 5}, {-4, 0, 3}, {-2, 2, 5}},
-                         {15, 99, 14, 12, 10, 99, 12, 14, 14, 99, 12, 10, 9, 99, 10, 12,
-                          12, 99, 10, 12, 15, 99, 14, 12, 7,  99, 8,  10, 12, 99, 99, 99,
-                          15, 99, 14, 12, 10, 99, 12, 14, 14, 99, 17, 15, 14, 99, 12, 10,
-                          8,  99, 10, 12, 10, 99, 7,  8,  10, 99, 99, 99, 99, 99, 99, 99}};
+const Track kDayTrack = {
+    2.0,
+    {{3, 7, 10}, {-2, 2, 5}, {0, 3, 7}, {-4, 0, 3}, {3, 7, 10}, {-2, 2, 5}, {-4, 0, 3}, {-2, 2, 5}},
+    {15, 99, 14, 12, 10, 99, 12, 14, 14, 99, 12, 10, 9,  99, 10, 12, 12, 99, 10, 12, 15, 99,
+     14, 12, 7,  99, 8,  10, 12, 99, 99, 99, 15, 99, 14, 12, 10, 99, 12, 14, 14, 99, 17, 15,
+     14, 99, 12, 10, 8,  99, 10, 12, 10, 99, 7,  8,  10, 99, 99, 99, 99, 99, 99, 99}};
 const Track kNightTrack = {3.0,
                            {{0, 3, 7}, {-4, 0, 3}, {-7, -3, 0}, {-5, -1, 2}},
-                           {12, 99, 99, 15, 99, 14, 99, 99, 12, 99, 99, 10, 99, 8, 99, 99,
+                           {12, 99, 99, 15, 99, 14, 99, 99, 12, 99, 99, 10, 99, 8,  99, 99,
                             7,  99, 99, 8,  99, 10, 99, 99, 11, 99, 99, 99, 99, 99, 99, 99}};
 
 // ---- Voices
@@ -208,8 +209,8 @@ std::string FindOnPath(const std::string& program) {
 
 // espeak-ng speaking the line into a WAV file (no shell: an argument vector).
 bool Speak(const std::string& espeak, const Line& line, const fs::path& wav, DecodedSound* out) {
-  std::vector<std::string> args = {espeak, "-v",     "ja",         "-p", line.high ? "78" : "30",
-                                   "-s",   "145",    "-w",         wav.string(), line.textUtf8};
+  std::vector<std::string> args = {espeak, "-v",  "ja", "-p",         line.high ? "78" : "30",
+                                   "-s",   "145", "-w", wav.string(), line.textUtf8};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -218,7 +219,8 @@ bool Speak(const std::string& espeak, const Line& line, const fs::path& wav, Dec
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid;
-  const bool spawned = posix_spawn(&pid, espeak.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+  const bool spawned =
+      posix_spawn(&pid, espeak.c_str(), &actions, nullptr, argv.data(), environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   if (!spawned || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
