@@ -24,6 +24,7 @@
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
+#include "graphics/upcalls.h"
 #include "platform/files/files.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
@@ -97,8 +98,8 @@ struct Scene {
     GameState.gameMode = GameMode::Script;
     SystemFlags[SystemFlag::messageWindowShown] = 1;
     Variables.g[67] = 255;
-    CompositionHooks.drawWindowBase = [] { platform::DrawImage(50, 490, panelImage, true); };
-    CompositionHooks.drawMessageText = [](int) { platform::DrawImage(0, 0, textImage, true); };
+    GraphicsUpcalls.drawWindowBase = [] { platform::DrawImage(50, 490, panelImage, true); };
+    GraphicsUpcalls.drawMessageText = [](int) { platform::DrawImage(0, 0, textImage, true); };
     ComposeFrame();
     memcpySeconds = bench::MeasureFrameMemcpy();
   }

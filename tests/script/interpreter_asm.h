@@ -15,6 +15,7 @@
 #include "script/commands.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
+#include "script/lifecycle.h"
 #include "script/script_error.h"
 #include "script/variables.h"
 
@@ -250,21 +251,16 @@ class InterpreterTest : public ::testing::Test {
   ScriptLibrary library;
 
   void SetUp() override {
-    ResetEngineRecords();
-    ResetVariables();
-    ResetInterpreter();
-    ResetCommandTable();
-    ClearScriptErrors();
+    ResetScriptAtStartup();
     SetScriptErrorEcho(false);
     AllocateScriptSlots();
-    ScriptHooks = {};
     ScriptLibrary::active = &library;
-    ScriptHooks.loadScript = &ScriptLibrary::Load;
+    ScriptUpcalls.loadScript = &ScriptLibrary::Load;
     SeedRandom(0);
     GameState.gameMode = GameMode::Script;
   }
   void TearDown() override {
-    ScriptHooks = {};
+    ScriptUpcalls = {};
     SetScriptErrorEcho(true);
   }
 

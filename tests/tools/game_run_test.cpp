@@ -19,14 +19,17 @@ struct Game {
   fs::path source, folder;
 };
 
-// Builds a 640x480 game from scripts given as UTF-8 text.
-Game BuildGame(const std::map<std::string, std::string>& scripts) {
+// Builds a 640x480 game from scripts given as UTF-8 text, with further
+// configuration lines.
+Game BuildGame(const std::map<std::string, std::string>& scripts,
+               const std::string& moreConfig = "") {
   Game game;
   const fs::path dir = test::ScratchDir();
   game.source = dir / "src";
   game.folder = dir / "game";
-  test::WriteText(game.source / "config.ini",
-                  "gameTitle = \"Test\"\nwindowTitle = \"Test\"\nscreenSizeCode = 0\n");
+  test::WriteText(
+      game.source / "config.ini",
+      "gameTitle = \"Test\"\nwindowTitle = \"Test\"\nscreenSizeCode = 0\n" + moreConfig);
   test::WriteText(game.source / "scripts" / "_DEF.S", "; definitions\n#ANSWER\tV42\n");
   for (const auto& [name, text] : scripts)
     test::WriteText(game.source / "scripts" / (name + ".S"), text);
@@ -104,6 +107,18 @@ TEST(GameRun, BranchBlocksCountHiddenBranches) {
   ExpectHas(state, "\"V10\": 3");
   ExpectHas(state, "\"V11\": 2");
   ExpectHas(state, "\"V12\": 2");
+}
+
+// The configured defaults of the player's settings are in their G variables
+// from the first instruction on (G58 and G69 with their zero replacements).
+TEST(GameRun, StartUpAppliesTheUserDefaults) {
+  const Game game =
+      BuildGame({{"_start", "; defaults\n@SLEEP 16\n"}}, "defaultG67 = 180\ndefaultG66 = 2\n");
+  const std::string state = RunAndState(game, 2);
+  ExpectHas(state, "\"G67\": 180");
+  ExpectHas(state, "\"G66\": 2");
+  ExpectHas(state, "\"G58\": 100");
+  ExpectHas(state, "\"G69\": 127");
 }
 
 TEST(GameRun, SelectWithoutPresetOpensTheChoice) {
