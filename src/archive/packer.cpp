@@ -92,7 +92,7 @@ bool PrepareMusicEntry(const fs::path& file, PackEntry* e, std::string* error) {
   if (!platform::ReadWholeFile(file, &bytes)) return Fail(error, e->label, "cannot be read");
   std::string why;
   if (ext == ".wav") {
-    if (!EncodeWavAsWady(bytes, {}, &e->data, &why)) return Fail(error, e->label, why);
+    if (!EncodeSoundFileAsWady(bytes, {}, &e->data, &why)) return Fail(error, e->label, why);
     return true;
   }
   WadyHeader header;
