@@ -95,8 +95,8 @@ struct Scene {
     panelImage = MakePanel();
     textImage = MakeTextLayer();
     GameState.gameMode = GameMode::Script;
-    SystemFlags[SystemFlag::messageWindowShown] = 1;
-    Variables.g[67] = 255;
+    SystemFlags[S::messageWindowShown] = 1;
+    Variables.g[G::windowOpacity] = 255;
     CompositionHooks.drawWindowBase = [] { platform::DrawImage(50, 490, panelImage, true); };
     CompositionHooks.drawMessageText = [](int) { platform::DrawImage(0, 0, textImage, true); };
     ComposeFrame();

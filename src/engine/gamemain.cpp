@@ -25,8 +25,8 @@ int RunScriptLoop(int (*execute)()) {
       GameState.stopAfterStep = 0;
       continue;
     }
-    if (SystemFlags[SystemFlag::extraStepsScript] != 0) {
-      --SystemFlags[SystemFlag::extraStepsScript];
+    if (SystemFlags[S::extraStepsScript] != 0) {
+      --SystemFlags[S::extraStepsScript];
       GameState.stopAfterStep = 0;
       continue;
     }
@@ -67,7 +67,7 @@ static void ReleaseChannelWait() {
       released = !calls::VoicePlaying() && !calls::WaitedSoundPlaying();
       break;
     case WaitState::ZoomEnd:
-      released = SystemFlags[152] == 0;  // background zoom or pan steps left
+      released = SystemFlags[S::bgZoomSteps] == 0;
       break;
   }
   if (released) GameState.waitState = WaitState::Running;

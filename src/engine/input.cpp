@@ -15,10 +15,10 @@ static int previousButtons = 0;
 // the mode screens join it with their subsystems.
 int HandleMousePress(int buttons) {
   if (InputState.mouseY < 0) return 0;
-  if (GameState.sleepRemainingMs != 0 && SystemFlags[SystemFlag::sleepUninterruptible] == 0)
+  if (GameState.sleepRemainingMs != 0 && SystemFlags[S::effectsUnskippable] == 0)
     GameState.sleepRemainingMs = 0;
   if (GameState.pageClickMark == 1) GameState.pageClickMark = 2;
-  if (SystemFlags[20] != 0) return 0;  // forced auto mode
+  if (SystemFlags[S::forcedAutoMode] != 0) return 0;
   if (GameState.effectBusy == 1) return 0;
   if (GameState.effectBusy == 2) {
     CutTransition();
@@ -80,7 +80,7 @@ int PollInput() {
   }
 
   const int buttons = backend.mouseButtons();
-  SystemFlags[SystemFlag::mouseButtonsCopy] = buttons;
+  SystemFlags[S::mouseButtonsCopy] = buttons;
   InputState.mouseButtons = buttons;
   const int pressed = buttons & ~previousButtons;
   const int released = previousButtons & ~buttons;

@@ -121,7 +121,7 @@ int RunGame(const RunOptions& options) {
       int reportedRate = backend->refreshRateHz();
       if (reportedRate == 0) reportedRate = 60;
       const SyncChoice sync = ChooseSyncMode(reportedRate);
-      SystemFlags[SystemFlag::refreshRate] = reportedRate;
+      SystemFlags[S::refreshRate] = reportedRate;
       FrameTiming.refreshRateHz = sync.refreshRateHz;
       FrameTiming.msPerRefresh = sync.msPerRefresh;
       FrameTiming.syncMode = sync.syncMode;

@@ -28,19 +28,9 @@ enum : int32_t {
 };
 }
 
-// S variables the composition reads.
-namespace ComposeFlag {
-enum : int {
-  iconX = 182,  // click-wait icon of window types 1 and 2
-  iconY = 183,
-  windowX = 184,
-  windowY = 185,
-};
-}
-
 // The message window's fade. The window owns and starts it; the composition
 // steps it once a frame. Values 0..65535; the visible flag is
-// SystemFlags 14.
+// S messageWindowShown.
 struct WindowFadeRecord {
   int32_t value = 0;
   int32_t step = 0;

@@ -60,7 +60,7 @@ int DecimalField(std::string_view line, int n) {
 }
 
 bool FastEffects() {
-  return (SpriteHooks.skipping && SpriteHooks.skipping()) || Variables.g[62] != 0;
+  return (SpriteHooks.skipping && SpriteHooks.skipping()) || Variables.g[G::fastEffects] != 0;
 }
 
 void AttachManpu(int slot, std::string_view name) {
@@ -105,8 +105,8 @@ void StartLineUpSlot(SpriteSlot& s, int i, int x, int y) {
   s.alpha = 255;
   s.zoom = 0;
   s.drawOffsetX = s.drawOffsetY = 0;
-  Flag(PictureFlag::motionAlpha + i) = Flag(PictureFlag::lineUpAlpha + i) * 256;
-  Flag(PictureFlag::motionX + i) = Flag(PictureFlag::motionY + i) = 0;
+  Flag(S::MotionAlpha(i)) = Flag(S::LineUpAlpha(i)) * 256;
+  Flag(S::MotionX(i)) = Flag(S::MotionY(i)) = 0;
 }
 
 // Lines 1..7 of a sprite set: the body, then parts.
@@ -163,8 +163,8 @@ void FillLineUpSlot(int i, int n) {
   }
   const std::string manpu = SplitManpu(name);
   const int entry = LineUpStart(n) + i;
-  const int x = Flag(PictureFlag::xTable + entry);
-  const int y = Flag(PictureFlag::yTable + entry);
+  const int x = Flag(S::SpriteX(entry));
+  const int y = Flag(S::SpriteY(entry));
   if (name[0] == '#') {
     const int set = FindSet(SpriteSetList, name);
     if (set < 0) {  // the slot keeps what it showed
@@ -260,13 +260,13 @@ void ResetSpriteTables() {
     } else if (l.xPositionMode != 0) {
       x = l.xPositions[at];
     }
-    Flag(PictureFlag::xTable + i) = x;
-    Flag(PictureFlag::yTable + i) = 0;
+    Flag(S::SpriteX(i)) = x;
+    Flag(S::SpriteY(i)) = 0;
   }
   for (int i = 0; i < kLineUpMax; ++i) {
-    Flag(PictureFlag::lineUpAlpha + i) = 255;
-    Flag(PictureFlag::motionAlpha + i) = kOpaqueMotionAlpha;
-    Flag(PictureFlag::motionX + i) = Flag(PictureFlag::motionY + i) = 0;
+    Flag(S::LineUpAlpha(i)) = 255;
+    Flag(S::MotionAlpha(i)) = kOpaqueMotionAlpha;
+    Flag(S::MotionX(i)) = Flag(S::MotionY(i)) = 0;
   }
 }
 
@@ -324,8 +324,8 @@ void PlaceCharacter(int slot, std::string_view name, int x, int y) {
   s.name = std::string(name);
   // The tables have 15 entries; further slots keep their place in the slot.
   if (slot < kPositionTableSize) {
-    Flag(PictureFlag::xTable + slot) = x;
-    Flag(PictureFlag::yTable + slot) = y;
+    Flag(S::SpriteX(slot)) = x;
+    Flag(S::SpriteY(slot)) = y;
   }
   s.placedX = x;
   s.placedY = y;
@@ -335,7 +335,7 @@ void PlaceCharacter(int slot, std::string_view name, int x, int y) {
   s.yBase = LineUpYBase(e.height);
   s.y = y + s.yBase;
   s.centreY = y + s.yBase + e.height / 2;
-  if (slot < kLineUpMax) Flag(PictureFlag::motionX + slot) = Flag(PictureFlag::motionY + slot) = 0;
+  if (slot < kLineUpMax) Flag(S::MotionX(slot)) = Flag(S::MotionY(slot)) = 0;
   s.layerCount = 1;
   SetLayer(s, 0, body, name);
   s.alpha = 255;
@@ -365,8 +365,8 @@ void RemakeCharacterMode() {
     if (s.name.empty()) continue;
     const bool inTable = i < kPositionTableSize;
     const std::string name = s.name;
-    PlaceCharacter(i, name, inTable ? Flag(PictureFlag::xTable + i) : s.placedX,
-                   inTable ? Flag(PictureFlag::yTable + i) : s.placedY);
+    PlaceCharacter(i, name, inTable ? Flag(S::SpriteX(i)) : s.placedX,
+                   inTable ? Flag(S::SpriteY(i)) : s.placedY);
   }
 }
 
@@ -381,9 +381,9 @@ void MoveSprite(int kind, int slot, int duration, int x, int y) {
   static constexpr const char* kNames[] = {"IN_SPR", "OUT_SPR", "MOV_SPR"};
   if (kind < MoveKind::In || kind > MoveKind::Move) return;
   if (!SlotInRange(kNames[kind], slot, kLineUpMax - 1)) return;
-  int32_t& offsetX = Flag(PictureFlag::motionX + slot);
-  int32_t& offsetY = Flag(PictureFlag::motionY + slot);
-  int32_t& alpha = Flag(PictureFlag::motionAlpha + slot);
+  int32_t& offsetX = Flag(S::MotionX(slot));
+  int32_t& offsetY = Flag(S::MotionY(slot));
+  int32_t& alpha = Flag(S::MotionAlpha(slot));
   int startX = offsetX / 256, startY = offsetY / 256, targetX = x, targetY = y;
   if (kind == MoveKind::In) {
     startX = x;
@@ -441,9 +441,9 @@ void SetPositionTable(int form, std::span<const int32_t> values) {
     ReportScriptError("SET_SPR: " + std::to_string(n) + " values, a table row holds at most 5");
     return;
   }
-  const int first = form == TableForm::X   ? PictureFlag::xTable + LineUpStart(n)
-                    : form == TableForm::Y ? PictureFlag::yTable + LineUpStart(n)
-                                           : PictureFlag::lineUpAlpha;
+  const int first = form == TableForm::X   ? S::SpriteX(LineUpStart(n))
+                    : form == TableForm::Y ? S::SpriteY(LineUpStart(n))
+                                           : S::LineUpAlpha(0);
   for (int i = 0; i < n; ++i)
     if (values[static_cast<size_t>(i)] != kLeaveEntry)
       Flag(first + i) = values[static_cast<size_t>(i)];
@@ -454,7 +454,7 @@ void BringSprites(std::span<const int32_t> values) {
     for (int i = 0; i < kLineUpMax; ++i) Sprites.slots[static_cast<size_t>(i)].zoom = 256;
     return;
   }
-  Flag(PictureFlag::bringCount) = static_cast<int32_t>(values.size());
+  Flag(S::bringCount) = static_cast<int32_t>(values.size());
   if (values.size() > Sprites.slots.size())
     ReportScriptError("BRING: " + std::to_string(values.size()) + " values for 40 slots");
   for (size_t i = 0; i < values.size() && i < Sprites.slots.size(); ++i)

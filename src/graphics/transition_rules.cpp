@@ -66,14 +66,14 @@ void LoadRule(std::string_view name) {
 }
 
 void StartMaskFade(int durationMs, std::string_view name) {
-  if (SystemFlags[SystemFlag::skipHeld] != 0) return;
+  if (SystemFlags[S::skipHeld] != 0) return;
   LoadRule(name);
-  SystemFlags[TransitionFlag::cut] = 0;
+  SystemFlags[S::transitionCut] = 0;
   transition::CaptureBeforePicture();
   Transition.kind = TransitionKind::MaskFade;
   Transition.counter = Transition.initial = durationMs;
-  GameState.effectBusy = SystemFlags[TransitionFlag::noEffectSkip] != 0 ? EffectBusy::Uncuttable
-                                                                        : EffectBusy::Cuttable;
+  GameState.effectBusy =
+      SystemFlags[S::effectsUnskippable] != 0 ? EffectBusy::Uncuttable : EffectBusy::Cuttable;
 }
 
 void MakeRulePattern(int k) { transition::GenerateRule(k); }

@@ -57,7 +57,7 @@ bool StartAtLabel(int slot, std::string_view label) {
 
 void EndSubScript() {
   Interpreter.subScriptName.clear();
-  SystemFlags[InterpreterFlag::subScriptActive] = 0;
+  SystemFlags[S::subScriptActive] = 0;
 }
 
 int32_t SavedBlockDepth(int32_t level) {
@@ -107,7 +107,7 @@ CoreEnd Jump(OperandReader& r) {
   const std::string target = r.Str();
   if (r.truncated) return CoreEnd::Finish;
   if (chain == 0 && ScriptHooks.releaseSceneForJump) ScriptHooks.releaseSceneForJump();
-  if (SystemFlags[SystemFlag::playContext] == 2) {
+  if (SystemFlags[S::playContext] == 2) {
     if (ScriptHooks.endReplay) ScriptHooks.endReplay();
     return CoreEnd::Return1;
   }
@@ -143,11 +143,11 @@ CoreEnd Go(OperandReader& r) {
 }
 
 CoreEnd EndOrReturn(OperandReader&) {
-  if (SystemFlags[InterpreterFlag::subScriptActive] != 0) {
+  if (SystemFlags[S::subScriptActive] != 0) {
     EndSubScript();
     return CoreEnd::Return0;
   }
-  if (Interpreter.callDepth == 1 && SystemFlags[SystemFlag::playContext] == 2) {
+  if (Interpreter.callDepth == 1 && SystemFlags[S::playContext] == 2) {
     if (ScriptHooks.endReplay) ScriptHooks.endReplay();
     return CoreEnd::Return1;
   }
@@ -188,7 +188,7 @@ CoreEnd CallSub(OperandReader& r) {
     return CoreEnd::Return0;
   }
   Interpreter.subScriptName = platform::UpperCaseCp932(t.script);
-  SystemFlags[InterpreterFlag::subScriptActive] = 1;
+  SystemFlags[S::subScriptActive] = 1;
   StartAtLabel(1, t.label);
   return CoreEnd::Return0;
 }
@@ -202,9 +202,9 @@ int LoadMainScript(std::string_view target, bool asCall) {
     ReportScriptError(ScriptMessage::kCallOverflow);
     return 1;
   }
-  SystemFlags[26] = 0;
-  SystemFlags[15] = 0;
-  SystemFlags[20] = 0;
+  SystemFlags[S::colourNegative] = 0;
+  SystemFlags[S::colourFilter] = 0;
+  SystemFlags[S::forcedAutoMode] = 0;
   const Target t = SplitTarget(target);
   const std::string callerName = Interpreter.mainScriptName;
   const uint32_t returnPc = ScriptSlots[0].pc;

@@ -21,17 +21,6 @@ inline constexpr int kMaxBlockDepth = 10;
 inline constexpr int kMaxBranches = 30;
 inline constexpr int kReadMessageBitCount = 524288;
 
-// SystemFlags entries the interpreter keeps up to date.
-namespace InterpreterFlag {
-enum : int {
-  callDepth = 800,        // mirrors the call depth
-  blockDepth = 801,       // mirrors the block depth
-  pc = 802,               // the offset of the instruction being executed
-  readState = 809,        // 1 when the last message line had been read before
-  subScriptActive = 852,  // non-zero while a CALL2 sub-script runs in slot 1
-};
-}
-
 struct CallFrame {
   std::string scriptName;  // upper-cased, CP932
   uint32_t returnPc = 0;
@@ -126,7 +115,8 @@ void ExecuteAssignment(OperandReader& reader);
 // as a condition (click-map conditions).
 bool EvaluateText(std::string_view text);
 
-// Read tracking for message and name lines: the text colour (S30 or S31).
+// Read tracking for message and name lines: the text colour (S messageColour or
+// readMessageColour).
 int32_t CheckRead();
 // The read-message bits; they belong to the global save file.
 std::array<uint8_t, kReadMessageBitCount / 8>& ReadMessageBits();

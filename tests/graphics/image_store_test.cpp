@@ -91,8 +91,8 @@ class Filter : public PictureTest, public ::testing::WithParamInterface<FilterCa
 TEST_P(Filter, PixelsAndName) {
   const FilterCase& c = GetParam();
   AddPicture("A", 2, 1, c.in);
-  SystemFlags[PictureFlag::colourFilter] = c.filter;
-  SystemFlags[PictureFlag::negative] = c.negative;
+  SystemFlags[S::colourFilter] = c.filter;
+  SystemFlags[S::colourNegative] = c.negative;
   const StoreImage image = LoadStoreImage("A");
   ASSERT_GE(image.softImage, 0);
   EXPECT_EQ(platform::GetSoftImage(image.softImage)->at(1, 0), c.out);
@@ -123,7 +123,7 @@ TEST_F(ImageStoreTest, ChangingTheFilterEmptiesStoreAndCaches) {
   ASSERT_EQ(BodyLookup("A"), 0);
   ASSERT_EQ(PartLookup("B"), 0);
   ASSERT_EQ(BgPartLookup("A"), 0);
-  SystemFlags[PictureFlag::colourFilter] = 0x01808080;
+  SystemFlags[S::colourFilter] = 0x01808080;
   EXPECT_TRUE(ColourSettingsChanged());
   LoadStoreImage("B");
   EXPECT_EQ(ImageStore.count, 1);
@@ -223,7 +223,7 @@ TEST_P(Substitute, Name) {
       SetKind::Sprites);
   const SubstituteCase& c = GetParam();
   for (size_t i = 0; i < c.selectors.size(); ++i)
-    SystemFlags[PictureFlag::costumeSelector + i] = c.selectors[i];
+    SystemFlags[S::CostumeSelector(i)] = c.selectors[i];
   EXPECT_EQ(SubstituteName(c.in), c.out);
 }
 
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(ImageStore, Substitute, ::testing::ValuesIn(kSubstitute
 
 TEST_F(ImageStoreTest, SelectorWithoutSuchVariantIsReported) {
   DefineSets("#RULE_SPR\nPREFIX:AY,AY_\n{\nBODY:A,A\nFACE:1,F\n}", SetKind::Sprites);
-  SystemFlags[PictureFlag::costumeSelector] = 3;
+  SystemFlags[S::CostumeSelector(0)] = 3;
   EXPECT_EQ(SubstituteName("#AYA1"), "#AYA1");
   EXPECT_TRUE(Reported("S700"));
 }

@@ -77,7 +77,7 @@ TEST_F(ArchiveScripts, NegativeLineBaseLeavesTheReadBitsAlone) {
   ASSERT_TRUE(StartScript("MAIN"));
   EXPECT_EQ(Interpreter.lineBase, -1);
   RunUntilStop();
-  EXPECT_EQ(SystemFlags[InterpreterFlag::readState], 1);
+  EXPECT_EQ(SystemFlags[S::lastLineRead], 1);
   for (uint8_t byte : ReadMessageBits()) ASSERT_EQ(byte, 0);
 }
 

@@ -32,7 +32,7 @@ TEST_P(IfElse, RunsOneOfTheTwoBlocks) {
   RunUntilStop();
   EXPECT_EQ(Var(V(2)), GetParam().expectedV2);
   EXPECT_EQ(Interpreter.blockDepth, 0);
-  EXPECT_EQ(SystemFlags[InterpreterFlag::blockDepth], 0);
+  EXPECT_EQ(SystemFlags[S::blockDepth], 0);
   EXPECT_TRUE(ScriptErrors().empty());
 }
 

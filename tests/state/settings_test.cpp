@@ -101,14 +101,14 @@ TEST_F(LoadSettingsTest, ChangedNamesAreFlagged) {
   Text(192, "Taro").Text(208, "Hanako");
   ASSERT_FALSE(Load(game_));
   EXPECT_EQ(Registry.names[1], "Hanako");
-  EXPECT_EQ(SystemFlags[SystemFlag::namesChanged], 0);
+  EXPECT_EQ(SystemFlags[S::namesChanged], 0);
 
   Title("NAME1", "Taro");
   Title("NAME2", "Jiro");
   ASSERT_FALSE(Load(game_));
   EXPECT_EQ(Registry.names[0], "Taro");
   EXPECT_EQ(Registry.names[1], "Jiro");
-  EXPECT_EQ(SystemFlags[SystemFlag::namesChanged], 1);
+  EXPECT_EQ(SystemFlags[S::namesChanged], 1);
 }
 
 TEST_F(LoadSettingsTest, KeyNameFromTheFileCannotLeaveTheSettingsFolder) {

@@ -96,7 +96,7 @@ bool LoadSettings() {
   r.titleSection = Config.registrySection;
   r.initLog = TitleInt("INIT_LOG", 0);
   r.screenMode = InRangeOr(TitleInt("CFG_SCR", Config.defaultScreenMode), 0, 2, 0);
-  r.soundGlobal = TitleInt("SOUND_GLOBAL", Config.storedUserDefaults[57]);
+  r.soundGlobal = TitleInt("SOUND_GLOBAL", Config.storedUserDefaults[G::soundWhileInactive]);
   r.fullScreenWidth = InRangeOr(TitleInt("FS_X", 0), 0, 16384, 0);
   r.fullScreenHeight = InRangeOr(TitleInt("FS_Y", 0), 0, 16384, 0);
   r.fontPrimitive = TitleInt("FONT_PRIMITIVE", 0);
@@ -110,7 +110,7 @@ bool LoadSettings() {
     r.names[i] = TitleString(kNameKeys[i], Config.defaultNames[i]);
     namesChanged = namesChanged || r.names[i] != Config.defaultNames[i];
   }
-  if (namesChanged) SystemFlags[SystemFlag::namesChanged] = 1;
+  if (namesChanged) SystemFlags[S::namesChanged] = 1;
   r.movieType = TitleInt("MOVIE_TYPE", 0);
   // Slot and page numbers index the save screen's tables.
   r.latestSave = InRangeOr(TitleInt("LATEST_SAVE", 0), 0, 200, 0);
@@ -123,8 +123,8 @@ bool LoadSettings() {
 
 void ApplyUserDefaults(std::span<int32_t, kUserVariableCount> g) {
   for (int n : kConfiguredUserVariables) g[n] = Config.userDefaults[n];
-  g[57] = Registry.soundGlobal;
-  g[52] = Registry.movieType;
+  g[G::soundWhileInactive] = Registry.soundGlobal;
+  g[G::movieType] = Registry.movieType;
 }
 
 bool WriteTitleSettingInt(std::string_view name, int32_t value) {
