@@ -60,7 +60,7 @@ void RunStartup(std::optional<uint32_t> seed) {
   const uint32_t randomSeed = seed ? *seed : SeedFromLocalTime();
   SeedRandom(randomSeed);
   platform::TempFolder();
-  if (LoadCatalogs()) {
+  if (!LoadCatalogs()) {
     ShowStartupNotice(kMissingFilesNotice);
     FrameTiming.quitRequested = 1;
     return;

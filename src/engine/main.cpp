@@ -96,7 +96,7 @@ int RunGame(const RunOptions& options) {
   const bool guarded = options.backend != "headless";
   if (guarded && !platform::AcquireInstanceGuard("ORVO_EXEC")) return 0;
   int status = 0;
-  if (!LoadSettings()) {
+  if (LoadSettings()) {
     platform::WindowSettings window;
     window.gameWidth = ScreenInfo.gameWidth;
     window.gameHeight = ScreenInfo.gameHeight;

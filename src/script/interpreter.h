@@ -73,7 +73,7 @@ BranchList* CurrentBranchList();
 // there yet: loading falls back to LoadScript, the rest do nothing (the
 // choice and click-map openers then only set the game mode).
 struct InterpreterHooks {
-  int (*loadScript)(std::string_view name, int slot) = nullptr;  // 0 loaded, 1 missing
+  bool (*loadScript)(std::string_view name, int slot) = nullptr;  // true when loaded
   bool (*windowAnimating)() = nullptr;  // the message window opens or closes
   void (*removeMarkedSpeaker)() = nullptr;
   void (*openChoices)() = nullptr;
@@ -95,13 +95,13 @@ extern InterpreterHooks ScriptHooks;
 int ExecuteInstruction();
 
 // Loads `target` ("NAME" or "NAME:LABEL") into slot 0; as a call it pushes a
-// frame first. 0 on success; 1 when the script is missing (reported, nothing
-// changed) or the call stack is full.
-int LoadMainScript(std::string_view target, bool asCall);
+// frame first. False when the script is missing (reported, nothing changed)
+// or the call stack is full.
+[[nodiscard]] bool LoadMainScript(std::string_view target, bool asCall);
 // The start-up's entry: LoadMainScript(name, false), then the game mode Script.
-bool StartScript(std::string_view name);
-// Slot 0's pc = the label's offset. 0 done; 1 unknown label (reported).
-int GotoLabel(std::string_view label);
+[[nodiscard]] bool StartScript(std::string_view name);
+// Slot 0's pc = the label's offset. False for an unknown label (reported).
+[[nodiscard]] bool GotoLabel(std::string_view label);
 // Slot 0's pc = the first instruction whose line is n or more (the last
 // instruction when none is). False when no instruction has such a line.
 bool SeekLine(int32_t line);

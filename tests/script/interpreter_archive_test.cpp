@@ -35,7 +35,7 @@ class ArchiveScripts : public InterpreterTest {
                              ? WriteScriptArchive(dir_ / "ov_scr.ovd", entries, &error)
                              : WriteArchive(dir_ / "ov_scr.ovd", 'N', '0', 12, entries, &error);
     ASSERT_TRUE(written) << error;
-    ASSERT_FALSE(LoadCatalogs());
+    ASSERT_TRUE(LoadCatalogs());
   }
   std::filesystem::path dir_;
 };

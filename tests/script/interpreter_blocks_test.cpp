@@ -358,9 +358,9 @@ TEST_F(InterpreterTest, GotoLabelAndSeekLinePlaceSlotZero) {
   a.Label("THERE");  // line 6
   const uint32_t there = a.Assign(Set(V(1), 3));
   Start(a);
-  EXPECT_EQ(GotoLabel("there"), 0);
+  EXPECT_TRUE(GotoLabel("there"));
   EXPECT_EQ(ScriptSlots[0].pc, there);
-  EXPECT_EQ(GotoLabel("missing"), 1);
+  EXPECT_FALSE(GotoLabel("missing"));
   EXPECT_TRUE(Reported(ScriptMessage::kLabel));
   EXPECT_TRUE(SeekLine(3));
   EXPECT_EQ(ScriptSlots[0].pc, five);

@@ -77,7 +77,7 @@ bool LoadSettings() {
   ApplyGameSetDir(r.gameSetDir);
 
   std::vector<uint8_t> bytes;
-  if (!ReadConfigBytes(&bytes)) return true;
+  if (!ReadConfigBytes(&bytes)) return false;
   ParseConfigFile(bytes, &Config);
 
   r.debugEditor = CommonString("dbg_editor", kDefaultEditor);
@@ -118,7 +118,7 @@ bool LoadSettings() {
 
   // The glyph buffers are sized from the font size.
   r.messageFontSize = Clamp(Config.fontSize + r.fontAdjust, 8, 96);
-  return false;
+  return true;
 }
 
 void ApplyUserDefaults(std::span<int32_t, kUserVariableCount> g) {

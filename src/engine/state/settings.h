@@ -258,9 +258,9 @@ inline constexpr size_t kConfigFileBytes = 4096;
 bool ParseConfigFile(std::span<const uint8_t> bytes, GameConfig* out);
 
 // Reads _CONFIG.OVD and the settings store into Config and Registry, applying
-// GAME_SET_DIR to the game folder first. True when _CONFIG.OVD is missing (the
-// caller then ends the run silently), false otherwise.
-bool LoadSettings();
+// GAME_SET_DIR to the game folder first. False when _CONFIG.OVD is missing (the
+// caller then ends the run silently).
+[[nodiscard]] bool LoadSettings();
 
 // The user-setting defaults of the configuration and the settings store
 // (G52 = MOVIE_TYPE, G57 = SOUND_GLOBAL) written into the G bank.
