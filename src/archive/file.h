@@ -80,7 +80,7 @@ extern int32_t ReadFlagBase;
 // slot; that case is also reported on the error log).
 [[nodiscard]] bool LoadScript(std::string_view name, int slot);
 // A 32-bit soft-image handle, or -1.
-int LoadImage(std::string_view name);
+[[nodiscard]] int LoadImage(std::string_view name);
 int ImageExists(std::string_view name);
 // Path of a private temporary copy of the entry, or "" when absent. The name
 // is upper-cased and ".MPG" (".OGG" for music) removed; the file is

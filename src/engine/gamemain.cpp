@@ -137,7 +137,8 @@ static void TickWork() {
       calls::GalleryScrollStep();
       break;
     case GameMode::StaffRoll:
-      if (GameState.rollRunsScript != 0) ExecuteInstruction();
+      // One instruction a tick, whatever it reports.
+      if (GameState.rollRunsScript != 0) static_cast<void>(ExecuteInstruction());
       calls::StaffRollStep();
       break;
     default:

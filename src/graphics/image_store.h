@@ -97,7 +97,7 @@ extern std::function<int(std::string_view name)> StoreImageSource;
 // filtered and counted against the budget. A missing picture reports
 // "GRA:" + name + " がない" and gives softImage -1. An empty name empties
 // the store.
-StoreImage LoadStoreImage(std::string_view name);
+[[nodiscard]] StoreImage LoadStoreImage(std::string_view name);
 // Releases every soft image of the store and empties it.
 void EmptyImageStore();
 // True when the filter or the negative differ from what the store last saw.
@@ -105,9 +105,9 @@ bool ColourSettingsChanged();
 
 // Cache lookups: the entry index, or -1 (the store reported why). An empty
 // name clears the cache and gives -1.
-int BodyLookup(std::string_view name);
-int PartLookup(std::string_view name);
-int BgPartLookup(std::string_view name);
+[[nodiscard]] int BodyLookup(std::string_view name);
+[[nodiscard]] int PartLookup(std::string_view name);
+[[nodiscard]] int BgPartLookup(std::string_view name);
 void ClearBodyCache();
 void ClearPartCache();
 void ClearBgPartCache();
@@ -116,7 +116,7 @@ void ClearBgPartCache();
 // its name, loads it again through the store, stores the new soft image and
 // size with age kReloadAge and makes a new image handle. False (nothing
 // else done) for an entry without a name; false also when the load fails.
-bool ReloadCacheEntry(CacheEntry& entry);
+[[nodiscard]] bool ReloadCacheEntry(CacheEntry& entry);
 
 // Costume substitution: the name upper-cased, with the body variant of the
 // first selected costume key it contains replaced by the selected variant.

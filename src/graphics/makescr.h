@@ -122,7 +122,7 @@ void ComposeFrame();
 // Replaces the screen capture kept for save thumbnails with a soft image of
 // the last composed screen.
 void CaptureScreen();
-int ScreenCaptureSoftImage();  // -1 when there is none
+[[nodiscard]] int ScreenCaptureSoftImage();  // -1 when there is none
 void ReleaseScreenCapture();
 
 // While GameState.effectBusy is set: sound tick, compose, present, count the

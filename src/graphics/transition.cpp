@@ -233,7 +233,8 @@ void StartTransition(int n) {
   Transition.counter = 0;
   Transition.initial = 0;
   if ((n >= 1 && n <= 3) || IsRuleWipe(n) || PatternOf(n) >= 0) Transition.counter = 255;
-  if (PatternOf(n) >= 0) transition::GenerateRule(PatternOf(n));
+  // Without a rule (no memory for it) the new scene shows at once.
+  if (PatternOf(n) >= 0) static_cast<void>(transition::GenerateRule(PatternOf(n)));
   if (n >= 128) {
     Transition.kind = TransitionKind::TimedFade;
     Transition.counter = Transition.initial = (n - 127) * 100;

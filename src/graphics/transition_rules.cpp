@@ -45,10 +45,10 @@ bool GenerateRule(int k) {
     image = platform::GetSoftImage(RuleImages.generatedSoftImage);
     if (!image) return false;
   }
-  FillRulePattern(*image, k);
+  const bool filled = FillRulePattern(*image, k);
   platform::DeleteRuleHandle(RuleImages.generatedRule);
   RuleImages.generatedRule = platform::MakeRuleHandle(RuleImages.generatedSoftImage);
-  return RuleImages.generatedRule >= 0;
+  return filled && RuleImages.generatedRule >= 0;
 }
 
 }  // namespace transition
@@ -76,6 +76,6 @@ void StartMaskFade(int durationMs, std::string_view name) {
       SystemFlags[S::effectsUnskippable] != 0 ? EffectBusy::Uncuttable : EffectBusy::Cuttable;
 }
 
-void MakeRulePattern(int k) { transition::GenerateRule(k); }
+void MakeRulePattern(int k) { static_cast<void>(transition::GenerateRule(k)); }
 
 }  // namespace orvo

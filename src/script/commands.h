@@ -73,7 +73,7 @@ extern std::array<CommandHandler, 256> CommandTable;
 // The default entry for every opcode (start-up and tests).
 void ResetCommandTable();
 // The default handler itself, for subsystems that wrap it.
-int SkipCommand(OperandReader& reader);
+[[nodiscard]] int SkipCommand(OperandReader& reader);
 
 // True for the opcodes the interpreter executes itself.
 bool IsCoreOpcode(int opcode);

@@ -20,8 +20,8 @@ enum class CoreEnd {
 
 // Moves the reader to `target` when it starts an instruction of the reader's
 // slot; otherwise reports and returns false.
-bool JumpTo(OperandReader& r, uint32_t target);
-bool CheckTarget(const OperandReader& r, uint32_t target);
+[[nodiscard]] bool JumpTo(OperandReader& r, uint32_t target);
+[[nodiscard]] bool CheckTarget(const OperandReader& r, uint32_t target);
 // Stops the script after a fault in the image.
 void StopScript();
 // The code map of a slot is rebuilt on next use (after a load).
@@ -30,7 +30,7 @@ void ForgetCodeMap(int slot);
 // ASCII case-insensitive equality (how labels and names are looked up).
 bool SameName(std::string_view a, std::string_view b);
 // The offset of the label in the slot's labels, or -1.
-int32_t FindLabel(int slot, std::string_view label);
+[[nodiscard]] int32_t FindLabel(int slot, std::string_view label);
 void ReportLabel(std::string_view label);
 
 // Block and branch-block instructions.

@@ -92,7 +92,7 @@ extern InterpreterHooks ScriptHooks;
 // Executes one instruction of the main script in slot 0 (of slot 1 while a
 // CALL2 sub-script runs): 1 when the script must stop for this tick, 0 when
 // the run loop may go on.
-int ExecuteInstruction();
+[[nodiscard]] int ExecuteInstruction();
 
 // Loads `target` ("NAME" or "NAME:LABEL") into slot 0; as a call it pushes a
 // frame first. False when the script is missing (reported, nothing changed)
@@ -104,7 +104,7 @@ int ExecuteInstruction();
 [[nodiscard]] bool GotoLabel(std::string_view label);
 // Slot 0's pc = the first instruction whose line is n or more (the last
 // instruction when none is). False when no instruction has such a line.
-bool SeekLine(int32_t line);
+[[nodiscard]] bool SeekLine(int32_t line);
 // True when `offset` starts an instruction of the slot's code.
 bool IsInstructionStart(int slot, uint32_t offset);
 

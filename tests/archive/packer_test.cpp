@@ -291,7 +291,8 @@ TEST_F(PackerTest, UnpackDescramblesAndKeepsNamesInsideTheFolder) {
   const Bytes picture = [] {
     Bytes e;
     std::string error;
-    EncodePackedImage(test::MakePicture(test::Picture::Solid, 2, 2), &e, &error);
+    if (!EncodePackedImage(test::MakePicture(test::Picture::Solid, 2, 2), &e, &error))
+      ADD_FAILURE() << error;
     return e;
   }();
   test::WriteFile(

@@ -92,6 +92,10 @@ inline int32_t V(int n) { return VariableBase::V + n; }
 inline int32_t E(int n) { return VariableBase::E + n; }
 inline int32_t Q(int n) { return VariableBase::Q + n; }
 
+// One instruction, for tests that look at the state it leaves rather than at
+// whether the script stops.
+inline void Step() { static_cast<void>(ExecuteInstruction()); }
+
 // Builds one image. Instructions get consecutive line numbers from 0 unless
 // `line` is set before emitting.
 struct Assembler {

@@ -164,7 +164,7 @@ class SelectChoice : public InterpreterTest, public ::testing::WithParamInterfac
 TEST_P(SelectChoice, BranchBodyEndsAtTheNextChoiceLine) {
   SelectScript s;
   Start(s.a);
-  ExecuteInstruction();
+  Step();
   const int v = GetParam().visible;
   ScriptSlots[0].pc = v < 0 ? BranchBlock.cancelTarget : CurrentBranchList()->targets[v];
   GameState.gameMode = GameMode::Script;
@@ -309,7 +309,7 @@ TEST_F(InterpreterTest, BranchTableKeepsThirtyBranches) {
   }
   a.PatchEnd(head, a.Close(open, 0));
   Start(a);
-  ExecuteInstruction();
+  Step();
   ASSERT_EQ(CurrentBranchList()->count, kMaxBranches);
   EXPECT_EQ(CurrentBranchList()->texts[29], "C29");
   EXPECT_TRUE(Reported(ScriptMessage::kTooManyBranches));

@@ -187,8 +187,8 @@ TEST_F(Calls, ReturnToAVanishedScriptStops) {
   AddMain("SUB");
   AddSub();
   ASSERT_TRUE(StartScript("MAIN"));
-  ExecuteInstruction();
-  ExecuteInstruction();
+  Step();
+  Step();
   library.scripts.erase("MAIN");
   RunUntilStop();
   EXPECT_EQ(GameState.gameMode, GameMode::Idle);

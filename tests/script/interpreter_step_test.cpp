@@ -64,11 +64,11 @@ TEST_F(InterpreterTest, StepMirrorsPcAndLine) {
   a.Assign(Set(V(1), 1));
   const uint32_t second = a.Assign(Set(V(1), 2));
   Start(a);
-  ExecuteInstruction();
+  Step();
   EXPECT_EQ(ScriptSlots[0].currentLine, 7);
   EXPECT_EQ(SystemFlags[S::currentPc], 0);
   EXPECT_EQ(ScriptSlots[0].pc, second);
-  ExecuteInstruction();
+  Step();
   EXPECT_EQ(SystemFlags[S::currentPc], static_cast<int32_t>(second));
 }
 
@@ -197,7 +197,7 @@ TEST_F(ReadTracking, MessageLinesSetTheirBitFromTheLineBase) {
   EXPECT_FALSE(TestBit(ReadMessageBits().data(), 102));
   EXPECT_EQ(SystemFlags[S::lastLineRead], 0);
   ScriptSlots[0].pc = 0;
-  ExecuteInstruction();
+  Step();
   EXPECT_EQ(SystemFlags[S::lastLineRead], 1);
 }
 

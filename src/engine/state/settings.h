@@ -267,8 +267,8 @@ bool ParseConfigFile(std::span<const uint8_t> bytes, GameConfig* out);
 void ApplyUserDefaults(std::span<int32_t, kUserVariableCount> g);
 
 // Per-title and common values written back by the subsystems that change them.
-bool WriteTitleSettingInt(std::string_view name, int32_t value);
-bool WriteTitleSettingString(std::string_view name, std::string_view cp932);
-bool WriteCommonSettingInt(std::string_view name, int32_t value);
+[[nodiscard]] bool WriteTitleSettingInt(std::string_view name, int32_t value);
+[[nodiscard]] bool WriteTitleSettingString(std::string_view name, std::string_view cp932);
+[[nodiscard]] bool WriteCommonSettingInt(std::string_view name, int32_t value);
 
 }  // namespace orvo

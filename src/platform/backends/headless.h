@@ -6,9 +6,9 @@
 namespace orvo::platform {
 
 // Loads the input file. On a malformed line, false with "FILE:LINE: message".
-bool LoadHeadlessInput(const std::string& path, std::string* error);
+[[nodiscard]] bool LoadHeadlessInput(const std::string& path, std::string* error);
 // Replaces the input with the text of an input file (tests).
-bool SetHeadlessInputText(const std::string& text, std::string* error);
+[[nodiscard]] bool SetHeadlessInputText(const std::string& text, std::string* error);
 // The pass whose input the next poll sees (counts presents from 0).
 int HeadlessPass();
 // Puts the clock, pass counter and input back to their start.

@@ -10,6 +10,7 @@ namespace orvo::platform {
 std::string Cp932ToUtf8(std::string_view cp932);
 // nullopt when a character has no CP932 form; *badOffset then holds the byte
 // offset of the first such character in the UTF-8 text.
-std::optional<std::string> Utf8ToCp932(std::string_view utf8, size_t* badOffset = nullptr);
+[[nodiscard]] std::optional<std::string> Utf8ToCp932(std::string_view utf8,
+                                                     size_t* badOffset = nullptr);
 
 }  // namespace orvo::platform
