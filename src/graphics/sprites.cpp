@@ -11,6 +11,7 @@
 #include "graphics/image_store.h"
 #include "graphics/sets.h"
 #include "graphics/transition.h"
+#include "platform/files/cp932.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "platform/render/soft_ops.h"
@@ -74,7 +75,7 @@ void AttachManpu(int slot, std::string_view name) {
 std::string SplitManpu(std::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     const auto c = static_cast<uint8_t>(name[i]);
-    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+    if (IsCp932LeadByte(c)) {
       ++i;
       continue;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/fields/sub.h"
+#include "platform/files/cp932.h"
 #include "script/compile.h"
 
 namespace orvo::compiler {
@@ -171,7 +172,6 @@ struct State {
 };
 
 // --- CP932 text (compile_text.cpp) ---------------------------------------
-bool IsLeadByte(uint8_t c);
 // ASCII letters upper-cased; double-byte characters (both bytes) unchanged.
 std::string UpperAscii(std::string_view text);
 // First position >= from of the single-byte `c` outside double-byte

@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/files/cp932.h"
+
 namespace orvo {
 
 // _CONFIG.OVD: 4096 bytes, little-endian, int16 signed; strings CP932 ending at
@@ -393,7 +395,7 @@ std::string UpperCp932(std::string_view text) {
   std::string out(text);
   for (size_t i = 0; i < out.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(out[i]);
-    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+    if (IsCp932LeadByte(c)) {
       ++i;
     } else if (c >= 'a' && c <= 'z') {
       out[i] = static_cast<char>(c - 32);
