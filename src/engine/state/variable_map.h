@@ -7,8 +7,8 @@
 // global save file. Scripts may write any of them; "written by" names the
 // engine's own writers. "8.8" means value x 256.
 //
-// A range is a named first index (a plural name) with its size beside it
-// and a helper for one entry. Every name is listed once more in the tables
+// A range is a named first index (a plural name, or a table) with its size
+// beside it and a helper for one entry. Every name is listed once more in the tables
 // at the end, where a compile-time check refuses an index named twice.
 #include <array>
 #include <cstddef>
@@ -20,8 +20,8 @@ inline constexpr int kUserVariableCount = 100;  // G0..G99
 
 // Sizes of the ranges below.
 inline constexpr int kLineUpMax = 5;  // line-up slots 0..4, each with a motion record
-inline constexpr int kPositionTableSize =
-    15;  // entry start(n) + i: sprite i of an n-sprite line-up
+// Entry start(n) + i of a position table is sprite i of an n-sprite line-up.
+inline constexpr int kPositionTableSize = 15;
 inline constexpr int kObjectSlotCount = 32;
 inline constexpr int kMaxCostumeKeys = 100;  // only these take part in substitution
 
@@ -167,7 +167,7 @@ enum : int {
   skipPastChoices = 55,          // 0: a choice or the selection tree ends skip mode
   wheelOpensBacklogScreen = 56,  // 0: wheel up steps back in the window instead
   soundWhileInactive = 57,  // non-zero: sound plays while the window is inactive (SOUND_GLOBAL)
-  fastEffects = 62,         // non-zero: transitions shortened, timed waits and motions dropped
+  fastEffects = 62,         // non-zero: transitions cut short, timed waits dropped, motions 4x
   voiceContinues = 63,      // non-zero: the voice goes on when the text advances
   // How skipping treats read tracking: 0 skipping stops at unread lines, 1
   // as 0 and read lines take the quick buttons' skip switch, 2 unread lines
