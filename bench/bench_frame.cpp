@@ -26,6 +26,7 @@
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
+#include "graphics/upcalls.h"
 #include "platform/files/files.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
@@ -102,8 +103,8 @@ struct Scene {
     GameState.gameMode = GameMode::Script;
     SystemFlags[S::messageWindowShown] = 1;
     Variables.g[G::windowOpacity] = 255;
-    CompositionHooks.drawWindowBase = [] { platform::DrawImage(50, 490, panelImage, true); };
-    CompositionHooks.drawMessageText = [](int) { platform::DrawImage(0, 0, textImage, true); };
+    GraphicsUpcalls.drawWindowBase = [] { platform::DrawImage(50, 490, panelImage, true); };
+    GraphicsUpcalls.drawMessageText = [](int) { platform::DrawImage(0, 0, textImage, true); };
     ComposeFrame();
     memcpySeconds = bench::MeasureFrameMemcpy();
   }

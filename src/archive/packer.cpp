@@ -400,8 +400,7 @@ bool UnpackArchive(const fs::path& archive, const fs::path& folder,
       default: {
         std::vector<uint8_t> head;
         // An unreadable head guesses from nothing; copying the entry then fails, reported.
-        static_cast<void>(
-            platform::ReadFileRange(archive, e.offset, std::min<uint32_t>(e.length, 16), &head));
+        (void)platform::ReadFileRange(archive, e.offset, std::min<uint32_t>(e.length, 16), &head);
         extension = GuessExtension(listing.kind, head);
       }
     }

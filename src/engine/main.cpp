@@ -2,13 +2,15 @@
 
 #include <cstdio>
 
-#include "engine/call_points.h"
 #include "engine/gamemain.h"
 #include "engine/init.h"
 #include "engine/input.h"
+#include "engine/lifecycle.h"
 #include "engine/pacing.h"
+#include "engine/standins.h"
 #include "engine/state/global.h"
 #include "engine/state/settings.h"
+#include "graphics/makescr.h"
 #include "platform/backends/backend.h"
 #include "platform/files/files.h"
 #include "platform/files/text_convert.h"
@@ -65,15 +67,15 @@ void MainLoopPass() {
 int32_t StepFrameInline() {
   FrameTiming.tickStartMs = platform::ClockMs();
   PollInput();
-  calls::UpdateSound();
-  calls::ComposeFrame();
+  standin::UpdateSound();
+  ComposeFrame();
   FrameTiming.framesToSkip = FramesToSkipInline(ElapsedSinceTickStart());
   Present();
   return FrameTiming.framesToSkip;
 }
 
 int32_t PresentInline() {
-  calls::UpdateSound();
+  standin::UpdateSound();
   FrameTiming.framesToSkip = FramesToSkipInline(ElapsedSinceTickStart());
   Present();
   return FrameTiming.framesToSkip;
@@ -87,7 +89,7 @@ int RunGame(const RunOptions& options) {
   }
   platform::UseBackend(backend);
   platform::SetGameFolder(options.gameFolder);
-  ResetEngineRecords();
+  ResetAtStartup();
   activeOptions = &options;
 
   // A second instance ends at once, as does a folder without a configuration.

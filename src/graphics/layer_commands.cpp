@@ -6,6 +6,7 @@
 #include "engine/state/global.h"
 #include "graphics/layers.h"
 #include "graphics/layers_internal.h"
+#include "graphics/upcalls.h"
 #include "platform/files/ov_archive.h"
 #include "script/commands.h"
 #include "script/variables.h"
@@ -42,14 +43,14 @@ int Background(OperandReader& r) {
   const std::string name = r.Str();
   if (r.truncated) return StepEnd::Next;
   if (GameState.gameMode == GameMode::StaffRoll) {
-    if (LayerServices.staffRollImage) LayerServices.staffRollImage(name);
+    CallUp(GraphicsUpcalls.staffRollImage, name);
     return StepEnd::Stop;
   }
   const bool keepSprites = r.opcode == Op::BackgroundKeep;
   LayerDebug.backgroundLine = InstructionLine(r);
   LayerDebug.backgroundKeptSprites = keepSprites;
   LayerDebug.backgroundTransition = t;
-  if (LayerServices.removeSpeakerName) LayerServices.removeSpeakerName();
+  CallUp(GraphicsUpcalls.removeSpeakerName);
   if (Variables.g[G::fastEffects] != 0 && t != 0 && SystemFlags[S::effectsUnskippable] == 0)
     t = kNextFrameTransition;
   if (!keepSprites && layers::LineUpCount() > 0) layers::ClearSprites(0);

@@ -9,6 +9,7 @@
 #include "platform/render/soft_image.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "text/state/text_state.h"
 
 namespace orvo {
 
@@ -19,7 +20,6 @@ FaceLayerRecord FaceLayer;
 ShakeStateRecord ShakeState;
 SceneOffsetsRecord SceneOffsets;
 LayerDebugRecord LayerDebug;
-LayerHooks LayerServices;
 
 namespace {
 
@@ -45,7 +45,7 @@ void ApplyTransition(int t) {
   if (t >= 0) StartTransition(t);
 }
 
-bool Skipping() { return LayerServices.skipping && LayerServices.skipping(); }
+bool Skipping() { return MessageState.skip != 0; }
 bool FastEffects() { return Variables.g[G::fastEffects] != 0; }
 int ScreenWidth() { return ScreenInfo.gameWidth; }
 int ScreenHeight() { return ScreenInfo.gameHeight; }
@@ -98,15 +98,24 @@ void RebuildObjectImages() {
   }
 }
 
-void RestoreSceneLayers() {
+// Each takes a copy of the name: showing a layer records its name anew.
+void RestoreBackground() {
   BgLayer.softImage = -1;
-  const std::string background = BgLayer.name, overlay = OverlayLayer.name, face = FaceLayer.name;
-  ShowBackground(background, -1);
-  ShowOverlay(overlay, -1);
-  ShowFace(face, -1);
+  const std::string name = BgLayer.name;
+  ShowBackground(name, -1);
 }
 
-void ResetLayers() {
+void RestoreOverlay() {
+  const std::string name = OverlayLayer.name;
+  ShowOverlay(name, -1);
+}
+
+void RestoreFace() {
+  const std::string name = FaceLayer.name;
+  ShowFace(name, -1);
+}
+
+void ClearBackground() {
   using layers::ReleaseImage;
   using layers::ReleaseSoftImage;
   ReleaseImage(&BgLayer.image);
@@ -116,6 +125,11 @@ void ResetLayers() {
   for (BaseCopy& c : BgLayer.baseCopies) ReleaseSoftImage(&c.softImage);
   BgLayer = BgLayerRecord{};
   BgLayer.parts.fill(-1);
+}
+
+void ResetLayers() {
+  using layers::ReleaseImage;
+  ClearBackground();
   ReleaseImage(&OverlayLayer.image);
   OverlayLayer = OverlayLayerRecord{};
   for (ObjectSlot& o : ObjectSlots) {

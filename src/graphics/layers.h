@@ -125,26 +125,6 @@ extern ShakeStateRecord ShakeState;
 extern SceneOffsetsRecord SceneOffsets;
 extern LayerDebugRecord LayerDebug;
 
-// Services of other subsystems. A null entry is not there yet and does
-// nothing (or answers "no").
-struct LayerHooks {
-  // One inline frame (compose, present); returns framesToSkip. Object motion.
-  int32_t (*stepFrameInline)() = nullptr;
-  // Presents the frame as drawn, returns framesToSkip. The scroll.
-  int32_t (*presentInline)() = nullptr;
-  void (*pollInput)() = nullptr;  // lets the scroll see the mouse buttons
-  bool (*skipping)() = nullptr;   // the message window's skip mode
-  void (*reportSeenImage)(std::string_view name) = nullptr;
-  void (*stopBackgroundAnimation)() = nullptr;
-  void (*drawBackgroundAnimation)() = nullptr;  // background mode 5
-  void (*removeSpeakerName)() = nullptr;
-  void (*staffRollImage)(std::string_view name) = nullptr;  // BG in staff-roll mode
-  void (*setWindowMenuEnabled)(bool on) = nullptr;
-  int32_t (*messageWindowHeight)() = nullptr;  // null: the configured height
-  void (*setMessageLineLength)(int32_t chars) = nullptr;
-};
-extern LayerHooks LayerServices;
-
 // Operations (operands already decoded). A transition t: -1 none, 0 the next
 // instruction runs at once, 4 the change shows at the next frame, others
 // start that transition.
@@ -175,10 +155,17 @@ void DrawObjects(int layer);
 void DrawOverlay(int depth);  // only when S overlayDepth equals depth
 void DrawFace(int blend);     // the face and its part, not shaken
 
-// The rebuild after images were lost: object images made again from their
-// names; the background, overlay and face shown again without transition.
+// The layers' part of the image rebuild (the engine runs the whole): object
+// images made again from their names; the background (its picture forgotten
+// first, so that it is made again with its set parts), the overlay and the
+// face shown again from their names without a transition.
 void RebuildObjectImages();
-void RestoreSceneLayers();
+void RestoreBackground();
+void RestoreOverlay();
+void RestoreFace();
+// The background's pictures released and its record emptied (the common
+// reset); its mode and zoom values stay.
+void ClearBackground();
 // Releases every image of the layers and zeroes their records and flags
 // (start-up and tests).
 void ResetLayers();

@@ -10,6 +10,7 @@
 #include "graphics/layers.h"
 #include "graphics/layers_internal.h"
 #include "graphics/sets.h"
+#include "graphics/upcalls.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "platform/render/soft_ops.h"
@@ -287,7 +288,10 @@ void DrawZoomed(int ox, int oy) {
 }
 
 void DrawPlain(int ox, int oy) {
-  if (BgLayer.image >= 0 && !platform::DrawImage(ox, oy, BgLayer.image, false)) {
+  // A named background whose picture did not load fails to draw each frame
+  // like one whose image was lost; before any background nothing is drawn.
+  const bool shown = BgLayer.image >= 0 || !BgLayer.name.empty();
+  if (shown && !platform::DrawImage(ox, oy, BgLayer.image, false)) {
     ReportScriptError(std::string(PictureMessage::kDrawError) + BgLayer.name);
   }
   for (int k = 0; k < BgLayer.partCount && k < kBgPartMax; ++k) {
@@ -305,10 +309,10 @@ void ShowBackground(std::string_view name, int t) {
   BgLayer.name = std::string(name);
   if (name.empty()) return;
   ReleaseSoftImage(&BgLayer.colourImage);
-  if (LayerServices.reportSeenImage) LayerServices.reportSeenImage(name);
+  CallUp(GraphicsUpcalls.reportSeenImage, name);
   int32_t& mode = Flag(S::bgMode);
   if (mode == BgMode::Animation) {
-    if (LayerServices.stopBackgroundAnimation) LayerServices.stopBackgroundAnimation();
+    CallUp(GraphicsUpcalls.stopBackgroundAnimation);
     if (mode == BgMode::Animation) mode = BgMode::Plain;
   }
   const std::string picture = SubstituteName(name);
@@ -348,10 +352,12 @@ void ShowBackground(std::string_view name, int t) {
 void ZoomBackground(int32_t zoom, int32_t duration, int32_t cx, int32_t cy) {
   int32_t& mode = Flag(S::bgMode);
   if (zoom == 0) {
-    // Ends here: going on would set the zoom up again with factor 0.
     if (mode != BgMode::Plain) mode = BgMode::ZoomEnding;
     ReleaseBaseCopies();
-    return;
+    // Without a duration it ends here: going on would set the zoom up again
+    // with factor 0. With one, the picture shrinks away over the steps and
+    // stays ended until the next background.
+    if (duration == 0) return;
   }
   const bool active = mode == BgMode::Zoomed;
   const int32_t zoom88 = zoom * 256;
@@ -400,7 +406,7 @@ void DrawBackgroundLayer() {
       DrawZoomed(ox, oy);
       break;
     case BgMode::Animation:
-      if (LayerServices.drawBackgroundAnimation) LayerServices.drawBackgroundAnimation();
+      CallUp(GraphicsUpcalls.drawBackgroundAnimation);
       break;
     default:
       DrawPlain(ox, oy);

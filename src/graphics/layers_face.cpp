@@ -8,6 +8,7 @@
 #include "graphics/layers_internal.h"
 #include "graphics/sets.h"
 #include "platform/render/draw.h"
+#include "text/state/text_state.h"
 
 namespace orvo {
 
@@ -21,8 +22,7 @@ enum : int32_t { Start = 0, Centre = 1, End = 2 };
 
 int32_t WindowY() { return SystemFlags[S::windowY]; }
 int32_t WindowHeight() {
-  return LayerServices.messageWindowHeight ? LayerServices.messageWindowHeight()
-                                           : Config.textWindow[0].height;
+  return MessageWindow.height != 0 ? MessageWindow.height : Config.textWindow[0].height;
 }
 
 // Characters a message line holds beside a face `width` pixels wide. A pitch
@@ -30,8 +30,6 @@ int32_t WindowHeight() {
 void SetLineLength(int32_t width) {
   const int32_t pitch = std::max<int32_t>(1, SystemFlags[S::charPitch]);
   FaceLayer.messageLineLength = (SystemFlags[S::textAreaWidth] - width) / pitch - 1;
-  if (LayerServices.setMessageLineLength)
-    LayerServices.setMessageLineLength(FaceLayer.messageLineLength);
 }
 
 void Narrow(int32_t width) {

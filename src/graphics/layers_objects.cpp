@@ -4,6 +4,7 @@
 #include "engine/state/global.h"
 #include "graphics/layers.h"
 #include "graphics/layers_internal.h"
+#include "graphics/upcalls.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "platform/render/soft_ops.h"
@@ -35,7 +36,7 @@ void ClearObject(int slot) {
   Field(slot, ObjectField::layer) = 0;
 }
 
-int32_t StepFrame() { return LayerServices.stepFrameInline ? LayerServices.stepFrameInline() : 0; }
+int32_t StepFrame() { return CallUp(GraphicsUpcalls.stepFrameInline); }
 
 }  // namespace
 

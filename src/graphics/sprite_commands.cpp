@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "graphics/sprites.h"
+#include "graphics/upcalls.h"
 #include "script/commands.h"
 #include "script/interpreter.h"
 
@@ -24,7 +25,7 @@ int LineUpCommand(OperandReader& r) {  // SPR: f, b n, n x t
   if (r.truncated) return StepEnd::Next;
   Sprites.lastLine = InstructionLine(r);
   Sprites.lastTransition = fx;
-  if (SpriteHooks.removeSpeakerName) SpriteHooks.removeSpeakerName();
+  CallUp(GraphicsUpcalls.removeSpeakerName);
   LineUp(names, fx);
   return StepEnd::Next;
 }
@@ -77,11 +78,6 @@ int DeleteCommand(OperandReader& r) {  // DEL_CHAR: b slot, 255 all
   return StepEnd::Extra;
 }
 
-int MemoryClearCommand(OperandReader&) {  // MEMCLR
-  ReleaseSceneImages();
-  return StepEnd::Next;
-}
-
 int AlphaCommand(OperandReader& r) {  // TRANS_SPR: b slot, b alpha
   const int slot = r.Byte();
   const int alpha = r.Byte();
@@ -118,12 +114,9 @@ void InstallSpriteCommands() {
   CommandTable[85] = &PositionCommand;
   CommandTable[87] = &CharacterCommand;
   CommandTable[88] = &DeleteCommand;
-  CommandTable[89] = &MemoryClearCommand;
   CommandTable[93] = &AlphaCommand;
   CommandTable[94] = &ZoomCommand;
   CommandTable[104] = &TableCommand;
-  ScriptHooks.resetSpritePositions = &ResetSpriteTables;
-  ScriptHooks.releaseSceneForJump = &ReleaseSceneImages;
 }
 
 }  // namespace orvo

@@ -4,6 +4,7 @@
 #include "engine/state/global.h"
 #include "graphics/image_store.h"
 #include "graphics/sprites.h"
+#include "graphics/upcalls.h"
 #include "platform/render/draw.h"
 
 namespace orvo {
@@ -115,7 +116,7 @@ void DrawSprites(int shakeX, int shakeY) {
     const int pattern = SystemFlags[S::lineUpPattern];
     for (int i = 0; i < count; ++i) {
       const int slot = SlotAt(pattern, count, i);
-      if (SpriteHooks.blinkHidesSlot && SpriteHooks.blinkHidesSlot(slot)) continue;
+      if (CallUp(GraphicsUpcalls.blinkHidesSlot, slot)) continue;
       DrawLineUpSlot(slot, ox, oy);
     }
   } else if (count == kCharacterMode) {

@@ -11,18 +11,18 @@
 #include "graphics/image_store.h"
 #include "graphics/sets.h"
 #include "graphics/transition.h"
+#include "graphics/upcalls.h"
 #include "platform/files/cp932.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "platform/render/soft_ops.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "text/state/text_state.h"
 
 namespace orvo {
 
 SpriteLayerRecord Sprites;
-SpriteServices SpriteHooks;
-RebuildServices RebuildHooks;
 
 namespace {
 
@@ -60,13 +60,11 @@ int DecimalField(std::string_view line, int n) {
   return static_cast<int>(negative ? -v : v);
 }
 
-bool FastEffects() {
-  return (SpriteHooks.skipping && SpriteHooks.skipping()) || Variables.g[G::fastEffects] != 0;
-}
+bool FastEffects() { return MessageState.skip != 0 || Variables.g[G::fastEffects] != 0; }
 
 void AttachManpu(int slot, std::string_view name) {
   Sprites.slots[static_cast<size_t>(slot)].manpu = std::string(name);
-  if (SpriteHooks.attachManpu) SpriteHooks.attachManpu(slot, name);
+  CallUp(GraphicsUpcalls.attachManpu, slot, name);
 }
 
 // The manpu effect named after an "@" past the first character (not the
@@ -99,7 +97,9 @@ void SetLayer(SpriteSlot& s, int layer, int index, std::string_view file, int px
                                      : PartCache[static_cast<size_t>(index)].generation;
 }
 
-// What a freshly shown line-up sprite starts with.
+// What a freshly shown line-up sprite starts with. A set sprite takes it
+// before its set is looked up, so a missing set keeps its old layers at the
+// new place.
 void StartLineUpSlot(SpriteSlot& s, int i, int x, int y) {
   s.x = x;
   s.y = y;
@@ -167,16 +167,16 @@ void FillLineUpSlot(int i, int n) {
   const int x = Flag(S::SpriteX(entry));
   const int y = Flag(S::SpriteY(entry));
   if (name[0] == '#') {
+    StartLineUpSlot(s, i, x, y);
     const int set = FindSet(SpriteSetList, name);
-    if (set < 0) {  // the slot keeps what it showed
+    if (set < 0) {  // the slot keeps the layers it showed
       ReportScriptError(MissingPictureMessage(name));
       return;
     }
-    StartLineUpSlot(s, i, x, y);
     ShowSetLines(s, SetMembers(SpriteSetList, set, kMaxSpriteLayers));
   } else {
     const int body = BodyLookup(name);
-    if (body < 0) return;  // the slot keeps what it showed
+    if (body < 0) return;  // the slot keeps what it showed, where it was
     const CacheEntry& e = BodyCache[static_cast<size_t>(body)];
     StartLineUpSlot(s, i, x, y);
     s.halfWidth = e.width / 2;
@@ -232,18 +232,15 @@ int MakeComposite(const SpriteSlot& s) {
   return handle;
 }
 
+}  // namespace
+
 void RestoreSprites() {
-  // Character-mode slots keep their state; their pictures come back through
-  // the caches when they are next drawn.
   if (Sprites.count != kCharacterMode) RunLineUp(-1);
 }
 
-template <typename Fn, typename... Args>
-void Call(Fn fn, Args... args) {
-  if (fn) fn(args...);
+void DropSpriteComposites() {
+  for (SpriteSlot& s : Sprites.slots) DeleteComposite(s);
 }
-
-}  // namespace
 
 int LineUpStart(int n) {
   static constexpr int kStart[] = {0, 0, 1, 3, 6, 10};
@@ -407,7 +404,7 @@ void MoveSprite(int kind, int slot, int duration, int x, int y) {
       alpha = kind == MoveKind::In    ? ((step + 1) * 255 / steps) * 256
               : kind == MoveKind::Out ? ((steps - step) * 255 / steps) * 256
                                       : kOpaqueMotionAlpha;
-      const int32_t skipped = SpriteHooks.stepFrameInline ? SpriteHooks.stepFrameInline() : 0;
+      const int32_t skipped = CallUp(GraphicsUpcalls.stepFrameInline);
       step += std::max(0, skipped) + 1;
     }
     DeleteComposite(s);
@@ -460,56 +457,6 @@ void BringSprites(std::span<const int32_t> values) {
     ReportScriptError("BRING: " + std::to_string(values.size()) + " values for 40 slots");
   for (size_t i = 0; i < values.size() && i < Sprites.slots.size(); ++i)
     Sprites.slots[i].zoom = 256 + 64 * values[i];
-}
-
-void RebuildImageHandles(bool restoreScene) {
-  const RebuildServices& h = RebuildHooks;
-  for (SpriteSlot& s : Sprites.slots) DeleteComposite(s);
-  Call(h.remakeKeptImages);
-  EmptyImageCaches();
-  Call(h.remakeObjects);
-  if (!restoreScene) return;
-  Call(h.overlayScreenImages);
-  Call(h.manpuFrames);
-  Call(h.forgetBackground);
-  switch (GameState.gameMode) {
-    case GameMode::Script:
-      Call(h.showBackground, -1);
-      RestoreSprites();
-      Call(h.showOverlay, -1);
-      Call(h.showFace, -1);
-      Call(h.restartBackgroundAnimation);
-      break;
-    case GameMode::Choice:
-      Call(h.showBackground, -1);
-      RestoreSprites();
-      Call(h.showOverlay, -1);
-      Call(h.choiceImages);
-      break;
-    case GameMode::ClickMap:
-      Call(h.showBackground, -1);
-      Call(h.clickMap);
-      break;
-    case GameMode::Battle:
-      Call(h.showBackground, -1);
-      RestoreSprites();
-      Call(h.battleScreen);
-      break;
-    case GameMode::Gallery:
-      Call(h.gallery);
-      break;
-    case GameMode::SelectionTree:
-      Call(h.selectionTree);
-      break;
-    default:
-      break;
-  }
-}
-
-void ReleaseSceneImages() {
-  EmptyImageStore();
-  Call(SpriteHooks.stopBackgroundVoices);
-  RebuildImageHandles(true);
 }
 
 }  // namespace orvo

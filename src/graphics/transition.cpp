@@ -234,7 +234,7 @@ void StartTransition(int n) {
   Transition.initial = 0;
   if ((n >= 1 && n <= 3) || IsRuleWipe(n) || PatternOf(n) >= 0) Transition.counter = 255;
   // Without a rule (no memory for it) the new scene shows at once.
-  if (PatternOf(n) >= 0) static_cast<void>(transition::GenerateRule(PatternOf(n)));
+  if (PatternOf(n) >= 0) (void)transition::GenerateRule(PatternOf(n));
   if (n >= 128) {
     Transition.kind = TransitionKind::TimedFade;
     Transition.counter = Transition.initial = (n - 127) * 100;

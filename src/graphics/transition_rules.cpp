@@ -76,6 +76,6 @@ void StartMaskFade(int durationMs, std::string_view name) {
       SystemFlags[S::effectsUnskippable] != 0 ? EffectBusy::Uncuttable : EffectBusy::Cuttable;
 }
 
-void MakeRulePattern(int k) { static_cast<void>(transition::GenerateRule(k)); }
+void MakeRulePattern(int k) { (void)transition::GenerateRule(k); }
 
 }  // namespace orvo

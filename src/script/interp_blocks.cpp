@@ -91,7 +91,7 @@ CoreEnd BreakBranch(OperandReader& r) { return LeaveBranch(r); }
 
 CoreEnd OpenBranchBlock(OperandReader& r) {
   const int op = r.opcode;
-  if (ScriptHooks.removeMarkedSpeaker) ScriptHooks.removeMarkedSpeaker();
+  if (ScriptUpcalls.removeMarkedSpeaker) ScriptUpcalls.removeMarkedSpeaker();
   BranchBlock.cancelTarget = 0;
   SetBlockDepth(Interpreter.blockDepth + 1);
   const int32_t depth = Interpreter.blockDepth;
@@ -179,14 +179,14 @@ CoreEnd OpenBranchBlock(OperandReader& r) {
   // The screen sets the game mode and later slot 0's pc at the chosen body;
   // until then the slot stays on this instruction.
   if (op == kSelect) {
-    if (ScriptHooks.openChoices) {
-      ScriptHooks.openChoices();
+    if (ScriptUpcalls.openChoices) {
+      ScriptUpcalls.openChoices();
     } else {
       GameState.gameMode = GameMode::Choice;
     }
   } else {
-    if (ScriptHooks.openClickMap) {
-      ScriptHooks.openClickMap(mapName);
+    if (ScriptUpcalls.openClickMap) {
+      ScriptUpcalls.openClickMap(mapName);
     } else {
       GameState.gameMode = GameMode::ClickMap;
     }

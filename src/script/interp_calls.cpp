@@ -29,7 +29,7 @@ Target SplitTarget(std::string_view target) {
 
 bool LoadInto(std::string_view name, int slot) {
   const bool loaded =
-      ScriptHooks.loadScript ? ScriptHooks.loadScript(name, slot) : LoadScript(name, slot);
+      ScriptUpcalls.loadScript ? ScriptUpcalls.loadScript(name, slot) : LoadScript(name, slot);
   if (loaded) ForgetCodeMap(slot);
   return loaded;
 }
@@ -66,7 +66,7 @@ int32_t SavedBlockDepth(int32_t level) {
 }
 
 void ResetSpritePositions() {
-  if (ScriptHooks.resetSpritePositions) ScriptHooks.resetSpritePositions();
+  if (ScriptUpcalls.resetSpritePositions) ScriptUpcalls.resetSpritePositions();
 }
 
 // The reader continues in slot 0 after the main script was replaced.
@@ -106,9 +106,9 @@ CoreEnd Jump(OperandReader& r) {
   const uint8_t chain = r.Byte();
   const std::string target = r.Str();
   if (r.truncated) return CoreEnd::Finish;
-  if (chain == 0 && ScriptHooks.releaseSceneForJump) ScriptHooks.releaseSceneForJump();
+  if (chain == 0 && ScriptUpcalls.releaseSceneForJump) ScriptUpcalls.releaseSceneForJump();
   if (SystemFlags[S::playContext] == 2) {
-    if (ScriptHooks.endReplay) ScriptHooks.endReplay();
+    if (ScriptUpcalls.endReplay) ScriptUpcalls.endReplay();
     return CoreEnd::Return1;
   }
   if (LoadMainScript(target, false)) {
@@ -148,7 +148,7 @@ CoreEnd EndOrReturn(OperandReader&) {
     return CoreEnd::Return0;
   }
   if (Interpreter.callDepth == 1 && SystemFlags[S::playContext] == 2) {
-    if (ScriptHooks.endReplay) ScriptHooks.endReplay();
+    if (ScriptUpcalls.endReplay) ScriptUpcalls.endReplay();
     return CoreEnd::Return1;
   }
   if (Interpreter.callDepth <= 0) {

@@ -8,6 +8,7 @@
 #include "script/interp_internal.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
+#include "text/state/text_state.h"
 
 namespace orvo {
 
@@ -18,13 +19,12 @@ std::array<uint8_t, kReadMessageBitCount / 8>& ReadMessageBits() { return readMe
 namespace {
 
 void SetSkip(bool on) {
-  if (ScriptHooks.setSkipMode) ScriptHooks.setSkipMode(on);
+  MessageState.skip = on ? 1 : 0;
   SystemFlags[S::skipHeld] = on ? 1 : 0;
 }
 
-bool SkipForced() {
-  return ScriptHooks.skipForced ? ScriptHooks.skipForced() : InputState.ctrlHeld != 0;
-}
+// Skipping is forced while Ctrl is held.
+bool SkipForced() { return InputState.ctrlHeld != 0; }
 
 }  // namespace
 
@@ -54,14 +54,13 @@ int32_t CheckRead() {
   if (wasRead) {
     SystemFlags[S::lastLineRead] = 1;
     colour = readColour;
-    if (Variables.g[G::skipUnreadMode] == 1)
-      SetSkip(ScriptHooks.quickSkipSwitch && ScriptHooks.quickSkipSwitch());
+    if (Variables.g[G::skipUnreadMode] == 1) SetSkip(MessageWindow.quickSkipSwitch != 0);
   } else {
     SystemFlags[S::lastLineRead] = 0;
     if (Variables.g[G::skipUnreadMode] < 2) SetSkip(false);
   }
-  if (SystemFlags[S::lastLineRead] != before && ScriptHooks.refreshQuickButtons) {
-    ScriptHooks.refreshQuickButtons();
+  if (SystemFlags[S::lastLineRead] != before && ScriptUpcalls.refreshQuickButtons) {
+    ScriptUpcalls.refreshQuickButtons();
   }
   if (tracked) SetBit(readMessageBits.data(), index, true);
   return colour;

@@ -5,14 +5,16 @@
 #include "script/interpreter.h"
 
 #include "engine/state/global.h"
+#include "save/state/save_state.h"
 #include "script/image/image.h"
 #include "script/interp_internal.h"
 #include "script/script_error.h"
+#include "text/state/text_state.h"
 
 namespace orvo {
 
 InterpreterRecord Interpreter;
-InterpreterHooks ScriptHooks;
+ScriptUpcallTable ScriptUpcalls;
 
 namespace interp {
 
@@ -62,7 +64,7 @@ bool HeldBeforeStep() {
   // 1 lets the script run beside effects of level 3 and above; with no
   // effect at all it runs as usual.
   if (besideEffects == 1 && g.effectBusy != 0 && g.effectBusy < 3) return true;
-  return ScriptHooks.windowAnimating && ScriptHooks.windowAnimating();
+  return MessageWindow.animating != 0;
 }
 
 CoreEnd RunCore(OperandReader& r) {
@@ -92,7 +94,7 @@ CoreEnd RunCore(OperandReader& r) {
     case kEnd:
       return EndOrReturn(r);
     case kStop:
-      if (ScriptHooks.setSkipMode) ScriptHooks.setSkipMode(false);
+      MessageState.skip = 0;
       SystemFlags[S::skipHeld] = 0;
       return CoreEnd::StoreReturn1;
     case kSelect:
@@ -110,7 +112,7 @@ CoreEnd RunCore(OperandReader& r) {
 }
 
 int FinishNormally(OperandReader& r) {
-  if (ScriptHooks.clearJustRestored) ScriptHooks.clearJustRestored();
+  SaveState.justRestored = 0;
   r.slot->pc = r.pc;
   return SystemFlags[S::oneStepPerTick] != 0 ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "script/commands.h"
+#include "script/upcalls.h"
 
 namespace orvo {
 
@@ -68,26 +69,6 @@ extern BranchBlockRecord BranchBlock;
 
 // The current depth's list, or nullptr outside any branch block.
 BranchList* CurrentBranchList();
-
-// Services of other subsystems the interpreter calls. A null entry is not
-// there yet: loading falls back to LoadScript, the rest do nothing (the
-// choice and click-map openers then only set the game mode).
-struct InterpreterHooks {
-  bool (*loadScript)(std::string_view name, int slot) = nullptr;  // true when loaded
-  bool (*windowAnimating)() = nullptr;  // the message window opens or closes
-  void (*removeMarkedSpeaker)() = nullptr;
-  void (*openChoices)() = nullptr;
-  void (*openClickMap)(std::string_view mapName) = nullptr;
-  void (*releaseSceneForJump)() = nullptr;  // image store, background voices, rebuild
-  void (*endReplay)() = nullptr;
-  void (*resetSpritePositions)() = nullptr;
-  void (*setSkipMode)(bool on) = nullptr;  // the message window's skip flag
-  bool (*skipForced)() = nullptr;          // null: Ctrl held
-  bool (*quickSkipSwitch)() = nullptr;     // the quick buttons' skip switch
-  void (*refreshQuickButtons)() = nullptr;
-  void (*clearJustRestored)() = nullptr;  // the mark a loaded save sets
-};
-extern InterpreterHooks ScriptHooks;
 
 // Executes one instruction of the main script in slot 0 (of slot 1 while a
 // CALL2 sub-script runs): 1 when the script must stop for this tick, 0 when

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/lifecycle.h"
 #include "engine/state/global.h"
 #include "fake_backend.h"
 #include "platform/render/draw.h"
@@ -12,7 +13,7 @@ namespace {
 class Tick : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineRecords();
+    ResetAtStartup();
     test::UseFakeBackend();
     platform::SetFrameSize(64, 48);
   }

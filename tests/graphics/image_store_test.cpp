@@ -11,8 +11,8 @@ namespace {
 using ImageStoreTest = PictureTest;
 
 // Loads for what the load does to the store and the caches.
-void Load(const std::string& name) { static_cast<void>(LoadStoreImage(name)); }
-void Look(const std::string& name) { static_cast<void>(BodyLookup(name)); }
+void Load(const std::string& name) { (void)LoadStoreImage(name); }
+void Look(const std::string& name) { (void)BodyLookup(name); }
 
 std::vector<std::string> StoreNames() {
   std::vector<std::string> names;

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LayersTest, BackgroundCommandRecordsAndRemovesTheSpeaker) {
   static int removed = 0;
   removed = 0;
-  LayerServices.removeSpeakerName = [] { ++removed; };
+  GraphicsUpcalls.removeSpeakerName = [] { ++removed; };
   RunCommand(17, Instruction().B(5).S(0), {"S00F"});
   EXPECT_EQ(BgLayer.name, "S00F");
   EXPECT_EQ(removed, 1);
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, BackgroundSpriteClearTest,
 TEST_F(LayersTest, BackgroundInStaffRollModeGoesToTheRoll) {
   static std::string rolled;
   rolled.clear();
-  LayerServices.staffRollImage = [](std::string_view name) { rolled = std::string(name); };
+  GraphicsUpcalls.staffRollImage = [](std::string_view name) { rolled = std::string(name); };
   GameState.gameMode = GameMode::StaffRoll;
   const CommandRun run = RunCommand(16, Instruction().B(0).S(0), {"CREDIT1"});
   EXPECT_EQ(run.end, StepEnd::Stop);

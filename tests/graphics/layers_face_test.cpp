@@ -68,21 +68,19 @@ TEST_F(FaceTest, SetPartLines) {
 }
 
 TEST_F(FaceTest, NarrowingShortensTheMessageLines) {
-  static int32_t told = -1;
-  LayerServices.setMessageLineLength = [](int32_t n) { told = n; };
   ShowFace("FACE", -1);
-  EXPECT_EQ(told, -1);  // no narrowing configured
+  EXPECT_EQ(FaceLayer.messageLineLength, 0);  // no narrowing configured
   Config.face.narrowsText = 1;
   ShowFace("FACE", -1);
   EXPECT_EQ(FaceLayer.width, 8);
-  EXPECT_EQ(told, (400 - 8) / 20 - 1);
+  EXPECT_EQ(FaceLayer.messageLineLength, (400 - 8) / 20 - 1);
   ShowFace("#F3", -1);  // its file is missing: full lines again, no face
-  EXPECT_EQ(told, 400 / 20 - 1);
+  EXPECT_EQ(FaceLayer.messageLineLength, 400 / 20 - 1);
   EXPECT_EQ(FaceLayer.layerCount, 0);
   EXPECT_EQ(FaceLayer.name, "");
   SystemFlags[S::charPitch] = 0;  // read as 1, never divided by
   ShowFace("FACE", -1);
-  EXPECT_EQ(told, 400 - 8 - 1);
+  EXPECT_EQ(FaceLayer.messageLineLength, 400 - 8 - 1);
 }
 
 TEST_F(FaceTest, EmptyOrMissingNamesRemoveTheFace) {

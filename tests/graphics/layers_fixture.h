@@ -14,8 +14,10 @@
 #include "engine/state/settings.h"
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
+#include "graphics/lifecycle.h"
 #include "graphics/sets.h"
 #include "graphics/sprites.h"
+#include "graphics/upcalls.h"
 #include "platform/files/files.h"
 #include "platform/files/text_convert.h"
 #include "platform/render/draw.h"
@@ -25,6 +27,7 @@
 #include "script/script_error.h"
 #include "script/variables.h"
 #include "support/test_support.h"
+#include "text/state/text_state.h"
 
 namespace orvo::test {
 
@@ -33,19 +36,8 @@ inline constexpr int kW = 64, kH = 48;
 class LayersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineRecords();
-    ResetVariables();
-    EmptyImageCaches();
-    EmptyImageStore();
-    ImageStore = {};
-    StoreImageSource = nullptr;
-    ClearSets();
-    SpriteHooks = {};
-    ResetSpriteLayer();
-    ResetLayers();
-    LayerServices = LayerHooks{};
+    ResetGraphicsAtStartup();
     Config = GameConfig{};
-    ClearScriptErrors();
     SetScriptErrorEcho(false);
     ScreenInfo.gameWidth = kW;
     ScreenInfo.gameHeight = kH;
@@ -56,17 +48,9 @@ class LayersTest : public ::testing::Test {
     Archives = ArchiveSet{};
     Archives.loosePictures[0].present = true;
     Archives.loosePictures[0].prefix = "ov_pg\\";
-    ResetCommandTable();
     InstallLayerCommands();
   }
-  void TearDown() override {
-    ResetLayers();
-    ResetSpriteLayer();
-    EmptyImageCaches();
-    EmptyImageStore();
-    ClearSets();
-    ResetCommandTable();
-  }
+  void TearDown() override { ResetGraphicsAtStartup(); }
 
   // A set list of the given (upper-case) lines, as the expansion leaves it.
   static void SetLines(SetList& list, std::vector<std::string> lines) {

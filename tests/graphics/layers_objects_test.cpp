@@ -107,8 +107,8 @@ TEST_P(MoveObjectTest, StepsAndEnds) {
   skipReport = c.framesToSkip;
   skippingNow = c.skipping;
   Variables.g[G::fastEffects] = c.fastEffects ? 1 : 0;
-  LayerServices.skipping = [] { return skippingNow; };
-  LayerServices.stepFrameInline = [] {
+  MessageState.skip = skippingNow ? 1 : 0;
+  GraphicsUpcalls.stepFrameInline = [] {
     seen.push_back(
         {Field(6, ObjectField::x), Field(6, ObjectField::y), Field(6, ObjectField::alpha)});
     return skipReport;
@@ -289,7 +289,7 @@ class ShakeTest : public LayersTest, public ::testing::WithParamInterface<ShakeC
 TEST_P(ShakeTest, DecaysAndEndsAfterThreeFramesAStep) {
   const ShakeCase& c = GetParam();
   skippingNow = c.skipping;
-  LayerServices.skipping = [] { return skippingNow; };
+  MessageState.skip = skippingNow ? 1 : 0;
   RunCommand(35, Instruction().B(c.kind).S(c.amplitude).S(c.duration));
   EXPECT_EQ(GameState.effectBusy, 1);
   EXPECT_EQ(ShakeState.total, c.total);

@@ -20,7 +20,7 @@ class SpriteTest : public PictureTest {
   void SetUp() override {
     PictureTest::SetUp();
     manpuCalls.clear();
-    SpriteHooks.attachManpu = &RecordManpu;
+    GraphicsUpcalls.attachManpu = &RecordManpu;
     ResetSpriteTables();
   }
   static void Show(std::vector<std::string> names, int transition = -1) {
@@ -233,6 +233,59 @@ TEST_F(SpriteTest, DashKeepsTheNameAndFailuresKeepTheSlot) {
   EXPECT_EQ(Sprites.count, 3);
 }
 
+// A slot whose new name fails: a missing set is placed, faded in and unzoomed
+// from the tables before the lookup and keeps only its old layers; a missing
+// plain picture leaves the slot as it was.
+struct MissingCase {
+  const char* name;
+  const char* shown;    // what slot 1 showed before
+  const char* missing;  // its new name
+  bool moves;
+};
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
+
+class MissingName : public SpriteTest, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingName, MovesTheSlotOnlyForASet) {
+  const MissingCase& c = GetParam();
+  Config.lineUp.layoutMode = 1;
+  AddPicture("A", 10, 10, 0);
+  AddPicture("B", 20, 10, 0);
+  AddPicture("P", 4, 4, 0);
+  DefineSets("#RULE_SPR\n#S\nB\nP,1,2", SetKind::Sprites);
+  Show({"A", c.shown});
+  SpriteSlot& before = Sprites.slots[1];
+  before.alpha = 9;
+  before.zoom = 50;
+  Flag(S::MotionAlpha(1)) = 7 * 256;
+  Flag(S::MotionX(1)) = Flag(S::MotionY(1)) = 5 * 256;
+  Flag(S::LineUpAlpha(1)) = 100;
+  Flag(S::SpriteY(4)) = 33;
+  const SpriteSlot was = before;
+
+  Show({"-", c.missing, "A"});  // three sprites: slot 1 is centred on 400
+  const SpriteSlot& s = Slot(1);
+  EXPECT_TRUE(Reported(MissingPictureMessage(c.missing))) << Errors();
+  EXPECT_EQ(s.layerCount, was.layerCount);
+  EXPECT_EQ(s.layers, was.layers);
+  EXPECT_EQ(s.x, c.moves ? 400 : was.x);
+  EXPECT_EQ(s.y, c.moves ? 33 : was.y);
+  EXPECT_EQ(s.alpha, c.moves ? 255 : 9);
+  EXPECT_EQ(s.zoom, c.moves ? 0 : 50);
+  EXPECT_EQ(Flag(S::MotionAlpha(1)), (c.moves ? 100 : 7) * 256);
+  EXPECT_EQ(Flag(S::MotionX(1)), c.moves ? 0 : 5 * 256);
+  EXPECT_EQ(Flag(S::MotionY(1)), c.moves ? 0 : 5 * 256);
+}
+
+const MissingCase kMissingCases[] = {
+    {"SetAfterPlain", "B", "#NOSET", true},
+    {"SetAfterSet", "#S", "#NOSET", true},
+    {"PlainAfterSet", "#S", "MISSING", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sprites, MissingName, ::testing::ValuesIn(kMissingCases),
+                         [](const auto& c) { return std::string(c.param.name); });
+
 TEST_F(SpriteTest, SixNamesAreCutToFive) {
   AddPicture("A", 10, 10, 0);
   Show({"A", "A", "A", "A", "A", "A"});
@@ -431,7 +484,7 @@ class Motion : public SpriteTest {
     SpriteTest::SetUp();
     frames.clear();
     skipPerFrame = 0;
-    SpriteHooks.stepFrameInline = &RecordFrame;
+    GraphicsUpcalls.stepFrameInline = &RecordFrame;
     AddPicture("A", 10, 10, 0);
     Show({"A"});
   }
@@ -486,7 +539,7 @@ TEST_F(Motion, SkippedFramesAdvanceTheStepsAndFastEffectsShortenThem) {
   EXPECT_EQ(frames.size(), 4u);
   frames.clear();
   Variables.g[G::fastEffects] = 0;
-  SpriteHooks.skipping = [] { return true; };
+  MessageState.skip = 1;
   MoveSprite(MoveKind::Move, 0, 256, 0, 0);
   EXPECT_EQ(frames.size(), 4u);
 }
@@ -588,11 +641,6 @@ TEST_F(Commands, OperandsReachTheRecords) {
   EXPECT_TRUE(ScriptErrors().empty()) << Errors();
 }
 
-TEST_F(Commands, InstallsTheJumpHooks) {
-  EXPECT_EQ(ScriptHooks.resetSpritePositions, &ResetSpriteTables);
-  EXPECT_EQ(ScriptHooks.releaseSceneForJump, &ReleaseSceneImages);
-}
-
 // ---- drawing
 
 constexpr uint32_t kColours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF};
@@ -641,7 +689,7 @@ class Order : public Drawing, public ::testing::WithParamInterface<OrderCase> {}
 TEST_P(Order, SlotsByPattern) {
   const OrderCase& c = GetParam();
   Flag(S::lineUpPattern) = c.pattern;
-  SpriteHooks.blinkHidesSlot = &RecordOrder;
+  GraphicsUpcalls.blinkHidesSlot = &RecordOrder;
   Stack(c.count);
   Frame();
   EXPECT_EQ(drawOrder, c.order);
@@ -680,7 +728,7 @@ INSTANTIATE_TEST_SUITE_P(Sprites, Order, ::testing::ValuesIn(kOrderCases), [](co
 });
 
 TEST_F(Drawing, BlinkHidesTheWatchedSlot) {
-  SpriteHooks.blinkHidesSlot = [](int slot) { return slot == 0; };
+  GraphicsUpcalls.blinkHidesSlot = [](int slot) { return slot == 0; };
   Stack(1);
   Frame();
   EXPECT_EQ(Pixel(30, 3), 0u);
@@ -778,7 +826,7 @@ TEST_F(Drawing, CompositeWhileASetMoves) {
   static uint32_t seen;
   composites = 0;
   seen = 0;
-  SpriteHooks.stepFrameInline = [] {
+  GraphicsUpcalls.stepFrameInline = [] {
     if (Sprites.slots[0].composite >= 0) ++composites;
     Frame();
     seen = Pixel(28 + 3, 3);
@@ -791,47 +839,6 @@ TEST_F(Drawing, CompositeWhileASetMoves) {
   // + new * 128) / 256 per colour byte.
   const uint32_t r = (127 * 255 + 255 * 128) / 256, gb = (255 * 128) / 256;
   EXPECT_EQ(seen, (r << 16) | (gb << 8) | gb);
-}
-
-// ---- rebuild
-
-std::vector<std::string> rebuildCalls;
-
-TEST_F(Drawing, RebuildEmptiesTheCachesAndShowsTheSceneAgain) {
-  RebuildHooks.remakeKeptImages = [] { rebuildCalls.push_back("kept"); };
-  RebuildHooks.remakeObjects = [] { rebuildCalls.push_back("objects"); };
-  RebuildHooks.forgetBackground = [] { rebuildCalls.push_back("forget"); };
-  RebuildHooks.showBackground = [](int t) {
-    rebuildCalls.push_back("background " + std::to_string(t));
-  };
-  RebuildHooks.showOverlay = [](int) {
-    rebuildCalls.push_back("overlay " + std::to_string(Sprites.slots[0].layerCount));
-  };
-  RebuildHooks.showFace = [](int) { rebuildCalls.push_back("face"); };
-  RebuildHooks.choiceImages = [] { rebuildCalls.push_back("choices"); };
-  rebuildCalls.clear();
-  GameState.gameMode = GameMode::Script;
-  Stack(1);
-  const uint32_t generation = BodyCache[static_cast<size_t>(Slot(0).layers[0])].generation;
-  RebuildImageHandles(true);
-  EXPECT_EQ(rebuildCalls, (std::vector<std::string>{"kept", "objects", "forget", "background -1",
-                                                    "overlay 1", "face"}));
-  EXPECT_NE(BodyCache[static_cast<size_t>(Slot(0).layers[0])].generation, generation);
-  Frame();
-  EXPECT_EQ(Pixel(30, 3), 0xFF0000u);
-
-  rebuildCalls.clear();
-  RebuildImageHandles(false);
-  EXPECT_EQ(rebuildCalls, (std::vector<std::string>{"kept", "objects"}));
-
-  rebuildCalls.clear();
-  GameState.gameMode = GameMode::Choice;
-  PlaceCharacter(3, "C2", 10, 30);
-  ReleaseSceneImages();
-  EXPECT_EQ(ImageStore.count, 0);
-  EXPECT_EQ(rebuildCalls.back(), "choices");
-  Frame();
-  EXPECT_EQ(Pixel(10, 30), 0x0000FFu);  // character mode keeps its slots
 }
 
 }  // namespace

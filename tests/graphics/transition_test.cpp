@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/state/global.h"
+#include "graphics/lifecycle.h"
 #include "graphics/rule_patterns.h"
 #include "platform/render/draw.h"
 #include "script/commands.h"
@@ -54,14 +55,11 @@ class TransitionTest : public ::testing::Test {
   }
 
   void UseScreen(int w, int h) {
-    ResetTransitions();
-    ResetEngineRecords();
-    Variables = {};
+    ResetGraphicsAtStartup();
     ScreenInfo.gameWidth = w;
     ScreenInfo.gameHeight = h;
     platform::SetFrameSize(w, h);
     SetScriptErrorEcho(false);
-    ClearScriptErrors();
   }
 
   // Starts transition n over a frame of kBefore, then composes frames of

@@ -14,7 +14,7 @@ class ArchiveScripts : public InterpreterTest {
  protected:
   void SetUp() override {
     InterpreterTest::SetUp();
-    ScriptHooks.loadScript = nullptr;
+    ScriptUpcalls.loadScript = nullptr;
     dir_ = ScratchDir();
     platform::SetGameFolder(dir_);
   }

@@ -15,6 +15,7 @@
 #include "script/commands.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
+#include "script/lifecycle.h"
 #include "script/script_error.h"
 #include "script/variables.h"
 
@@ -94,7 +95,7 @@ inline int32_t Q(int n) { return VariableBase::Q + n; }
 
 // One instruction, for tests that look at the state it leaves rather than at
 // whether the script stops.
-inline void Step() { static_cast<void>(ExecuteInstruction()); }
+inline void Step() { (void)ExecuteInstruction(); }
 
 // Builds one image. Instructions get consecutive line numbers from 0 unless
 // `line` is set before emitting.
@@ -254,21 +255,16 @@ class InterpreterTest : public ::testing::Test {
   ScriptLibrary library;
 
   void SetUp() override {
-    ResetEngineRecords();
-    ResetVariables();
-    ResetInterpreter();
-    ResetCommandTable();
-    ClearScriptErrors();
+    ResetScriptAtStartup();
     SetScriptErrorEcho(false);
     AllocateScriptSlots();
-    ScriptHooks = {};
     ScriptLibrary::active = &library;
-    ScriptHooks.loadScript = &ScriptLibrary::Load;
+    ScriptUpcalls.loadScript = &ScriptLibrary::Load;
     SeedRandom(0);
     GameState.gameMode = GameMode::Script;
   }
   void TearDown() override {
-    ScriptHooks = {};
+    ScriptUpcalls = {};
     SetScriptErrorEcho(true);
   }
 

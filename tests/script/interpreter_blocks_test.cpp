@@ -224,7 +224,7 @@ TEST_F(InterpreterTest, CjmpWithDigitOperandPicksOneOfTheFirstBranches) {
 
 TEST_F(InterpreterTest, ClickMapHandsItsNameToTheScreen) {
   static std::string opened;
-  ScriptHooks.openClickMap = [](std::string_view name) { opened = name; };
+  ScriptUpcalls.openClickMap = [](std::string_view name) { opened = name; };
   SelectScript s(34);
   Start(s.a);
   EXPECT_EQ(ExecuteInstruction(), 1);

@@ -127,7 +127,7 @@ TEST_F(Calls, GoInACalledScriptFallsBackToTheCallersDepth) {
 
 TEST_F(Calls, JumpReplacesTheScriptAndEmptiesTheStack) {
   static int released = 0;
-  ScriptHooks.releaseSceneForJump = [] { ++released; };
+  ScriptUpcalls.releaseSceneForJump = [] { ++released; };
   Assembler m;
   m.Call("SUB");
   Add("MAIN", m);
@@ -157,7 +157,7 @@ TEST_F(Calls, JumpReplacesTheScriptAndEmptiesTheStack) {
 
 TEST_F(Calls, JumpDuringSceneReplayEndsTheReplay) {
   static int ended = 0;
-  ScriptHooks.endReplay = [] { ++ended; };
+  ScriptUpcalls.endReplay = [] { ++ended; };
   Assembler m;
   m.Jmp("OTHER");
   Add("MAIN", m);

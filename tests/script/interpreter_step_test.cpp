@@ -1,6 +1,7 @@
 // The instruction step: entry conditions, how steps end, the command table's
 // defaults, STOP and read tracking.
 #include "script/interpreter_asm.h"
+#include "text/state/text_state.h"
 
 namespace orvo::test {
 namespace {
@@ -54,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                                false},
                       HoldCase{"NoEffectWithS12", [] { SystemFlags[S::runBesideEffects] = 1; },
                                false},
-                      HoldCase{"WindowAnimating",
-                               [] { ScriptHooks.windowAnimating = [] { return true; }; }, true}),
+                      HoldCase{"WindowAnimating", [] { MessageWindow.animating = 1; }, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(InterpreterTest, StepMirrorsPcAndLine) {
@@ -148,15 +148,14 @@ TEST_F(InterpreterTest, InstalledHandlerGetsItsOperands) {
 }
 
 TEST_F(InterpreterTest, StopEndsTheTickAndSkipping) {
-  static bool skip = true;
-  ScriptHooks.setSkipMode = [](bool on) { skip = on; };
+  MessageState.skip = 1;
   SystemFlags[S::skipHeld] = 1;
   Assembler a;
   a.Stop();
   const uint32_t after = a.Assign(Set(V(1), 1));
   Start(a);
   EXPECT_EQ(ExecuteInstruction(), 1);
-  EXPECT_FALSE(skip);
+  EXPECT_EQ(MessageState.skip, 0);
   EXPECT_EQ(SystemFlags[S::skipHeld], 0);
   EXPECT_EQ(ScriptSlots[0].pc, after);
   EXPECT_EQ(GameState.gameMode, GameMode::Script);
@@ -221,7 +220,7 @@ TEST_F(ReadTracking, ReadColourOnlyWithG54) {
 
 TEST_F(ReadTracking, UnreadTextStopsSkippingUnlessG65IsTwo) {
   static int refreshed = 0;
-  ScriptHooks.refreshQuickButtons = [] { ++refreshed; };
+  ScriptUpcalls.refreshQuickButtons = [] { ++refreshed; };
   Interpreter.lineBase = 0;
   SystemFlags[S::skipHeld] = 1;
   Variables.g[G::skipUnreadMode] = 2;
@@ -236,7 +235,7 @@ TEST_F(ReadTracking, UnreadTextStopsSkippingUnlessG65IsTwo) {
 }
 
 TEST_F(ReadTracking, ReadTextFollowsTheQuickSkipSwitchWithG65One) {
-  ScriptHooks.quickSkipSwitch = [] { return true; };
+  MessageWindow.quickSkipSwitch = 1;
   Interpreter.lineBase = 0;
   Variables.g[G::skipUnreadMode] = 1;
   ReadLine(1);

@@ -105,12 +105,9 @@ bool LoadSettings() {
   r.fontAdjust = Clamp(TitleInt("FONT_ADJ", 0), -96, 96);
   r.fontYAdjust = Clamp(TitleInt("FONT_Y_ADJ", 0), -96, 96);
   static constexpr std::string_view kNameKeys[] = {"NAME1", "NAME2", "NAME3", "NAME4"};
-  bool namesChanged = false;
-  for (size_t i = 0; i < r.names.size(); ++i) {
+  for (size_t i = 0; i < r.names.size(); ++i)
     r.names[i] = TitleString(kNameKeys[i], Config.defaultNames[i]);
-    namesChanged = namesChanged || r.names[i] != Config.defaultNames[i];
-  }
-  if (namesChanged) SystemFlags[S::namesChanged] = 1;
+  if (PlayerNamesChanged()) SystemFlags[S::namesChanged] = 1;
   r.movieType = TitleInt("MOVIE_TYPE", 0);
   // Slot and page numbers index the save screen's tables.
   r.latestSave = InRangeOr(TitleInt("LATEST_SAVE", 0), 0, 200, 0);
@@ -125,6 +122,12 @@ void ApplyUserDefaults(std::span<int32_t, kUserVariableCount> g) {
   for (int n : kConfiguredUserVariables) g[n] = Config.userDefaults[n];
   g[G::soundWhileInactive] = Registry.soundGlobal;
   g[G::movieType] = Registry.movieType;
+}
+
+bool PlayerNamesChanged() {
+  for (size_t i = 0; i < Registry.names.size(); ++i)
+    if (Registry.names[i] != Config.defaultNames[i]) return true;
+  return false;
 }
 
 bool WriteTitleSettingInt(std::string_view name, int32_t value) {

@@ -266,6 +266,10 @@ bool ParseConfigFile(std::span<const uint8_t> bytes, GameConfig* out);
 // (G52 = MOVIE_TYPE, G57 = SOUND_GLOBAL) written into the G bank.
 void ApplyUserDefaults(std::span<int32_t, kUserVariableCount> g);
 
+// True when any of the player's four names differs from its default
+// (SystemFlags 6 at start-up and at every game reset).
+bool PlayerNamesChanged();
+
 // Per-title and common values written back by the subsystems that change them.
 [[nodiscard]] bool WriteTitleSettingInt(std::string_view name, int32_t value);
 [[nodiscard]] bool WriteTitleSettingString(std::string_view name, std::string_view cp932);

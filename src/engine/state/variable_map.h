@@ -24,6 +24,7 @@ inline constexpr int kLineUpMax = 5;  // line-up slots 0..4, each with a motion 
 inline constexpr int kPositionTableSize = 15;
 inline constexpr int kObjectSlotCount = 32;
 inline constexpr int kMaxCostumeKeys = 100;  // only these take part in substitution
+inline constexpr int kTextColourCount = 8;   // configured text colours, from S messageColour on
 
 // The fields of one object record.
 namespace ObjectField {
@@ -63,15 +64,20 @@ enum : int {
 
 // The interpreter. The mirrors 800..802 travel with saves.
 enum : int {
-  oneStepPerTick = 10,     // non-zero: the run loop runs one instruction per tick
-  runBesideEffects = 12,   // 1: the script runs beside effects of busy level 3 and above
-  messageColour = 30,      // ARGB of unread message text
-  readMessageColour = 31,  // ARGB of read message text (when G readTextColour is set)
-  callDepth = 800,         // mirrors Interpreter.callDepth
-  blockDepth = 801,        // mirrors Interpreter.blockDepth
-  currentPc = 802,         // offset of the instruction being executed
-  lastLineRead = 809,      // 1 when the last message line had been read before
-  subScriptActive = 852,   // non-zero while a CALL2 sub-script runs in slot 1
+  oneStepPerTick = 10,    // non-zero: the run loop runs one instruction per tick
+  runBesideEffects = 12,  // 1: the script runs beside effects of busy level 3 and above
+  // 30..37: the kTextColourCount configured text colours, ARGB; written by
+  // the game reset.
+  messageColour = 30,        // unread message text
+  readMessageColour = 31,    // read message text (when G readTextColour is set)
+  choiceColour = 32,         // choice text
+  hoveredChoiceColour = 33,  // the hovered choice's text
+  furtherTextColours = 34,   // the other four
+  callDepth = 800,           // mirrors Interpreter.callDepth
+  blockDepth = 801,          // mirrors Interpreter.blockDepth
+  currentPc = 802,           // offset of the instruction being executed
+  lastLineRead = 809,        // 1 when the last message line had been read before
+  subScriptActive = 852,     // non-zero while a CALL2 sub-script runs in slot 1
 };
 
 // Pictures: the image store's filters and the sprite layer.
@@ -79,6 +85,7 @@ enum : int {
   // Bits 24..26 kind (0 tinted grey, 1 multiply), 16..23 / 8..15 / 0..7
   // factors of the third, second and first colour byte; 0 no filter.
   colourFilter = 15,
+  spriteMotionSet = 7,     // cleared by the game reset with the position tables
   colourNegative = 26,     // bit 0: invert colours
   lineUpPattern = 50,      // line-up draw order pattern 0..4
   bringCount = 52,         // values of the last BRING
@@ -128,6 +135,7 @@ enum : int {
   linePitch = 193,
   namePlateX = 194,  // offset from the window position
   namePlateY = 195,
+  messageWindowType = 803,  // kept by the interpreter; -1 after the reset for a new script
 };
 
 // Entry `entry` of a position table; entries past 14 fall into the tables
@@ -140,6 +148,8 @@ constexpr int MotionX(int slot) { return motionXs + slot; }
 constexpr int MotionY(int slot) { return motionYs + slot; }
 constexpr int LineUpAlpha(int slot) { return lineUpAlphas + slot; }
 constexpr int CostumeSelector(int key) { return costumeSelectors + key; }
+// The i-th of the configured text colours, 0..7.
+constexpr int TextColour(int i) { return messageColour + i; }
 // Field 0..7 of object slot 0..31.
 constexpr int Object(int slot, int field) {
   return objectRecords + ObjectField::count * slot + field;
@@ -214,12 +224,16 @@ inline constexpr std::array kNamedS = {
     NamedIndices{S::runBesideEffects},
     NamedIndices{S::messageColour},
     NamedIndices{S::readMessageColour},
+    NamedIndices{S::choiceColour},
+    NamedIndices{S::hoveredChoiceColour},
+    NamedIndices{S::furtherTextColours, kTextColourCount - 4},
     NamedIndices{S::callDepth},
     NamedIndices{S::blockDepth},
     NamedIndices{S::currentPc},
     NamedIndices{S::lastLineRead},
     NamedIndices{S::subScriptActive},
     NamedIndices{S::colourFilter},
+    NamedIndices{S::spriteMotionSet},
     NamedIndices{S::colourNegative},
     NamedIndices{S::lineUpPattern},
     NamedIndices{S::bringCount},
@@ -260,6 +274,7 @@ inline constexpr std::array kNamedS = {
     NamedIndices{S::linePitch},
     NamedIndices{S::namePlateX},
     NamedIndices{S::namePlateY},
+    NamedIndices{S::messageWindowType},
 };
 inline constexpr std::array kNamedG = {
     NamedIndices{G::windowBlue},

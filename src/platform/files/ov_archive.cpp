@@ -92,7 +92,7 @@ bool ReadOvCatalogFile(const std::filesystem::path& path, size_t tailSize, OvCat
     return false;
   }
   OvHeader header;
-  static_cast<void>(ParseOvHeader(head, &header));  // 16 bytes were read: it cannot fail
+  (void)ParseOvHeader(head, &header);  // 16 bytes were read: it cannot fail
   const uint64_t catalogEnd = kOvHeaderSize + header.CatalogBytes();
   if (header.entrySize != 0 && header.entryCount != 0 && header.entrySize > tailSize &&
       catalogEnd <= *size) {

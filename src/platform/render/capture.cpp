@@ -67,7 +67,7 @@ bool CaptureFrameIntoImage(int imageHandle, int x, int y) {
 int CaptureFrameSoftImage(int x, int y, int width, int height) {
   int handle = CreateSoftImage(width, height, false);
   // A fresh image without a palette: the capture cannot fail.
-  if (handle >= 0) static_cast<void>(CaptureFrame(handle, x, y));
+  if (handle >= 0) (void)CaptureFrame(handle, x, y);
   return handle;
 }
 
