@@ -9,7 +9,7 @@
 namespace orvo::interp {
 
 // How a control-flow instruction ends its step.
-enum class CoreEnd {
+enum class [[nodiscard]] CoreEnd {
   Finish,        // the normal finish: store the pc, 1 only when S oneStepPerTick is set
   Return0,       // report 0, the pc already placed
   Return1,       // report 1, the pc already placed
