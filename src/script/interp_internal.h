@@ -9,7 +9,7 @@
 namespace orvo::interp {
 
 // How a control-flow instruction ends its step.
-enum class [[nodiscard]] CoreEnd {
+enum class CoreEnd {
   Finish,        // the normal finish: store the pc, 1 only when S oneStepPerTick is set
   Return0,       // report 0, the pc already placed
   Return1,       // report 1, the pc already placed
@@ -34,20 +34,20 @@ bool SameName(std::string_view a, std::string_view b);
 void ReportLabel(std::string_view label);
 
 // Block and branch-block instructions.
-CoreEnd OpenBlock(OperandReader& r);
-CoreEnd CloseBlock(OperandReader& r);
-CoreEnd ChoiceLine(OperandReader& r);
-CoreEnd OpenBranchBlock(OperandReader& r);
-CoreEnd BreakBranch(OperandReader& r);
+[[nodiscard]] CoreEnd OpenBlock(OperandReader& r);
+[[nodiscard]] CoreEnd CloseBlock(OperandReader& r);
+[[nodiscard]] CoreEnd ChoiceLine(OperandReader& r);
+[[nodiscard]] CoreEnd OpenBranchBlock(OperandReader& r);
+[[nodiscard]] CoreEnd BreakBranch(OperandReader& r);
 // Forgets the branch exits above `depth` (blocks left by a jump).
 void ForgetBranchExits(int32_t depth);
 
 // Jumps, calls and returns.
-CoreEnd Jump(OperandReader& r);
-CoreEnd Call(OperandReader& r);
-CoreEnd Go(OperandReader& r);
-CoreEnd EndOrReturn(OperandReader& r);
-CoreEnd CallSub(OperandReader& r);
+[[nodiscard]] CoreEnd Jump(OperandReader& r);
+[[nodiscard]] CoreEnd Call(OperandReader& r);
+[[nodiscard]] CoreEnd Go(OperandReader& r);
+[[nodiscard]] CoreEnd EndOrReturn(OperandReader& r);
+[[nodiscard]] CoreEnd CallSub(OperandReader& r);
 
 void SetBlockDepth(int32_t depth);
 void SetCallDepth(int32_t depth);
