@@ -8,8 +8,9 @@
 // engine's own writers. "8.8" means value x 256.
 //
 // A range is a named first index (a plural name, or a table) with its size
-// beside it and a helper for one entry. Every name is listed once more in the tables
-// at the end, where a compile-time check refuses an index named twice.
+// beside it and a helper for one entry. Every name is listed once more in
+// the tables at the end, where a compile-time check refuses an index named
+// twice.
 #include <array>
 #include <cstddef>
 
