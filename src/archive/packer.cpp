@@ -423,7 +423,8 @@ bool UnpackArchive(const fs::path& archive, const fs::path& folder,
         break;
       default: {
         std::vector<uint8_t> head;
-        platform::ReadFileRange(archive, e.offset, std::min<uint32_t>(e.length, 16), &head);
+        // An unreadable head guesses from nothing; copying the entry then fails, reported.
+        (void)platform::ReadFileRange(archive, e.offset, std::min<uint32_t>(e.length, 16), &head);
         extension = GuessExtension(listing.kind, head);
       }
     }

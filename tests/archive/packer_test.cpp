@@ -91,9 +91,9 @@ TEST_F(PackerTest, ScriptArchiveFollowsTheBuilderRules) {
     EXPECT_EQ(c.entries[i].offset, c.entries[i - 1].offset + c.entries[i - 1].length);
   EXPECT_EQ(EntryBytes(out, c.entries[1]), test::ReadFile(src / "Chapter1.cmp"));
 
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   AllocateScriptSlots();
-  ASSERT_EQ(LoadScript("CHAPTER1", 0), 0);
+  ASSERT_TRUE(LoadScript("CHAPTER1", 0));
   EXPECT_EQ(ScriptSlots[0].strings[0], "c1");
   EXPECT_EQ(ReadFlagBase, 7);
 }
@@ -157,7 +157,7 @@ TEST_F(PackerTest, PicturesRoundTripThroughPackAndUnpack) {
   }
   // The engine loads the same pixels.
   test::WriteFile(dir_ / "game" / "ov_scr.ovd", test::MakeArchive("OVN0", {}, 12));
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   const int h = LoadImage("st_a");
   ASSERT_GE(h, 0);
   EXPECT_TRUE(platform::GetSoftImage(h)->pixels == ReadPng(src / "ST_A.png").pixels);
@@ -203,9 +203,9 @@ TEST_F(PackerTest, MusicAndMovieEntriesLoseTheirExtension) {
   EXPECT_EQ(test::ReadFile(dir_ / "ogm.ovd")[3], '4');
 
   test::WriteFile(game / "ov_scr.ovd", test::MakeArchive("OVN0", {}, 12));
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   EXPECT_TRUE(Archives.streamedMusicInUse);
-  EXPECT_EQ(FindStreamedMusic(2, nullptr, nullptr), 0);
+  EXPECT_TRUE(FindStreamedMusic(2, nullptr, nullptr));
   const std::string movie = ExtractMovie("OP.MPG");
   ASSERT_FALSE(movie.empty());
   EXPECT_EQ(test::ReadFile(movie), (Bytes{0, 0, 1, 0xBA, 3}));
@@ -346,7 +346,8 @@ TEST_F(PackerTest, UnpackDescramblesAndKeepsNamesInsideTheFolder) {
   const Bytes picture = [] {
     Bytes e;
     std::string error;
-    EncodePackedImage(test::MakePicture(test::Picture::Solid, 2, 2), &e, &error);
+    if (!EncodePackedImage(test::MakePicture(test::Picture::Solid, 2, 2), &e, &error))
+      ADD_FAILURE() << error;
     return e;
   }();
   test::WriteFile(
