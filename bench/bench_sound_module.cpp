@@ -101,7 +101,7 @@ void StartGame() {
   music.BuildIndex();
   Archives.streamedMusicInUse = true;
   InputState.windowActive = 1;
-  for (int g = SoundVar::fixedMaster; g <= SoundVar::fixedFifth; ++g) Variables.g[g] = 255;
+  for (int g = 0; g < kFixedVolumeCount; ++g) Variables.g[G::fixedVolumes + g] = 255;
   (void)StartSound();
 }
 
@@ -109,7 +109,7 @@ void StartGame() {
 // (ducking them and, by S2, the loops), the effect, eight loops whose
 // envelopes move every tick, the system ring and the pool full.
 void FillEveryChannel() {
-  SystemFlags[SoundFlag::loopDucking] = 3;
+  SystemFlags[S::loopDucking] = 3;
   PlayMusic(1);
   PlayBackgroundVoice("HA01.HA01");
   (void)PlayVoice("HA01");

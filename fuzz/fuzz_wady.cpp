@@ -1,4 +1,4 @@
-// WADY entries and WAV files from arbitrary bytes. A header that passes the
+// WADY entries and looped sound files from arbitrary bytes. A header that passes the
 // checks must decode within its data; the stream's chunks must match a plain
 // per-frame model of the loop (wrap at the loop end, predictors from the
 // header, silence after the wrap when playing once); and the decoded sound
@@ -9,10 +9,10 @@
 #include <span>
 #include <vector>
 
+#include "sound/wady/looped_sound.h"
 #include "sound/wady/wady.h"
 #include "sound/wady/wady_encode.h"
 #include "sound/wady/wady_stream.h"
-#include "sound/wady/wav_file.h"
 
 namespace {
 
@@ -112,15 +112,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckStream(h, coded, data[4] & 1);
     CheckEncode(pcm, h.channels, h.rate, h.scale);
   }
-  WavSound wav;
-  if (ReadWav(input, &wav, nullptr)) {
-    if (wav.samples.size() % static_cast<size_t>(wav.channels) != 0) std::abort();
-    if (wav.hasLoop && (wav.loopStartFrame >= wav.loopEndFrame ||
-                        wav.loopEndFrame > wav.samples.size() / wav.channels))
+  LoopedSound looped;
+  if (ReadLoopedSound(input, &looped, nullptr)) {
+    const platform::DecodedSound& sound = looped.sound;
+    const uint64_t frames = static_cast<uint64_t>(sound.Frames());
+    if (looped.hasLoop &&
+        (looped.loopStartFrame >= looped.loopEndFrame || looped.loopEndFrame > frames))
       std::abort();
-    if (wav.channels <= 2 && !wav.samples.empty() &&
-        uint64_t{wav.rate} * static_cast<uint64_t>(wav.channels) <= 88200)
-      CheckEncode(wav.samples, wav.channels, wav.rate, 9);
+    if (uint64_t{static_cast<uint32_t>(sound.rateHz)} * static_cast<uint64_t>(sound.channels) <=
+        kWadyMaxSamplesPerSecond)
+      CheckEncode(sound.samples, sound.channels, static_cast<uint32_t>(sound.rateHz), 9);
   }
   return 0;
 }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/audio/sound_codec.h"
-#include "sound/wady/wav_file.h"
+#include "sound/wady/looped_sound.h"
 
 extern char** environ;
 
@@ -292,12 +292,10 @@ bool WriteDemoSounds(const fs::path& out, bool streamedMusic) {
   for (int i = 0; i < 2 && ok; ++i) {
     if (streamedMusic) {
       fs::create_directories(out / "bgm");
-      orvo::WavSound wav;
-      wav.channels = tracks[i].channels;
-      wav.rate = static_cast<uint32_t>(tracks[i].rateHz);
-      wav.samples = tracks[i].samples;  // loops over the whole track
+      // Without a loop of its own the track loops over the whole sound.
+      std::vector<uint8_t> wav;
       std::snprintf(name, sizeof name, "M%02d.wav", i + 1);
-      ok = WriteBytes(out / "bgm" / name, orvo::WriteWav(wav));
+      ok = orvo::platform::EncodeWav(tracks[i], &wav) && WriteBytes(out / "bgm" / name, wav);
     } else {
       fs::create_directories(out / "ogm");
       std::snprintf(name, sizeof name, "BGM%02d.ogg", i + 1);

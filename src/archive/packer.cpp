@@ -92,7 +92,7 @@ bool PrepareMusicEntry(const fs::path& file, PackEntry* e, std::string* error) {
   if (!platform::ReadWholeFile(file, &bytes)) return Fail(error, e->label, "cannot be read");
   std::string why;
   if (ext == ".wav") {
-    if (!EncodeWavAsWady(bytes, {}, &e->data, &why)) return Fail(error, e->label, why);
+    if (!EncodeSoundFileAsWady(bytes, {}, &e->data, &why)) return Fail(error, e->label, why);
     return true;
   }
   WadyHeader header;
@@ -423,7 +423,8 @@ bool UnpackArchive(const fs::path& archive, const fs::path& folder,
         break;
       default: {
         std::vector<uint8_t> head;
-        platform::ReadFileRange(archive, e.offset, std::min<uint32_t>(e.length, 16), &head);
+        // An unreadable head guesses from nothing; copying the entry then fails, reported.
+        (void)platform::ReadFileRange(archive, e.offset, std::min<uint32_t>(e.length, 16), &head);
         extension = GuessExtension(listing.kind, head);
       }
     }

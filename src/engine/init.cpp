@@ -53,7 +53,7 @@ void RunStartup(std::optional<uint32_t> seed) {
   // The window's focus as it is now, which the sound tick follows.
   InputState.windowActive = platform::ActiveBackend().windowActive() ? 1 : 0;
   if (!StartSound()) std::fprintf(stderr, "orvo: no sound device; the game runs silent\n");
-  if (LoadCatalogs()) {
+  if (!LoadCatalogs()) {
     ShowStartupNotice(kMissingFilesNotice);
     FrameTiming.quitRequested = 1;
     return;

@@ -51,8 +51,9 @@ MacroTable ReadGlobalDefinitions(std::string_view defSourceCp932);
 // they are reported in `messages` and the image is still complete and
 // decodable. `name` is used only in messages by callers; it does not change
 // the image.
-CompileResult CompileScript(std::string_view name, std::string_view sourceCp932,
-                            const CompileOptions& options, const MacroTable& globalDefs);
+[[nodiscard]] CompileResult CompileScript(std::string_view name, std::string_view sourceCp932,
+                                          const CompileOptions& options,
+                                          const MacroTable& globalDefs);
 
 // The expression compiler alone (conditions written as text at run time):
 // the token stream, ending with token 255. Range messages are appended to
@@ -63,6 +64,15 @@ std::vector<uint8_t> CompileExpression(std::string_view text,
 // Source lines as the compiler reads them: split at CR, LF or CR LF, the text
 // ending at a NUL byte; a final line break adds no empty line.
 std::vector<std::string> SplitSourceLines(std::string_view text);
+
+// The command table in matching order: each entry's word (with the trailing
+// blank an entry needs) and the opcode it writes. The block commands SELECT,
+// CLICKMAP, SWITCH and CJMP are recognised before the table.
+struct CommandEntry {
+  std::string_view word;
+  uint8_t opcode = 0;
+};
+std::vector<CommandEntry> CommandEntries();
 
 // "NAME(LINE):(COMPILE) TEXT" with the 1-based line, for people.
 std::string FormatCompileMessage(std::string_view name, const CompileMessage& message);

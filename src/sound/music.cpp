@@ -53,7 +53,7 @@ void StartPlatformMusic(int n) {
   platform::SetSoundLoopPoint(handle,
                               int64_t{LoopPointMs(n)} * platform::SoundRateHz(handle) / 1000);
   SetChannelVolume(handle, ScaleVolume(VolumeOf(ChannelKind::Music)), &SoundState.musicLevel);
-  const bool once = SystemFlags[SoundFlag::musicOnce] != 0;
+  const bool once = SystemFlags[S::musicOnce] != 0;
   (void)platform::PlaySound(handle, once ? platform::SoundPlay::Once : platform::SoundPlay::Loop);
   SoundState.musicFadeLeft = 0;
 }
@@ -64,9 +64,9 @@ bool StreamMusicMode() { return Archives.streamedMusicInUse; }
 
 void PlayMusic(int n) {
   if (n < 0) return;
-  SystemFlags[SoundFlag::musicRequested] = n;
+  SystemFlags[S::musicRequested] = n;
   if (SoundState.deviceReady == 0) return;
-  int32_t& playing = SystemFlags[SoundFlag::musicPlaying];
+  int32_t& playing = SystemFlags[S::musicPlaying];
   if (n == 0) {
     StopMusicStream();
     StopPlatformMusic();
@@ -86,7 +86,7 @@ void PlayMusic(int n) {
 }
 
 void FadeOutMusic(int step) {
-  SystemFlags[SoundFlag::musicPlaying] = 0;
+  SystemFlags[S::musicPlaying] = 0;
   if (StreamMusicMode()) {
     StartMusicStreamFade(step);
     return;

@@ -16,9 +16,7 @@ MusicStreamRecord MusicStream;
 namespace {
 
 // Music set to play once silences a stereo stream after its first pass.
-bool PlayOnce() {
-  return SystemFlags[SoundFlag::musicOnce] != 0 && MusicStream.header.channels == 2;
-}
+bool PlayOnce() { return SystemFlags[S::musicOnce] != 0 && MusicStream.header.channels == 2; }
 
 std::span<const uint8_t> Coded() {
   return std::span<const uint8_t>(MusicStream.entry).subspan(kWadyHeaderSize);

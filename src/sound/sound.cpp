@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kAllLoops = 255;
 
-int32_t& G(int n) { return Variables.g[static_cast<size_t>(n)]; }
+int32_t& Setting(int n) { return Variables.g[static_cast<size_t>(n)]; }
 
 void ReleaseEverything() {
   StopMusicStream();
@@ -38,7 +38,7 @@ void ReleaseEverything() {
 
 int LoopVolume(size_t ch, bool voicePlaying) {
   int v = VolumeOf(ChannelKind::Loop);
-  const int ducking = SystemFlags[SoundFlag::loopDucking];
+  const int ducking = SystemFlags[S::loopDucking];
   if (ducking != 0 && voicePlaying) v = v * (10 - ducking) / 10;
   return static_cast<int>(int64_t{ScaleVolume(v)} * SoundState.loopEnvelope[ch] / kEnvelopeFull);
 }
@@ -46,7 +46,7 @@ int LoopVolume(size_t ch, bool voicePlaying) {
 // Focus: sound follows the window unless G57 keeps it on. Coming back, the
 // master volume rises one step a millisecond.
 void FollowWindowFocus() {
-  if (G(SoundVar::soundWhileInactive) != 0) {
+  if (Setting(G::soundWhileInactive) != 0) {
     SoundState.soundActive = 1;
     return;
   }
@@ -57,7 +57,7 @@ void FollowWindowFocus() {
     ApplyVolumes();
     return;
   }
-  int32_t& master = G(VolumeVariable(ChannelKind::Master));
+  int32_t& master = Setting(VolumeVariable(ChannelKind::Master));
   const int32_t full = master;
   for (int32_t i = 0; i < full; ++i) {
     master = i;
@@ -106,8 +106,8 @@ void ResumeLoop() {
 }
 
 bool SlotBit(int kind) {
-  const int slot = VolumeVariable(kind) - SoundVar::slotVolumeFirst;
-  return (static_cast<uint32_t>(G(SoundVar::slotMuteMask)) >> slot & 1) != 0;
+  const int slot = VolumeVariable(kind) - G::slotVolumes;
+  return (static_cast<uint32_t>(Setting(G::slotMuteMask)) >> slot & 1) != 0;
 }
 
 void ApplySlotMuteChanges() {
@@ -120,7 +120,7 @@ void ApplySlotMuteChanges() {
   if (SlotBit(ChannelKind::Music)) {
     PauseMusicStream();
   } else if (!MusicStreamSourceExists()) {
-    int32_t& playing = SystemFlags[SoundFlag::musicPlaying];
+    int32_t& playing = SystemFlags[S::musicPlaying];
     if (playing != 0) {
       const int n = playing;
       playing = 0;
@@ -142,17 +142,17 @@ void ApplySlotMuteChanges() {
 }
 
 void ApplyFixedMuteChanges() {
-  if (G(SoundVar::allOff) != 0) {
+  if (Setting(G::allSoundOff) != 0) {
     PauseMusicStream();
     StopLoopsKeepingName();
     return;
   }
-  if (G(SoundVar::musicOff) != 0)
+  if (Setting(G::musicOff) != 0)
     PauseMusicStream();
   else if (MusicStreamSourceExists())
     ResumeMusicStream();
-  const int loopSwitch = Config.volumeSwapFlag != 0 ? SoundVar::effectOff : SoundVar::loopSystemOff;
-  if (G(loopSwitch) != 0)
+  const int loopSwitch = Config.volumeSwapFlag != 0 ? G::effectOff : G::loopSystemOff;
+  if (Setting(loopSwitch) != 0)
     StopLoopsKeepingName();
   else
     ResumeLoop();
@@ -164,7 +164,7 @@ bool StartSound() {
   ReleaseEverything();
   SoundState.systemNext = 0;
   for (std::string& name : SoundState.loopNames) name.clear();
-  SystemFlags[SoundFlag::musicPlaying] = 0;
+  SystemFlags[S::musicPlaying] = 0;
   if (SoundSettings.filtersFromSystemScript == 0) {
     for (size_t i = 0; i < kVoiceFilterCount; ++i)
       SoundSettings.filters[i].defaultVolume = Config.voiceFilterDefaults[i];
@@ -218,7 +218,7 @@ void PauseMusicAndLoops() {
 
 void ResumeMusicAndLoops() {
   if (!MusicStreamSourceExists())
-    PlayMusic(SystemFlags[SoundFlag::musicRequested]);
+    PlayMusic(SystemFlags[S::musicRequested]);
   else if (MusicStream.playState == MusicPlayState::Paused)
     ResumeMusicStream();
   ResumeLoop();

@@ -51,7 +51,7 @@ int VoiceCommand(OperandReader& r) {
   }
   SoundState.lastVoice = text;
   SoundState.lastVoiceLine = InstructionLine(r) - 1;
-  if (SystemFlags[SystemFlag::playContext] != 0) SoundState.replayVoice = text;
+  if (SystemFlags[S::playContext] != 0) SoundState.replayVoice = text;
   return StepEnd::Next;
 }
 
@@ -59,8 +59,7 @@ int VoiceCommand(OperandReader& r) {
 int EffectCommand(OperandReader& r) {
   const std::string name = r.Str();
   if (r.truncated) return StepEnd::Next;
-  if (Variables.g[SoundVar::soundWhileInactive] != 0 || InputState.windowActive != 0)
-    PlayEffect(name);
+  if (Variables.g[G::soundWhileInactive] != 0 || InputState.windowActive != 0) PlayEffect(name);
   return StepEnd::Next;
 }
 

@@ -20,7 +20,7 @@ constexpr std::string_view kVoicePrefix = "CV: ";
 constexpr int kSecondVoiceSet = 1;  // ov_cv2
 constexpr std::string_view kNameVariantSuffix = "X";
 
-int32_t G(int n) { return Variables.g[static_cast<size_t>(n)]; }
+int32_t Setting(int n) { return Variables.g[static_cast<size_t>(n)]; }
 
 bool Holds(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
@@ -40,7 +40,7 @@ void SetBackgroundVoicesVolume(int volume) {
 }  // namespace
 
 bool IsFilterMuted(std::string_view name) {
-  const uint32_t mask = static_cast<uint32_t>(G(SoundVar::filterMuteMask));
+  const uint32_t mask = static_cast<uint32_t>(Setting(G::filterMuteMask));
   for (int i = 0; i < kVoiceFilterCount; ++i) {
     const std::string& pattern = SoundSettings.filters[static_cast<size_t>(i)].pattern;
     if ((mask & (uint32_t{1} << i)) == 0 || pattern.empty()) continue;
@@ -57,21 +57,20 @@ int CharacterFactor(std::string_view name) {
     const std::string& group = Config.voiceGroupNames[static_cast<size_t>(i)];
     if (group.empty()) break;
     if (Holds(upper, group))
-      return Config.voiceGroupFactors[static_cast<size_t>(i)] * G(SoundVar::groupVolumeFirst + i) /
-             255;
+      return Config.voiceGroupFactors[static_cast<size_t>(i)] * Setting(G::voiceVolumes + i) / 255;
   }
   for (int i = 0; i < kVoiceFilterCount; ++i) {
     const VoiceFilter& filter = SoundSettings.filters[static_cast<size_t>(i)];
     // An empty pattern is no filter (it would hold every name).
     if (filter.pattern.empty() || !Holds(upper, filter.pattern)) continue;
     const int own = filter.linkedTo >= 0 ? filter.linkedTo : i;
-    return G(SoundVar::groupVolumeFirst + own);
+    return Setting(G::voiceVolumes + own);
   }
   return 256;
 }
 
 double VoiceStretch() {
-  const int speed = G(SoundVar::voiceSpeed);
+  const int speed = Setting(G::voiceSpeed);
   return speed == 0 ? 1.0 : (255 - speed / 2) / 255.0;
 }
 
@@ -83,7 +82,7 @@ int FindVoice(std::string_view name) {
     if (!archive.present) continue;
     int handle = platform::LoadSoundFile(archive.prefix + std::string(name) + ".ogg", stretch);
     if (handle < 0) continue;
-    if (set == kSecondVoiceSet && G(SoundVar::suppressSecondVoiceSet) != 0) {
+    if (set == kSecondVoiceSet && Setting(G::suppressSecondVoiceSet) != 0) {
       ReleaseChannel(&handle);
       SoundState.voiceSuppressed = 1;
       return -1;
@@ -102,7 +101,7 @@ int PlayVoice(std::string_view name) {
   if (name.empty()) return VoiceResult::Skipped;
   int handle = -1;
   // Changed character names have voice files of their own, NAME + "X".
-  if (SystemFlags[SoundFlag::namesChanged] != 0)
+  if (SystemFlags[S::namesChanged] != 0)
     handle = FindVoice(std::string(name) + std::string(kNameVariantSuffix));
   if (handle < 0) {
     handle = FindVoice(name);

@@ -12,17 +12,26 @@ namespace orvo {
 
 namespace {
 
-int32_t G(int n) { return Variables.g[static_cast<size_t>(n)]; }
+int32_t Setting(int n) { return Variables.g[static_cast<size_t>(n)]; }
+
+// The fixed volumes, in their order from G fixedVolumes on.
+namespace Fixed {
+enum : int {
+  master = G::fixedVolumes,
+  music,
+  voice,
+  effect,
+  fifth,
+};
+}
 
 int SlotOf(int kind) {
-  return std::clamp(SoundSettings.volumeSlot[static_cast<size_t>(kind)], 0, kVolumeSlotCount - 1);
+  return std::clamp(SoundSettings.volumeSlot[static_cast<size_t>(kind)], 0, kSlotVolumeCount - 1);
 }
 
 bool AllZero(std::span<const int32_t> values) {
   return std::all_of(values.begin(), values.end(), [](int32_t v) { return v == 0; });
 }
-
-constexpr int kVoiceVolumeCount = 32;  // G10..G41
 
 }  // namespace
 
@@ -30,27 +39,27 @@ bool SlotVolumeMode() { return Config.slotVolumeMode != 0; }
 
 int VolumeVariable(int kind) {
   kind = std::clamp(kind, 0, kChannelKindCount - 1);
-  if (SlotVolumeMode()) return SoundVar::slotVolumeFirst + SlotOf(kind);
+  if (SlotVolumeMode()) return G::slotVolumes + SlotOf(kind);
   const bool swapped = Config.volumeSwapFlag != 0;
   switch (kind) {
     case ChannelKind::Master:
-      return SoundVar::fixedMaster;
+      return Fixed::master;
     case ChannelKind::Music:
-      return SoundVar::fixedMusic;
+      return Fixed::music;
     case ChannelKind::Voice:
-      return SoundVar::fixedVoice;
+      return Fixed::voice;
     case ChannelKind::Effect:
-      return SoundVar::fixedEffect;
+      return Fixed::effect;
     case ChannelKind::Loop:
-      return swapped ? SoundVar::fixedEffect : SoundVar::fixedFifth;
+      return swapped ? Fixed::effect : Fixed::fifth;
     case ChannelKind::System:
-      return swapped ? SoundVar::fixedFifth : SoundVar::fixedEffect;
+      return swapped ? Fixed::fifth : Fixed::effect;
     default:
-      return SoundVar::fixedFifth;
+      return Fixed::fifth;
   }
 }
 
-int VolumeOf(int kind) { return G(VolumeVariable(kind)); }
+int VolumeOf(int kind) { return Setting(VolumeVariable(kind)); }
 
 bool SoundSilenced() {
   return SoundState.soundActive == 0 || GameState.overlayScreen == OverlayScreen::Panic;
@@ -64,37 +73,37 @@ int ScaleVolume(int value) {
 int WithFactor(int value, int factor) { return static_cast<int>(int64_t{value} * factor / 256); }
 
 bool SlotBitsMute(int kind) {
-  const uint32_t mask = static_cast<uint32_t>(G(SoundVar::slotMuteMask));
+  const uint32_t mask = static_cast<uint32_t>(Setting(G::slotMuteMask));
   const auto bit = [](int slot) { return uint32_t{1} << slot; };
   return (mask & bit(SlotOf(ChannelKind::Master))) != 0 || (mask & bit(SlotOf(kind))) != 0;
 }
 
 bool Muted(int rule) {
   const bool slots = SlotVolumeMode();
-  const bool allOff = G(SoundVar::allOff) != 0;
+  const bool allOff = Setting(G::allSoundOff) != 0;
   switch (rule) {
     case MuteRule::StreamMusic:
-      return slots ? SlotBitsMute(ChannelKind::Music) : G(SoundVar::musicOff) != 0 || allOff;
+      return slots ? SlotBitsMute(ChannelKind::Music) : Setting(G::musicOff) != 0 || allOff;
     case MuteRule::PlatformMusic:
       return slots ? SlotBitsMute(ChannelKind::Music) || VolumeOf(ChannelKind::Music) == 0
-                   : G(SoundVar::musicOff) != 0 || allOff;
+                   : Setting(G::musicOff) != 0 || allOff;
     case MuteRule::Effect:
-      return (slots ? SlotBitsMute(ChannelKind::Effect) : G(SoundVar::effectOff) != 0 || allOff) ||
+      return (slots ? SlotBitsMute(ChannelKind::Effect) : Setting(G::effectOff) != 0 || allOff) ||
              VolumeOf(ChannelKind::Effect) == 0;
     case MuteRule::Loop:
       return (slots ? SlotBitsMute(ChannelKind::Loop) : allOff) || VolumeOf(ChannelKind::Loop) == 0;
     case MuteRule::CrossFade:
-      return slots ? SlotBitsMute(ChannelKind::Loop) : G(SoundVar::loopSystemOff) != 0 || allOff;
+      return slots ? SlotBitsMute(ChannelKind::Loop) : Setting(G::loopSystemOff) != 0 || allOff;
     case MuteRule::BackgroundVoice:
       return slots ? SlotBitsMute(ChannelKind::BackgroundVoice) ||
                          VolumeOf(ChannelKind::BackgroundVoice) == 0
-                   : G(SoundVar::voiceOff) != 0 || allOff;
+                   : Setting(G::voiceOff) != 0 || allOff;
     case MuteRule::System:
       return slots ? SlotBitsMute(ChannelKind::System) || VolumeOf(ChannelKind::System) == 0
-                   : G(SoundVar::loopSystemOff) != 0 || allOff;
+                   : Setting(G::loopSystemOff) != 0 || allOff;
     case MuteRule::Voice:
       return slots ? SlotBitsMute(ChannelKind::Voice) || VolumeOf(ChannelKind::Voice) == 0
-                   : G(SoundVar::voiceOff) != 0 || allOff;
+                   : Setting(G::voiceOff) != 0 || allOff;
     default:
       return true;
   }
@@ -102,9 +111,9 @@ bool Muted(int rule) {
 
 void RestoreDefaultVolumes() {
   auto& g = Variables.g;
-  const auto fixed = std::span(g).subspan(SoundVar::fixedMaster, 5);
-  const auto voices = std::span(g).subspan(SoundVar::groupVolumeFirst, kVoiceVolumeCount);
-  const auto slots = std::span(g).subspan(SoundVar::slotVolumeFirst, kVolumeSlotCount);
+  const auto fixed = std::span(g).subspan(G::fixedVolumes, kFixedVolumeCount);
+  const auto voices = std::span(g).subspan(G::voiceVolumes, kVoiceVolumeCount);
+  const auto slots = std::span(g).subspan(G::slotVolumes, kSlotVolumeCount);
   const bool fixedZero = AllZero(fixed);
   const bool voicesZero = AllZero(voices);
   const bool slotsZero = voicesZero && AllZero(slots);

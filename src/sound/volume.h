@@ -17,6 +17,8 @@
 // the panic screen is up.
 #include <cstdint>
 
+#include "engine/state/variable_map.h"
+
 namespace orvo {
 
 namespace ChannelKind {
@@ -28,41 +30,6 @@ enum : int {
   Loop = 4,
   System = 5,
   BackgroundVoice = 6,
-};
-}
-
-// The G variables the sound module reads (G n is index n of the G bank).
-namespace SoundVar {
-enum : int {
-  groupVolumeFirst = 10,  // G10 + i: volume of character group / voice filter i
-  voiceSpeed = 43,
-  filterMuteMask = 45,
-  allOff = 53,
-  soundWhileInactive = 57,
-  suppressSecondVoiceSet = 59,
-  voiceContinues = 63,
-  slotVolumeFirst = 71,  // G71..G80
-  slotMuteMask = 81,
-  fixedMaster = 90,  // G90..G94: master, music, voice, effect, the fifth volume
-  fixedMusic = 91,
-  fixedVoice = 92,
-  fixedEffect = 93,
-  fixedFifth = 94,
-  musicOff = 95,
-  voiceOff = 96,
-  effectOff = 97,
-  loopSystemOff = 98,
-};
-}
-
-// SystemFlags the sound module reads and writes.
-namespace SoundFlag {
-enum : int {
-  loopDucking = 2,  // loops × (10 − S2) / 10 while a voice plays
-  namesChanged = 6,
-  musicOnce = 17,  // music plays once instead of looping
-  musicPlaying = 808,
-  musicRequested = 851,
 };
 }
 

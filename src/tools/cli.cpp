@@ -31,8 +31,9 @@ static const char kHelp[] =
     "  orvo config dump _CONFIG.OVD     _CONFIG.OVD -> configuration text\n"
     "  orvo build-game SRC_DIR OUT_DIR [--assets PROGRAM] [--encoding cp932|utf-8]\n"
     "                                   the whole pipeline: a runnable game folder\n"
-    "  orvo wady encode IN.wav OUT.wady [--loop-start S] [--loop-end S]\n"
-    "  orvo wady decode IN.wady OUT.wav the music stream format; loop points in samples\n"
+    "  orvo wady encode IN.wav|IN.ogg OUT.wady [--loop-start S] [--loop-end S]\n"
+    "  orvo wady decode IN.wady OUT.wav\n"
+    "                                   the music stream format; loop points in sample frames\n"
     "  orvo --help | --version\n";
 
 int RunCommandLine(int argc, char** argv) {

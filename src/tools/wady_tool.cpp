@@ -5,16 +5,16 @@
 #include <optional>
 
 #include "platform/files/files.h"
+#include "sound/wady/looped_sound.h"
 #include "sound/wady/wady.h"
 #include "sound/wady/wady_encode.h"
-#include "sound/wady/wav_file.h"
 
 namespace orvo {
 
 namespace {
 
 constexpr const char kUsage[] =
-    "usage: orvo wady encode IN.wav OUT.wady [--loop-start S] [--loop-end S]\n"
+    "usage: orvo wady encode IN.wav|IN.ogg OUT.wady [--loop-start S] [--loop-end S]\n"
     "       orvo wady decode IN.wady OUT.wav\n";
 
 int Usage(const std::string& message) {
@@ -56,12 +56,12 @@ int Encode(const std::vector<std::string>& args) {
       files.push_back(a);
     }
   }
-  if (files.size() != 2) return Usage("encode takes IN.wav and OUT.wady");
+  if (files.size() != 2) return Usage("encode takes IN.wav (or .ogg) and OUT.wady");
   const std::string& in = files[0];
   std::vector<uint8_t> bytes, wady;
   std::string error;
   if (!platform::ReadWholeFile(in, &bytes)) return Failure(in, "cannot read the file");
-  if (!EncodeWavAsWady(bytes, loop, &wady, &error)) return Failure(in, error);
+  if (!EncodeSoundFileAsWady(bytes, loop, &wady, &error)) return Failure(in, error);
   if (!WriteOut(files[1], wady)) return Failure(files[1], "cannot write the file");
   return 0;
 }
@@ -75,16 +75,21 @@ int Decode(const std::vector<std::string>& args) {
   std::span<const uint8_t> coded;
   std::string error;
   if (!ParseWady(bytes, &header, &coded, &error)) return Failure(in, error);
-  WavSound sound;
-  sound.channels = header.channels;
-  sound.rate = header.rate;
-  sound.samples.resize(size_t{header.frames} * static_cast<size_t>(header.channels));
-  if (!DecodeWadyRange(header, coded, 0, header.frames, sound.samples))
+  LoopedSound out;
+  out.sound.channels = header.channels;
+  out.sound.rateHz = static_cast<int>(header.rate);
+  out.sound.samples.resize(size_t{header.frames} * static_cast<size_t>(header.channels));
+  if (!DecodeWadyRange(header, coded, 0, header.frames, out.sound.samples))
     return Failure(in, "cannot be decoded");
-  sound.hasLoop = header.loopStartFrame != 0 || header.loopEndFrame != header.frames;
-  sound.loopStartFrame = header.loopStartFrame;
-  sound.loopEndFrame = header.loopEndFrame;
-  if (!WriteOut(args[2], WriteWav(sound))) return Failure(args[2], "cannot write the file");
+  out.hasLoop = header.loopStartFrame != 0 || header.loopEndFrame != header.frames;
+  out.loopStartFrame = header.loopStartFrame;
+  out.loopEndFrame = header.loopEndFrame;
+  std::vector<uint8_t> wav;
+  if (!WriteLoopedWav(out, &wav))
+    return Failure(in, "a WAV file cannot hold a sound at " + std::to_string(header.rate) +
+                           " Hz (" + std::to_string(platform::kMinSoundRateHz) + ".." +
+                           std::to_string(platform::kMaxSoundRateHz) + ")");
+  if (!WriteOut(args[2], wav)) return Failure(args[2], "cannot write the file");
   return 0;
 }
 

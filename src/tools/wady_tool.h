@@ -1,9 +1,9 @@
 #pragma once
-// `orvo wady`: WAV <-> WADY, the music stream format. Takes the arguments
+// `orvo wady`: WAV (or OGG) <-> WADY, the music stream format. Takes the arguments
 // after "wady"; messages are "orvo wady: FILE: message"; returns the exit
 // status (0 success, 1 failure, 2 wrong usage).
 //
-//   wady encode IN.wav OUT.wady [--loop-start S] [--loop-end S]
+//   wady encode IN.wav|IN.ogg OUT.wady [--loop-start S] [--loop-end S]
 //   wady decode IN.wady OUT.wav
 //
 // Loop points are sample frames; the loop end is the first frame not played

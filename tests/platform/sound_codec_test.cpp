@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadWavCase{"DataBeforeFormat",
                                [](auto& w) { std::memcpy(w.data() + 12, "junk", 4); }},
                     BadWavCase{"NotWave", [](auto& w) { std::memcpy(w.data() + 8, "AVI ", 4); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& item) { return std::string(item.param.name); });
 
 TEST(OggFile, DecodesWhatWasEncoded) {
   for (int channels : {1, 2}) {

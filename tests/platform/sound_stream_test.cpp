@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 SetStreamVolume(s, 255);
                               },
                               1.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& item) { return std::string(item.param.name); });
 
 TEST_F(LoopbackStream, BadFormatsAndBlocksAreRefused) {
   EXPECT_EQ(OpenSoundStream(0, 2), -1);

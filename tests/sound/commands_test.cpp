@@ -74,13 +74,13 @@ TEST_F(SoundCommandsTest, EffectPlaysOnlyWhileItCanBeHeard) {
   InputState.windowActive = 0;
   RunCommand(Op::SE, Instruction().S(0), {"BELL"});
   EXPECT_EQ(SoundState.effect, -1);
-  Variables.g[SoundVar::soundWhileInactive] = 1;
+  Variables.g[G::soundWhileInactive] = 1;
   RunCommand(Op::SE, Instruction().S(0), {"BELL"});
   EXPECT_GE(SoundState.effect, 0);
 }
 
 TEST_F(SoundCommandsTest, VoiceIsRecordedEvenWhileSkipping) {
-  SystemFlags[SystemFlag::playContext] = 1;
+  SystemFlags[S::playContext] = 1;
   RunCommand(Op::CV, Instruction().S(0), {"HA01"});
   EXPECT_EQ(SoundState.voiceName, "HA01");
   EXPECT_EQ(SoundState.lastVoice, "HA01");
@@ -96,9 +96,9 @@ TEST_F(SoundCommandsTest, VoiceIsRecordedEvenWhileSkipping) {
 
 TEST_F(SoundCommandsTest, MusicNegativeFadesAndBackgroundVoiceOffClears) {
   RunCommand(Op::MUSIC, Instruction().S(3));
-  EXPECT_EQ(SystemFlags[SoundFlag::musicRequested], 3);
+  EXPECT_EQ(SystemFlags[S::musicRequested], 3);
   RunCommand(Op::MUSIC, Instruction().S(-300));
-  EXPECT_EQ(SystemFlags[SoundFlag::musicPlaying], 0);
+  EXPECT_EQ(SystemFlags[S::musicPlaying], 0);
   RunCommand(Op::BGCV, Instruction().S(0), {"HA01"});
   EXPECT_EQ(SoundState.backgroundVoiceName, "HA01");
   EXPECT_GE(SoundState.backgroundVoice[0], 0);
@@ -125,7 +125,7 @@ TEST_P(TruncatedSoundCommandTest, ChangesNothing) {
   EXPECT_EQ(SoundState.effect, -1);
   EXPECT_EQ(SoundState.voice, -1);
   EXPECT_EQ(SoundState.pool[0], -1);
-  EXPECT_EQ(SystemFlags[SoundFlag::musicRequested], 0);
+  EXPECT_EQ(SystemFlags[S::musicRequested], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, TruncatedSoundCommandTest,

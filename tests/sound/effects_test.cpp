@@ -29,12 +29,12 @@ TEST_F(EffectsTest, EffectReplacesTheLastOneAndEndsByItself) {
 
 TEST_F(EffectsTest, MutedOrFilteredEffectsAreRefused) {
   Effect("BELL");
-  Variables.g[SoundVar::effectOff] = 1;
+  Variables.g[G::effectOff] = 1;
   PlayEffect("BELL");
   EXPECT_EQ(SoundState.effect, -1);
-  Variables.g[SoundVar::effectOff] = 0;
+  Variables.g[G::effectOff] = 0;
   ASSERT_TRUE(SetVoiceFilter(2, {"BE", -1, 0}));
-  Variables.g[SoundVar::filterMuteMask] = 1 << 2;
+  Variables.g[G::filterMuteMask] = 1 << 2;
   PlayEffect("BELL");
   EXPECT_EQ(SoundState.effect, -1);
   EXPECT_TRUE(ScriptErrors().empty());
@@ -93,9 +93,9 @@ TEST_F(EffectsTest, LosingFocusSilencesAndComingBackRampsTheMaster) {
   InputState.windowActive = 1;
   Tick();
   EXPECT_EQ(SoundState.effectLevel, 254);
-  EXPECT_EQ(Variables.g[SoundVar::fixedMaster], 255);
+  EXPECT_EQ(Variables.g[G::fixedVolumes], 255);
   // G57 keeps sound on without focus.
-  Variables.g[SoundVar::soundWhileInactive] = 1;
+  Variables.g[G::soundWhileInactive] = 1;
   InputState.windowActive = 0;
   Tick();
   EXPECT_EQ(SoundState.effectLevel, 254);

@@ -124,7 +124,7 @@ TEST_F(LoopsTest, ChannelsOutsideTheEightAreReportedAndIgnored) {
 TEST_F(LoopsTest, DuckingLowersLoopsOnlyWhileTheVoicePlays) {
   Voice("LINE", 0.1);
   PlayLoop("AMB", 0);
-  SystemFlags[SoundFlag::loopDucking] = 3;
+  SystemFlags[S::loopDucking] = 3;
   Tick();
   EXPECT_EQ(SoundState.loopLevel[0], 254);
   ASSERT_EQ(PlayVoice("LINE"), VoiceResult::Playing);

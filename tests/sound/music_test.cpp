@@ -47,7 +47,7 @@ class MusicTest : public test::SoundModuleTest {
     Archive(&Archives.streamedMusic, {{"M01", std::move(entry)}});
     Archives.streamedMusicInUse = true;
   }
-  static int32_t Playing() { return SystemFlags[SoundFlag::musicPlaying]; }
+  static int32_t Playing() { return SystemFlags[S::musicPlaying]; }
 };
 
 TEST_F(MusicTest, SameNumberGoesOnAndZeroStops) {
@@ -64,17 +64,17 @@ TEST_F(MusicTest, SameNumberGoesOnAndZeroStops) {
   PlayMusic(0);
   EXPECT_EQ(SoundState.music, -1);
   EXPECT_EQ(Playing(), 0);
-  EXPECT_EQ(SystemFlags[SoundFlag::musicRequested], 0);
+  EXPECT_EQ(SystemFlags[S::musicRequested], 0);
 }
 
 TEST_F(MusicTest, MutedOrMissingMusicIsSilentButRemembered) {
   PlatformMusic();
-  Variables.g[SoundVar::musicOff] = 1;
+  Variables.g[G::musicOff] = 1;
   PlayMusic(2);
   EXPECT_EQ(SoundState.music, -1);
   EXPECT_EQ(Playing(), 2);
-  EXPECT_EQ(SystemFlags[SoundFlag::musicRequested], 2);
-  Variables.g[SoundVar::musicOff] = 0;
+  EXPECT_EQ(SystemFlags[S::musicRequested], 2);
+  Variables.g[G::musicOff] = 0;
   PlayMusic(7);
   EXPECT_EQ(SoundState.music, -1);
   EXPECT_TRUE(ScriptErrors().empty());
@@ -102,7 +102,7 @@ TEST_F(MusicTest, PlatformFadeLastsItsTicks) {
 
 TEST_F(MusicTest, PlayOnceFlagEndsPlatformMusic) {
   PlatformMusic(0.1);
-  SystemFlags[SoundFlag::musicOnce] = 1;
+  SystemFlags[S::musicOnce] = 1;
   PlayMusic(1);
   Tick(10);
   EXPECT_FALSE(platform::SoundPlaying(SoundState.music));
@@ -130,10 +130,10 @@ TEST_F(MusicTest, StreamPlaysPausesResumesAndStops) {
 
 TEST_F(MusicTest, StreamVolumeAndFade) {
   StreamMusic(Wady(6));
-  Variables.g[SoundVar::fixedMusic] = 0;
+  Variables.g[VolumeVariable(ChannelKind::Music)] = 0;
   PlayMusic(1);
   EXPECT_EQ(MusicStream.attenuation, 9999);
-  Variables.g[SoundVar::fixedMusic] = 255;
+  Variables.g[VolumeVariable(ChannelKind::Music)] = 255;
   Tick();
   EXPECT_EQ(MusicStream.attenuation, 2);
   // 100 at the start and 100 a tick: past 1000 on the tenth tick.
@@ -186,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(Headers, LyingStreamTest,
                                          LyingHeader{"DataSize", 12, 0x7FFFFFFF, 4},
                                          LyingHeader{"LoopEnd", 20, 0x7FFFFFF0, 4},
                                          LyingHeader{"LoopStartPastEnd", 24, 0x7FFFFFF0, 4}),
-                         [](const testing::TestParamInfo<LyingHeader>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<LyingHeader>& c) {
+                           return std::string(c.param.name);
                          });
 
 TEST_F(MusicTest, PauseAndResumeTakeTheLoopsAlong) {
@@ -209,16 +209,16 @@ TEST_F(MusicTest, MuteChangesPauseAndResume) {
   Effect("AMB");
   PlayMusic(1);
   PlayLoop("AMB", 0);
-  Variables.g[SoundVar::musicOff] = 1;
+  Variables.g[G::musicOff] = 1;
   ApplyMuteChanges();
   EXPECT_EQ(MusicStream.playState, MusicPlayState::Paused);
-  Variables.g[SoundVar::musicOff] = 0;
-  Variables.g[SoundVar::loopSystemOff] = 1;
+  Variables.g[G::musicOff] = 0;
+  Variables.g[G::loopSystemOff] = 1;
   ApplyMuteChanges();
   EXPECT_EQ(MusicStream.playState, MusicPlayState::Playing);
   EXPECT_EQ(SoundState.loop[0], -1);
   EXPECT_EQ(SoundState.currentLoopName, "AMB");  // kept to come back
-  Variables.g[SoundVar::loopSystemOff] = 0;
+  Variables.g[G::loopSystemOff] = 0;
   ApplyMuteChanges();
   EXPECT_GE(SoundState.loop[0], 0);
 }

@@ -29,7 +29,7 @@ TEST_F(SilentDeviceTest, VoicesAndEffectsTakeTheirTimeAndMusicNeverStarts) {
   ASSERT_EQ(PlayVoice("LINE"), VoiceResult::Playing);
   PlayEffect("BELL");
   PlayMusic(1);
-  EXPECT_EQ(SystemFlags[SoundFlag::musicRequested], 1);
+  EXPECT_EQ(SystemFlags[S::musicRequested], 1);
   EXPECT_EQ(SoundState.music, -1);
   FadeInLoop("AMB", 0, 600);
   Tick(3);

@@ -19,7 +19,7 @@ class VoiceTest : public test::SoundModuleTest {
     Config.voiceGroupNames[static_cast<size_t>(i)] = name;
     Config.voiceGroupFactors[static_cast<size_t>(i)] = factor;
   }
-  static int32_t& G(int n) { return Variables.g[static_cast<size_t>(n)]; }
+  static int32_t& Setting(int n) { return Variables.g[static_cast<size_t>(n)]; }
   // Every error report so far, joined.
   static std::string Errors() {
     std::string all;
@@ -32,21 +32,21 @@ TEST_F(VoiceTest, FiltersMuteByTheirBitAndPattern) {
   Filter(0, "HA");
   Filter(3, "mi");
   Filter(4, "");
-  G(SoundVar::filterMuteMask) = 1 << 0;
+  Setting(G::filterMuteMask) = 1 << 0;
   EXPECT_TRUE(IsFilterMuted("HA0001"));
   EXPECT_TRUE(IsFilterMuted("XHA01"));    // anywhere in the name
   EXPECT_FALSE(IsFilterMuted("ha0001"));  // case counts
   EXPECT_FALSE(IsFilterMuted("mi01"));    // bit 3 clear
-  G(SoundVar::filterMuteMask) = 1 << 3 | 1 << 4;
+  Setting(G::filterMuteMask) = 1 << 3 | 1 << 4;
   EXPECT_TRUE(IsFilterMuted("mi01"));
   EXPECT_FALSE(IsFilterMuted("XYZ"));  // an empty pattern is no filter
   // Matching at the start only: a pattern in the middle no longer mutes,
   // while the factor still finds it anywhere.
   SoundSettings.filterMatchAtStart = 1;
-  G(SoundVar::filterMuteMask) = 1 << 0;
+  Setting(G::filterMuteMask) = 1 << 0;
   EXPECT_TRUE(IsFilterMuted("HA01"));
   EXPECT_FALSE(IsFilterMuted("XHA01"));
-  G(SoundVar::groupVolumeFirst) = 90;
+  Setting(G::voiceVolumes) = 90;
   EXPECT_EQ(CharacterFactor("XHA01"), 90);
 }
 
@@ -56,9 +56,9 @@ TEST_F(VoiceTest, FactorComesFromTheGroupFirstThenTheFilters) {
   Filter(0, "HA");
   Filter(5, "KO");
   Filter(6, "RE", 5);
-  G(10) = 255;                               // group 0 and filter 0
-  G(11) = 102;                               // group 1
-  G(15) = 40;                                // filter 5
+  Setting(10) = 255;                         // group 0 and filter 0
+  Setting(11) = 102;                         // group 1
+  Setting(15) = 40;                          // filter 5
   EXPECT_EQ(CharacterFactor("ha001"), 256);  // upper-cased; 256 × 255 / 255
   EXPECT_EQ(CharacterFactor("MI001"), 128 * 102 / 255);
   EXPECT_EQ(CharacterFactor("KO001"), 40);
@@ -71,7 +71,7 @@ TEST_F(VoiceTest, FactorComesFromTheGroupFirstThenTheFilters) {
 
 TEST_F(VoiceTest, SpeedStretchesTheVoice) {
   EXPECT_DOUBLE_EQ(VoiceStretch(), 1.0);
-  G(SoundVar::voiceSpeed) = 255;
+  Setting(G::voiceSpeed) = 255;
   EXPECT_DOUBLE_EQ(VoiceStretch(), 128 / 255.0);
   Voice("LINE", 1);
   const int handle = FindVoice("LINE");
@@ -86,7 +86,7 @@ TEST_F(VoiceTest, HighestSetWinsAndTheSecondSetCanBeSuppressed) {
   int handle = FindVoice("LINE");
   EXPECT_EQ(platform::SoundFrames(handle), 2 * 44100);
   platform::DeleteSound(handle);
-  G(SoundVar::suppressSecondVoiceSet) = 1;
+  Setting(G::suppressSecondVoiceSet) = 1;
   EXPECT_EQ(FindVoice("LINE"), -1);
   EXPECT_EQ(SoundState.voiceSuppressed, 1);
   EXPECT_EQ(PlayVoice("LINE"), VoiceResult::Skipped);
@@ -95,7 +95,7 @@ TEST_F(VoiceTest, HighestSetWinsAndTheSecondSetCanBeSuppressed) {
 
 TEST_F(VoiceTest, ChangedNamesPreferTheVariantFile) {
   Voice("LINE", 1);
-  SystemFlags[SoundFlag::namesChanged] = 1;
+  SystemFlags[S::namesChanged] = 1;
   EXPECT_EQ(PlayVoice("LINE"), VoiceResult::Playing);  // only the plain file
   EXPECT_EQ(platform::SoundFrames(SoundState.voice), 44100);
   Voice("LINEX", 0.5);
@@ -108,7 +108,7 @@ TEST_F(VoiceTest, MutedVoiceLeavesThePlayingOneAndAnEmptyNameCutsIt) {
   Voice("HA01");
   Voice("MI01");
   Filter(1, "MI");
-  G(SoundVar::filterMuteMask) = 1 << 1;
+  Setting(G::filterMuteMask) = 1 << 1;
   ASSERT_EQ(PlayVoice("HA01"), VoiceResult::Playing);
   EXPECT_EQ(SoundState.voicePlaying, 1);
   EXPECT_EQ(PlayVoice("MI01"), VoiceResult::Skipped);
@@ -173,7 +173,7 @@ TEST_F(VoiceTest, MissingFirstBackgroundVoiceStartsNeither) {
 TEST_F(VoiceTest, PoolTakesVoicesWithTheirFactor) {
   Voice("HA01");
   Group(0, "HA", 256);
-  G(10) = 128;
+  Setting(10) = 128;
   PlayPooled("HA01");
   ASSERT_GE(SoundState.pool[0], 0);
   EXPECT_EQ(platform::SoundFrames(SoundState.pool[0]), 44100);

@@ -22,7 +22,7 @@ class VolumeTest : public testing::Test {
     Config.slotVolumeMode = 1;
     for (int k = 0; k < kChannelKindCount; ++k) ASSERT_TRUE(SetVolumeSlot(k, slots[k]));
   }
-  static int32_t& G(int n) { return Variables.g[static_cast<size_t>(n)]; }
+  static int32_t& Setting(int n) { return Variables.g[static_cast<size_t>(n)]; }
 };
 
 struct VariableCase {
@@ -40,7 +40,7 @@ TEST_P(VolumeVariableTest, KindReadsItsVariable) {
   // Slot mode: kinds 0..6 read slots 9, 0, 1, 2, 3, 4, 4.
   if (c.slotMode) SlotMode({9, 0, 1, 2, 3, 4, 4});
   EXPECT_EQ(VolumeVariable(c.kind), c.variable);
-  G(c.variable) = 77;
+  Setting(c.variable) = 77;
   EXPECT_EQ(VolumeOf(c.kind), 77);
 }
 
@@ -64,10 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
                     VariableCase{true, false, ChannelKind::BackgroundVoice, 75}));
 
 TEST_F(VolumeTest, ScaleVolumeTakesTheMasterShareAndGoesSilentWhenInactive) {
-  G(90) = 128;
+  Setting(90) = 128;
   EXPECT_EQ(ScaleVolume(255), 127);  // 255 × 128 / 256
   EXPECT_EQ(ScaleVolume(1), 0);      // truncated
-  G(90) = 255;
+  Setting(90) = 255;
   EXPECT_EQ(ScaleVolume(255), 254);
   EXPECT_EQ(WithFactor(200, 128), 100);
   SoundState.soundActive = 0;
@@ -102,10 +102,10 @@ class MuteTest : public VolumeTest, public testing::WithParamInterface<MuteCase>
 
 TEST_P(MuteTest, RuleRefusesWhenItsSwitchOrVolumeSaysSo) {
   const MuteCase& c = GetParam();
-  for (int g = 71; g <= 80; ++g) G(g) = 255;
-  for (int g = 90; g <= 94; ++g) G(g) = 255;
+  for (int g = 71; g <= 80; ++g) Setting(g) = 255;
+  for (int g = 90; g <= 94; ++g) Setting(g) = 255;
   if (c.slotMode) SlotMode({0, 1, 2, 3, 4, 5, 6});
-  if (c.variable != 0) G(c.variable) = c.value;
+  if (c.variable != 0) Setting(c.variable) = c.value;
   EXPECT_EQ(Muted(c.rule), c.muted);
 }
 
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         MuteCase{"SlotCrossFadeIgnoresVolumeZero", true, 75, 0, MuteRule::CrossFade, false},
         MuteCase{"SlotBackgroundVoiceBit", true, 81, 1 << 6, MuteRule::BackgroundVoice, true},
         MuteCase{"SlotFixedSwitchIgnored", true, 53, 1, MuteRule::Effect, false}),
-    [](const testing::TestParamInfo<MuteCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<MuteCase>& c) { return std::string(c.param.name); });
 
 TEST_F(VolumeTest, DefaultsFillOnlyGroupsThatAreAllZero) {
   Config.fixedVolumeDefaults = {200, 180, 160, 140, 120};
@@ -146,23 +146,23 @@ TEST_F(VolumeTest, DefaultsFillOnlyGroupsThatAreAllZero) {
     SoundSettings.filters[static_cast<size_t>(i)].defaultVolume = 100 + i;
   ASSERT_TRUE(SetVolumeSlotDefault(0, 50));
   RestoreDefaultVolumes();
-  EXPECT_EQ(G(90), 200);
-  EXPECT_EQ(G(94), 120);
-  EXPECT_EQ(G(10), 100);
-  EXPECT_EQ(G(41), 131);
-  EXPECT_EQ(G(71), 50);
-  EXPECT_EQ(G(80), 255);
+  EXPECT_EQ(Setting(90), 200);
+  EXPECT_EQ(Setting(94), 120);
+  EXPECT_EQ(Setting(10), 100);
+  EXPECT_EQ(Setting(41), 131);
+  EXPECT_EQ(Setting(71), 50);
+  EXPECT_EQ(Setting(80), 255);
 
   // A group with one value set keeps every value; the slots need the voice
   // volumes to be all zero as well.
   ResetScriptAtStartup();
-  G(92) = 9;
-  G(20) = 1;
+  Setting(92) = 9;
+  Setting(20) = 1;
   RestoreDefaultVolumes();
-  EXPECT_EQ(G(90), 0);
-  EXPECT_EQ(G(92), 9);
-  EXPECT_EQ(G(10), 0);
-  EXPECT_EQ(G(71), 0);
+  EXPECT_EQ(Setting(90), 0);
+  EXPECT_EQ(Setting(92), 9);
+  EXPECT_EQ(Setting(10), 0);
+  EXPECT_EQ(Setting(71), 0);
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 
 #include "platform/audio/sound.h"
 #include "platform/sound_fixtures.h"
+#include "sound/wady/looped_sound.h"
 #include "sound/wady/wady.h"
 #include "sound/wady/wady_encode.h"
-#include "sound/wady/wav_file.h"
 #include "support/test_support.h"
 
 namespace orvo {
@@ -31,7 +31,7 @@ platform::DecodedSound Tone(double hz, double amplitude, double seconds) {
 
 struct SoundFiles {
   std::map<std::string, platform::DecodedSound> effects, voices, music;  // se/, cv/, ogm/
-  std::map<std::string, WavSound> streamed;                              // bgm/ (WAV -> WADY)
+  std::map<std::string, LoopedSound> streamed;                           // bgm/ (WAV -> WADY)
 };
 
 struct SoundRunResult {
@@ -57,8 +57,11 @@ SoundRunResult BuildAndRun(const std::string& script, const SoundFiles& files, i
   writeOgg("se", files.effects);
   writeOgg("cv", files.voices);
   writeOgg("ogm", files.music);
-  for (const auto& [name, wav] : files.streamed)
-    test::WriteFile(source / "bgm" / (name + ".wav"), WriteWav(wav));
+  for (const auto& [name, wav] : files.streamed) {
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(WriteLoopedWav(wav, &bytes));
+    test::WriteFile(source / "bgm" / (name + ".wav"), bytes);
+  }
   std::string out;
   EXPECT_EQ(
       test::RunOrvo({"build-game", source.string(), game.string(), "--encoding", "utf-8"}, &out), 0)
@@ -240,16 +243,15 @@ TEST(SoundRun, CrossFadePassesItsMidpointAtHalfItsTime) {
 TEST(SoundRun, WadyMusicLoopsSeamlesslyAtItsLoopPoint) {
   // Five seconds whose amplitude swells with a four-second period, looped
   // over the last four: every position of the loop sounds different.
-  WavSound wav;
-  wav.channels = 2;
-  wav.rate = kRate;
+  LoopedSound wav;
+  wav.sound = {kRate, 2, {}};
   const uint32_t frames = 5 * kRate;
   for (uint32_t i = 0; i < frames; ++i) {
     const double t = static_cast<double>(i) / kRate;
     const double v = 9000 * (1 + 0.5 * std::sin(2 * std::numbers::pi * t / 4)) *
                      std::sin(2 * std::numbers::pi * 441 * t);
-    wav.samples.push_back(static_cast<int16_t>(std::lround(v)));
-    wav.samples.push_back(static_cast<int16_t>(std::lround(-v)));
+    wav.sound.samples.push_back(static_cast<int16_t>(std::lround(v)));
+    wav.sound.samples.push_back(static_cast<int16_t>(std::lround(-v)));
   }
   wav.hasLoop = true;
   wav.loopStartFrame = kRate;
@@ -263,7 +265,9 @@ TEST(SoundRun, WadyMusicLoopsSeamlesslyAtItsLoopPoint) {
   // The reference: the entry the packer makes, decoded.
   std::vector<uint8_t> entry;
   std::string error;
-  ASSERT_TRUE(EncodeWavAsWady(WriteWav(wav), {}, &entry, &error)) << error;
+  std::vector<uint8_t> wavFile;
+  ASSERT_TRUE(WriteLoopedWav(wav, &wavFile));
+  ASSERT_TRUE(EncodeSoundFileAsWady(wavFile, {}, &entry, &error)) << error;
   WadyHeader header;
   std::span<const uint8_t> coded;
   ASSERT_TRUE(ParseWady(entry, &header, &coded, &error)) << error;

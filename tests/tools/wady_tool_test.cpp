@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "platform/files/byte_order.h"
+#include "sound/wady/looped_sound.h"
 #include "sound/wady/wady.h"
-#include "sound/wady/wav_file.h"
 #include "support/test_support.h"
 
 namespace orvo {
@@ -15,11 +15,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-WavSound Tone(int channels, size_t frames) {
-  WavSound s{.channels = channels, .rate = 22050};
+std::vector<uint8_t> ToneFile(int channels, size_t frames,
+                              std::vector<int16_t>* samples = nullptr) {
+  LoopedSound s{.sound = {.rateHz = 22050, .channels = channels}};
   for (size_t i = 0; i < frames * channels; ++i)
-    s.samples.push_back(
+    s.sound.samples.push_back(
         static_cast<int16_t>(16384 * std::sin(2 * M_PI * 440 * (i / channels) / 22050.0)));
+  std::vector<uint8_t> file;
+  EXPECT_TRUE(WriteLoopedWav(s, &file));
+  if (samples) *samples = s.sound.samples;
+  return file;
+}
+
+LoopedSound ReadBack(const fs::path& path) {
+  LoopedSound s;
+  std::string error;
+  EXPECT_TRUE(ReadLoopedSound(test::ReadFile(path), &s, &error)) << error;
   return s;
 }
 
@@ -31,8 +42,8 @@ class WadyToolTest : public ::testing::Test {
 };
 
 TEST_F(WadyToolTest, EncodeThenDecodeKeepsTheSoundAndTheLoop) {
-  const WavSound tone = Tone(2, 10000);
-  test::WriteFile(Path("in.wav"), WriteWav(tone));
+  std::vector<int16_t> tone;
+  test::WriteFile(Path("in.wav"), ToneFile(2, 10000, &tone));
   std::string out;
   ASSERT_EQ(test::RunOrvo({"wady", "encode", Path("in.wav"), Path("m.wady"), "--loop-start", "2500",
                            "--loop-end", "9000"},
@@ -49,13 +60,12 @@ TEST_F(WadyToolTest, EncodeThenDecodeKeepsTheSoundAndTheLoop) {
   EXPECT_EQ(Le32(&wady[20]), 9000u * 2);
 
   ASSERT_EQ(test::RunOrvo({"wady", "decode", Path("m.wady"), Path("out.wav")}, &out), 0) << out;
-  WavSound back;
-  ASSERT_TRUE(ReadWav(test::ReadFile(Path("out.wav")), &back, nullptr));
-  EXPECT_EQ(back.channels, 2);
-  EXPECT_EQ(back.rate, 22050u);
-  ASSERT_EQ(back.samples.size(), tone.samples.size());
-  for (size_t i = 0; i < tone.samples.size(); ++i)
-    ASSERT_LE(std::abs(back.samples[i] - tone.samples[i]), 511) << i;
+  LoopedSound back = ReadBack(dir_ / "out.wav");
+  EXPECT_EQ(back.sound.channels, 2);
+  EXPECT_EQ(back.sound.rateHz, 22050);
+  ASSERT_EQ(back.sound.samples.size(), tone.size());
+  for (size_t i = 0; i < tone.size(); ++i)
+    ASSERT_LE(std::abs(back.sound.samples[i] - tone[i]), 511) << i;
   EXPECT_TRUE(back.hasLoop);
   EXPECT_EQ(back.loopStartFrame, 2500u);
   EXPECT_EQ(back.loopEndFrame, 9000u);
@@ -66,8 +76,7 @@ TEST_F(WadyToolTest, EncodeThenDecodeKeepsTheSoundAndTheLoop) {
   EXPECT_EQ(Le32(&test::ReadFile(Path("again.wady"))[24]), 2500u * 2);
   ASSERT_EQ(test::RunOrvo({"wady", "encode", Path("in.wav"), Path("whole.wady")}, &out), 0) << out;
   ASSERT_EQ(test::RunOrvo({"wady", "decode", Path("whole.wady"), Path("whole.wav")}, &out), 0);
-  ASSERT_TRUE(ReadWav(test::ReadFile(Path("whole.wav")), &back, nullptr));
-  EXPECT_FALSE(back.hasLoop);
+  EXPECT_FALSE(ReadBack(dir_ / "whole.wav").hasLoop);
 }
 
 struct ToolCase {
@@ -79,6 +88,15 @@ struct ToolCase {
 
 class WadyToolErrors : public WadyToolTest, public ::testing::WithParamInterface<ToolCase> {};
 
+std::vector<uint8_t> LowRateWady() {
+  std::vector<uint8_t> entry(48 + 10, 0);
+  std::memcpy(entry.data(), "WADY", 4);
+  PutLe16(&entry[6], 1);
+  PutLe32(&entry[8], 500);
+  PutLe32(&entry[12], 10);
+  return entry;
+}
+
 std::string Expand(std::string text, const std::string& dir) {
   for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir);
   return text;
@@ -86,8 +104,8 @@ std::string Expand(std::string text, const std::string& dir) {
 
 TEST_P(WadyToolErrors, ExitStatusAndMessage) {
   const ToolCase& c = GetParam();
-  test::WriteFile(Path("mono.wav"), WriteWav(Tone(1, 100)));
-  test::WriteFile(Path("three.wav"), WriteWav(Tone(3, 100)));
+  test::WriteFile(Path("mono.wav"), ToneFile(1, 100));
+  test::WriteFile(Path("low.wady"), LowRateWady());
   test::WriteText(Path("text.wav"), "hello");
   std::vector<std::string> args = {"wady"};
   for (const std::string& a : c.args) args.push_back(Expand(a, dir_.string()));
@@ -105,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"EncodeOneFile",
                  {"encode", "@/mono.wav"},
                  2,
-                 "orvo wady: encode takes IN.wav and OUT.wady"},
+                 "orvo wady: encode takes IN.wav (or .ogg) and OUT.wady"},
         ToolCase{"LoopStartNotANumber",
                  {"encode", "@/mono.wav", "@/out", "--loop-start", "x"},
                  2,
@@ -130,14 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"encode", "@/none.wav", "@/out"},
                  1,
                  "orvo wady: @/none.wav: cannot read the file"},
-        ToolCase{"NotAWav",
+        ToolCase{"NotASoundFile",
                  {"encode", "@/text.wav", "@/out"},
                  1,
-                 "orvo wady: @/text.wav: not a WAV file (no RIFF WAVE header)"},
-        ToolCase{"ThreeChannels",
-                 {"encode", "@/three.wav", "@/out"},
+                 "orvo wady: @/text.wav: neither an OGG nor a WAV file"},
+        ToolCase{"RateTooLowForWav",
+                 {"decode", "@/low.wady", "@/out"},
                  1,
-                 "orvo wady: @/three.wav: 3 channels (1 or 2)"},
+                 "orvo wady: @/low.wady: a WAV file cannot hold a sound at 500 Hz (1000..192000)"},
         ToolCase{"LoopPastTheSound",
                  {"encode", "@/mono.wav", "@/out", "--loop-end", "101"},
                  1,

@@ -40,7 +40,7 @@ inline std::vector<uint8_t> MakeWady(const WadyFields& f, const std::vector<uint
   PutLe32(&e[40], f.rate * f.channels * 2u);
   PutLe16(&e[44], f.channels * 2u);
   PutLe16(&e[46], 16);
-  std::memcpy(e.data() + kWadyHeaderSize, coded.data(), coded.size());
+  if (!coded.empty()) std::memcpy(e.data() + kWadyHeaderSize, coded.data(), coded.size());
   return e;
 }
 

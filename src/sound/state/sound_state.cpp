@@ -6,13 +6,13 @@ SoundStateRecord SoundState;
 SoundSettingsRecord SoundSettings;
 
 bool SetVolumeSlot(int kind, int slot) {
-  if (kind < 0 || kind >= kChannelKindCount || slot < 0 || slot >= kVolumeSlotCount) return false;
+  if (kind < 0 || kind >= kChannelKindCount || slot < 0 || slot >= kSlotVolumeCount) return false;
   SoundSettings.volumeSlot[static_cast<size_t>(kind)] = slot;
   return true;
 }
 
 bool SetVolumeSlotDefault(int slot, int volume) {
-  if (slot < 0 || slot >= kVolumeSlotCount) return false;
+  if (slot < 0 || slot >= kSlotVolumeCount) return false;
   // A stored 0 means full volume.
   SoundSettings.slotDefault[static_cast<size_t>(slot)] =
       volume == 0 ? 255 : (volume < 0 ? 0 : (volume > 255 ? 255 : volume));

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/state/variable_map.h"
+
 namespace orvo {
 
 inline constexpr int kLoopChannels = 8;
@@ -18,7 +20,6 @@ inline constexpr int kBackgroundVoices = 2;
 inline constexpr int kSystemRingSlots = 4;
 inline constexpr int kPoolSlots = 8;
 inline constexpr int kVoiceFilterCount = 32;
-inline constexpr int kVolumeSlotCount = 10;
 inline constexpr int kChannelKindCount = 7;
 // A loop envelope is 16.16 fixed point; this is full volume.
 inline constexpr int32_t kEnvelopeFull = 0x10000;
@@ -102,7 +103,7 @@ struct VoiceFilter {
 struct SoundSettingsRecord {
   // The volume slot (0..9) each channel kind reads in slot volume mode.
   std::array<int32_t, kChannelKindCount> volumeSlot{0, 1, 2, 3, 4, 5, 6};
-  std::array<int32_t, kVolumeSlotCount> slotDefault{255, 255, 255, 255, 255,
+  std::array<int32_t, kSlotVolumeCount> slotDefault{255, 255, 255, 255, 255,
                                                     255, 255, 255, 255, 255};
   std::array<VoiceFilter, kVoiceFilterCount> filters;
   // Filters mute only names that start with their pattern.

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/files/byte_order.h"
+#include "sound/wady/looped_sound.h"
 #include "sound/wady/wady.h"
-#include "sound/wady/wav_file.h"
 
 namespace orvo {
 
@@ -177,18 +177,19 @@ bool EncodeWady(std::span<const int16_t> pcm, int channels, uint32_t rate,
   return true;
 }
 
-bool EncodeWavAsWady(std::span<const uint8_t> wavFile, const WadyLoopChoice& choice,
-                     std::vector<uint8_t>* out, std::string* error) {
-  WavSound sound;
-  if (!ReadWav(wavFile, &sound, error)) return false;
+bool EncodeSoundFileAsWady(std::span<const uint8_t> file, const WadyLoopChoice& choice,
+                           std::vector<uint8_t>* out, std::string* error) {
+  LoopedSound s;
+  if (!ReadLoopedSound(file, &s, error)) return false;
   WadyEncodeOptions options;
-  if (sound.hasLoop) {
-    options.loopStartFrame = sound.loopStartFrame;
-    options.loopEndFrame = sound.loopEndFrame;
+  if (s.hasLoop) {
+    options.loopStartFrame = s.loopStartFrame;
+    options.loopEndFrame = s.loopEndFrame;
   }
   options.loopStartFrame = choice.startFrame.value_or(options.loopStartFrame);
   options.loopEndFrame = choice.endFrame.value_or(options.loopEndFrame);
-  return EncodeWady(sound.samples, sound.channels, sound.rate, options, out, error);
+  return EncodeWady(s.sound.samples, s.sound.channels, static_cast<uint32_t>(s.sound.rateHz),
+                    options, out, error);
 }
 
 }  // namespace orvo

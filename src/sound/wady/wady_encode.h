@@ -39,9 +39,11 @@ struct WadyLoopChoice {
   std::optional<uint32_t> endFrame;
 };
 
-// A WAV file (wav_file.h) as a WADY entry, looping over its "smpl" loop when
-// it has one, else over the whole sound, with `choice` applied on top.
-[[nodiscard]] bool EncodeWavAsWady(std::span<const uint8_t> wavFile, const WadyLoopChoice& choice,
-                                   std::vector<uint8_t>* out, std::string* error);
+// A WAV or OGG Vorbis file (looped_sound.h) as a WADY entry, looping over the
+// WAV's "smpl" loop when it has one, else over the whole sound, with `choice`
+// applied on top.
+[[nodiscard]] bool EncodeSoundFileAsWady(std::span<const uint8_t> file,
+                                         const WadyLoopChoice& choice, std::vector<uint8_t>* out,
+                                         std::string* error);
 
 }  // namespace orvo
