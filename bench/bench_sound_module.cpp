@@ -17,6 +17,7 @@
 #include "platform/files/files.h"
 #include "platform/render/soft_image.h"
 #include "script/commands.h"
+#include "script/image/opcodes.h"
 #include "script/variables.h"
 #include "sound/effects.h"
 #include "sound/loops.h"
@@ -173,16 +174,16 @@ void BM_EffectStartLatency(benchmark::State& state) {
   StartGame();
   InstallSoundCommands();
   ScriptSlot slot;
-  slot.code = {7, 0, 3, 21, 0, 0};  // line 7: SE string 0
+  slot.code = {7, 0, 3, Opcode::Se, 0, 0};  // line 7: SE string 0
   slot.codeSize = static_cast<uint32_t>(slot.code.size());
   slot.strings = {"BELL"};
   const auto runSe = [&] {
     OperandReader r;
     r.slot = &slot;
     r.pc = 4;
-    r.opcode = 21;
+    r.opcode = Opcode::Se;
     r.length = 3;
-    return CommandTable[21](r);
+    return CommandTable[Opcode::Se](r);
   };
   // Measured once: the pass whose mix first holds the effect.
   platform::SoftImage frame;

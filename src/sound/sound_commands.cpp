@@ -7,6 +7,7 @@
 #include "engine/state/global.h"
 #include "platform/backends/backend.h"
 #include "script/commands.h"
+#include "script/image/opcodes.h"
 #include "script/variables.h"
 #include "sound/effects.h"
 #include "sound/loops.h"
@@ -19,21 +20,6 @@
 namespace orvo {
 
 namespace {
-
-namespace Op {
-enum : int {
-  Voice = 20,  // CV
-  Effect = 21,
-  Loop = 22,
-  LoopOff = 23,
-  Music = 25,
-  Pooled = 90,  // MULTI
-  LoopFadeOut = 97,
-  LoopFadeIn = 100,
-  LoopCrossFade = 101,
-  BackgroundVoice = 106,
-};
-}
 
 constexpr int kAllLoops = 255;
 
@@ -132,16 +118,16 @@ int BackgroundVoiceCommand(OperandReader& r) {
 }  // namespace
 
 void InstallSoundCommands() {
-  CommandTable[Op::Voice] = &VoiceCommand;
-  CommandTable[Op::Effect] = &EffectCommand;
-  CommandTable[Op::Loop] = &LoopCommand;
-  CommandTable[Op::LoopOff] = &LoopOffCommand;
-  CommandTable[Op::Music] = &MusicCommand;
-  CommandTable[Op::Pooled] = &PooledCommand;
-  CommandTable[Op::LoopFadeOut] = &LoopFadeOutCommand;
-  CommandTable[Op::LoopFadeIn] = &LoopFadeInCommand;
-  CommandTable[Op::LoopCrossFade] = &LoopCrossFadeCommand;
-  CommandTable[Op::BackgroundVoice] = &BackgroundVoiceCommand;
+  CommandTable[Opcode::Cv] = &VoiceCommand;
+  CommandTable[Opcode::Se] = &EffectCommand;
+  CommandTable[Opcode::SeLoop] = &LoopCommand;
+  CommandTable[Opcode::SeOff] = &LoopOffCommand;
+  CommandTable[Opcode::Music] = &MusicCommand;
+  CommandTable[Opcode::Multi] = &PooledCommand;
+  CommandTable[Opcode::LpSeFo] = &LoopFadeOutCommand;
+  CommandTable[Opcode::LpSeFi] = &LoopFadeInCommand;
+  CommandTable[Opcode::LpSeXf] = &LoopCrossFadeCommand;
+  CommandTable[Opcode::BgCv] = &BackgroundVoiceCommand;
 }
 
 }  // namespace orvo
