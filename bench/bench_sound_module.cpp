@@ -134,38 +134,30 @@ void FrameShare(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// The tick alone: no time passes, so nothing ends and no block is refilled.
-void BM_SoundTickEveryChannelBusy(benchmark::State& state) {
+// range(0) 0: the tick alone (no time passes, so nothing ends and no block
+// is refilled); 1: a whole pass of sound, the tick and then 16 ms mixed by
+// the loopback device (25 sources) with the stream refilled as its blocks
+// play out.
+void BM_SoundEveryChannelBusy(benchmark::State& state) {
   StartGame();
   FillEveryChannel();
-  int ticks = 0;
-  for (auto _ : state) {
-    SoundTick();
-    if (++ticks % 400 == 0) KeepEnvelopesMoving();
-  }
-  FrameShare(state);
-  ShutdownSound();
-  platform::CloseSoundDevice();
-}
-BENCHMARK(BM_SoundTickEveryChannelBusy)->Unit(benchmark::kMicrosecond);
-
-// A whole pass of sound: the tick, then 16 ms mixed by the loopback device
-// (25 sources) with the stream refilled as its blocks play out.
-void BM_SoundPassEveryChannelBusy(benchmark::State& state) {
-  StartGame();
-  FillEveryChannel();
+  const bool mix = state.range(0) != 0;
   platform::SoftImage frame;
   int ticks = 0;
   for (auto _ : state) {
     SoundTick();
-    platform::ActiveBackend().present(frame);
+    if (mix) platform::ActiveBackend().present(frame);
     if (++ticks % 400 == 0) KeepEnvelopesMoving();
   }
   FrameShare(state);
   ShutdownSound();
   platform::CloseSoundDevice();
 }
-BENCHMARK(BM_SoundPassEveryChannelBusy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoundEveryChannelBusy)
+    ->ArgName("mixed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 
 // A script's SE (the command with its file found, loaded and decoded) up to
 // the mix of the same pass: passes_to_first_sample 0 means the effect is

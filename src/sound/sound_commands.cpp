@@ -23,11 +23,6 @@ namespace {
 
 constexpr int kAllLoops = 255;
 
-int32_t InstructionLine(const OperandReader& r) {
-  if (r.start + 1 >= r.Limit()) return 0;
-  return r.slot->code[r.start] | r.slot->code[r.start + 1] << 8;
-}
-
 int VoiceCommand(OperandReader& r) {
   const std::string text = r.Str();
   if (r.truncated) return StepEnd::Next;
@@ -36,7 +31,7 @@ int VoiceCommand(OperandReader& r) {
     (void)PlayVoice(text);
   }
   SoundState.lastVoice = text;
-  SoundState.lastVoiceLine = InstructionLine(r) - 1;
+  SoundState.lastVoiceLine = r.InstructionLine() - 1;
   if (SystemFlags[S::playContext] != 0) SoundState.replayVoice = text;
   return StepEnd::Next;
 }
