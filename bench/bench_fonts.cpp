@@ -40,12 +40,16 @@ int MessageFont() {
   return font;
 }
 
-void BM_AtlasPass(benchmark::State& state) {
+// The message font, or -1 with the benchmark marked skipped.
+int FontOrSkip(benchmark::State& state) {
   const int font = MessageFont();
-  if (font < 0) {
-    state.SkipWithError("no Japanese font installed");
-    return;
-  }
+  if (font < 0) state.SkipWithError("no Japanese font installed");
+  return font;
+}
+
+void BM_AtlasPass(benchmark::State& state) {
+  const int font = FontOrSkip(state);
+  if (font < 0) return;
   const std::vector<uint16_t> codes = AtlasCodes();
   platform::Glyph glyph;
   int rendered = 0;
@@ -62,11 +66,8 @@ void BM_AtlasPass(benchmark::State& state) {
 BENCHMARK(BM_AtlasPass)->Unit(benchmark::kMillisecond);
 
 void BM_OneGlyph(benchmark::State& state) {
-  const int font = MessageFont();
-  if (font < 0) {
-    state.SkipWithError("no Japanese font installed");
-    return;
-  }
+  const int font = FontOrSkip(state);
+  if (font < 0) return;
   platform::Glyph glyph;
   for (auto _ : state)
     benchmark::DoNotOptimize(platform::RenderGlyph(font, state.range(0), U'漢', &glyph));
@@ -75,11 +76,8 @@ void BM_OneGlyph(benchmark::State& state) {
 BENCHMARK(BM_OneGlyph)->Arg(16)->Arg(26)->Arg(48)->Arg(78);
 
 void BM_TextLine(benchmark::State& state) {
-  const int font = MessageFont();
-  if (font < 0) {
-    state.SkipWithError("no Japanese font installed");
-    return;
-  }
+  const int font = FontOrSkip(state);
+  if (font < 0) return;
   platform::SoftImage image;
   image.width = 640;
   image.height = 40;

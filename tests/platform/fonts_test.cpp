@@ -70,13 +70,13 @@ class Fonts : public ::testing::Test {
  protected:
   void SetUp() override {
     home_ = test::ScratchDir();
-    setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
-    SetSettingsFile({});
+    SetSettingsFile(home_ / "settings.ini");
     ResetSettingsStore();
     ResetFonts();
   }
   void TearDown() override {
     unsetenv("FONTCONFIG_FILE");
+    SetSettingsFile({});
     ResetSettingsStore();
     ResetFonts();
   }
@@ -205,6 +205,13 @@ TEST_F(Fonts, WithoutAnyJapaneseFontOpeningFailsWithANoticeEveryTime) {
 // --- Glyphs --------------------------------------------------------------
 
 int OpenGothic(bool bold = false) { return OpenFont(Cp932("ＭＳ ゴシック"), bold).font; }
+
+TextStyle GothicStyle(int size) {
+  TextStyle style;
+  style.font = OpenGothic();
+  style.size = size;
+  return style;
+}
 
 struct GlyphCase {
   char32_t character;
@@ -354,9 +361,7 @@ SoftImage Canvas(int width, int height) {
 
 TEST_F(Fonts, TextTouchesOnlyItsBoxInTheColour) {
   REQUIRE_IPA_FONTS();
-  TextStyle style;
-  style.font = OpenGothic();
-  style.size = 26;
+  TextStyle style = GothicStyle(26);
   style.colour = 0xFFFF8000;
   SoftImage image = Canvas(200, 60);
   const int x = 10, y = 5;
@@ -385,9 +390,7 @@ TEST_F(Fonts, TextTouchesOnlyItsBoxInTheColour) {
 
 TEST_F(Fonts, CentredTextIsLeftTextMovedByHalfItsWidth) {
   REQUIRE_IPA_FONTS();
-  TextStyle style;
-  style.font = OpenGothic();
-  style.size = 16;
+  TextStyle style = GothicStyle(16);
   const std::string text = Cp932("中央 Centre");
   const int width = TextWidth(text, style);
   SoftImage left = Canvas(160, 30), centred = Canvas(160, 30);
@@ -399,9 +402,7 @@ TEST_F(Fonts, CentredTextIsLeftTextMovedByHalfItsWidth) {
 
 TEST_F(Fonts, AFixedPitchCountsHalfWidthUnits) {
   REQUIRE_IPA_FONTS();
-  TextStyle style;
-  style.font = OpenGothic();
-  style.size = 16;
+  TextStyle style = GothicStyle(16);
   style.halfWidthPitch = 9;
   EXPECT_EQ(TextWidth(Cp932("AB"), style), 18);
   EXPECT_EQ(TextWidth(Cp932("あ漢A"), style), 45);
@@ -414,9 +415,7 @@ TEST_F(Fonts, AFixedPitchCountsHalfWidthUnits) {
 
 TEST_F(Fonts, TextClipsAtEveryEdgeAndRefusesWhatItCannotDraw) {
   REQUIRE_IPA_FONTS();
-  TextStyle style;
-  style.font = OpenGothic();
-  style.size = 48;
+  TextStyle style = GothicStyle(48);
   const std::string text = Cp932("漢字テキスト");
   for (auto [x, y] : {std::pair{-30, -20}, std::pair{20, 10}, std::pair{-1000, 0}}) {
     SoftImage image = Canvas(40, 30);
