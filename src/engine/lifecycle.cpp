@@ -12,6 +12,8 @@
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
 #include "script/variables.h"
+#include "text/atlas.h"
+#include "text/system_text.h"
 
 namespace orvo {
 
@@ -60,6 +62,8 @@ void CloseGameModeScreen() {
 
 void ResetAtStartup() {
   ResetGraphicsAtStartup();
+  ResetGlyphAtlas();
+  ResetSystemText();
   WireSubsystems();
 }
 

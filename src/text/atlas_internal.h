@@ -37,6 +37,9 @@ void RenderAtlasCells(uint8_t* cells, const AtlasGeometry& geometry, const Glyph
 
 // The picture of a custom character (32-bit), nullptr when the code is none.
 const platform::SoftImage* CustomCharacterPicture(uint16_t code);
+// One more custom character (32-bit picture); the caller renders the atlas
+// overrides again.
+void AddCustomCharacter(uint16_t code, platform::SoftImage picture);
 // The codes SetCustomCharacters took, in order.
 const std::vector<uint16_t>& CustomCharacterCodes();
 void ForgetCustomCharacters();

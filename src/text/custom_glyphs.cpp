@@ -86,11 +86,15 @@ void SetCustomCharacters(std::string_view cp932) {
       ReportScriptError(MissingPictureMessage(name));
       continue;
     }
-    Customs().push_back({code, *picture});
-    CustomCodes().push_back(code);
+    AddCustomCharacter(code, *picture);
     platform::DeleteSoftImage(handle);
   }
   RenderAtlasOverrides();
+}
+
+void AddCustomCharacter(uint16_t code, platform::SoftImage picture) {
+  Customs().push_back({code, std::move(picture)});
+  CustomCodes().push_back(code);
 }
 
 bool IsCustomCharacter(uint16_t code) { return CustomCharacterPicture(code) != nullptr; }

@@ -100,13 +100,13 @@ void MakeHiraganaImages(int mode) {
   for (int i = 0; i < kHiraganaCount; ++i) {
     int& soft = a.hiraganaSoft[i];
     int& image = a.hiraganaImage[i];
-    if (mode != kHiraganaAfterRebuild || !platform::GetSoftImage(soft)) {
+    if (mode != kHiraganaAfterRebuild) {
       platform::DeleteSoftImage(soft);
-      soft = platform::AdoptSoftImage(
-          GlyphImage(AtlasGlyph(static_cast<uint16_t>(kFirstHiragana + i))));
+      const auto code = static_cast<uint16_t>(kFirstHiragana + i);
+      soft = platform::AdoptSoftImage(GlyphImage(AtlasGlyph(code)));
     }
     platform::DeleteImageHandle(image);
-    image = platform::MakeImageHandle(soft);
+    image = platform::GetSoftImage(soft) ? platform::MakeImageHandle(soft) : -1;
   }
 }
 
