@@ -8,12 +8,10 @@
 #include "engine/state/settings.h"
 #include "engine/wiring.h"
 #include "graphics/layers.h"
-#include "graphics/lifecycle.h"
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
 #include "script/variables.h"
-#include "text/atlas.h"
-#include "text/system_text.h"
+#include "text/lifecycle.h"
 
 namespace orvo {
 
@@ -61,9 +59,7 @@ void CloseGameModeScreen() {
 }  // namespace
 
 void ResetAtStartup() {
-  ResetGraphicsAtStartup();
-  ResetGlyphAtlas();
-  ResetSystemText();
+  ResetTextAtStartup();
   WireSubsystems();
 }
 

@@ -79,12 +79,13 @@ bool UseFontsetFile(const std::filesystem::path& path) {
   if (!platform::MapFileReadOnly(path, &file)) return false;
   AtlasRecord& a = Atlas();
   std::string why;
-  if (!FontsetMatches(file.bytes(), a.geometry, a.fontName, &why)) {
+  const uint8_t* cells = FontsetCells(file.bytes(), a.geometry, a.fontName, &why);
+  if (!cells) {
     Notice(path.string() + ": " + why + "; the glyph atlas is built again");
     return false;
   }
   a.mapped = std::move(file);
-  a.cells = a.mapped.bytes().data() + kFontsetHeaderBytes;
+  a.cells = cells;
   a.built = {};
   return true;
 }

@@ -46,6 +46,12 @@ bool FontsetMatches(std::span<const uint8_t> file, const AtlasGeometry& geometry
   return true;
 }
 
+const uint8_t* FontsetCells(std::span<const uint8_t> file, const AtlasGeometry& geometry,
+                            std::string_view fontNameCp932, std::string* why) {
+  if (!FontsetMatches(file, geometry, fontNameCp932, why)) return nullptr;
+  return file.data() + kFontsetHeaderBytes;
+}
+
 std::filesystem::path FontsetPathInGameFolder() {
   if (auto existing = platform::ResolveGamePath(kFontsetFileName)) return *existing;
   return platform::GameFolder() / kFontsetFileName;

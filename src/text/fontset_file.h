@@ -38,6 +38,11 @@ void WriteFontsetHeader(const AtlasGeometry& geometry, std::string_view fontName
 [[nodiscard]] bool FontsetMatches(std::span<const uint8_t> file, const AtlasGeometry& geometry,
                                   std::string_view fontNameCp932, std::string* why);
 
+// The cells of a matching file image (kAtlasCellCount * geometry.cellBytes
+// bytes from offset 128); nullptr, with *why set, when it does not match.
+const uint8_t* FontsetCells(std::span<const uint8_t> file, const AtlasGeometry& geometry,
+                            std::string_view fontNameCp932, std::string* why);
+
 // Where the file lives: the game folder, or for a game folder that cannot be
 // written, the user's cache folder under the settings key's own name
 // (empty when there is no cache folder).
