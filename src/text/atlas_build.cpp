@@ -10,21 +10,6 @@
 namespace orvo {
 namespace {
 
-// Every code the atlas renders, in cell order: single-byte 32..126 and
-// 161..223, double-byte leads 0x81..0x9F and 0xE0..0xEF with trails
-// 0x40..0xFC except 0x7F.
-std::vector<uint16_t> AtlasCodes() {
-  std::vector<uint16_t> codes;
-  for (int c = 32; c <= 126; ++c) codes.push_back(static_cast<uint16_t>(c));
-  for (int c = 161; c <= 223; ++c) codes.push_back(static_cast<uint16_t>(c));
-  for (int lead = 0x81; lead <= 0xEF; ++lead) {
-    if (lead > 0x9F && lead < 0xE0) continue;
-    for (int trail = 0x40; trail <= 0xFC; ++trail)
-      if (trail != 0x7F) codes.push_back(static_cast<uint16_t>(lead << 8 | trail));
-  }
-  return codes;
-}
-
 // A plain bar across the middle of the frame, presented at once. The
 // headless backend counts presents as main-loop passes, so it is left out
 // there: its frames and input stay where the input file expects them.
@@ -46,6 +31,18 @@ void ShowProgress(int done, int total) {
 }
 
 }  // namespace
+
+std::vector<uint16_t> AtlasCodes() {
+  std::vector<uint16_t> codes;
+  for (int c = 32; c <= 126; ++c) codes.push_back(static_cast<uint16_t>(c));
+  for (int c = 161; c <= 223; ++c) codes.push_back(static_cast<uint16_t>(c));
+  for (int lead = 0x81; lead <= 0xEF; ++lead) {
+    if (lead > 0x9F && lead < 0xE0) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail)
+      if (trail != 0x7F) codes.push_back(static_cast<uint16_t>(lead << 8 | trail));
+  }
+  return codes;
+}
 
 void RenderAtlasCells(uint8_t* cells, const AtlasGeometry& geometry, const GlyphStyle& style,
                       bool showProgress) {

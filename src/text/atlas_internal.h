@@ -13,6 +13,12 @@
 
 namespace orvo {
 
+// A 32-bit image whose pixels match its size.
+inline bool CanDrawInto(const platform::SoftImage& image) {
+  return !image.paletted && image.width > 0 && image.height > 0 &&
+         image.pixels.size() == static_cast<size_t>(image.width) * image.height;
+}
+
 // What a glyph's rendering depends on besides its code and size.
 struct GlyphStyle {
   int font = -1;            // platform font handle

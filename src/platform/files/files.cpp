@@ -166,13 +166,15 @@ bool WriteFileAtomic(const fs::path& path, const void* data, size_t size) {
   return true;
 }
 
-fs::path CacheFolder() {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  if (cache && cache[0] == '/') return fs::path(cache) / "orvo";
+fs::path UserFolder(const char* variable, const char* underHome) {
+  const char* base = std::getenv(variable);
+  if (base && base[0] == '/') return fs::path(base) / "orvo";
   const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return fs::path(home) / ".cache" / "orvo";
+  if (home && home[0] == '/') return fs::path(home) / underHome / "orvo";
   return {};
 }
+
+fs::path CacheFolder() { return UserFolder("XDG_CACHE_HOME", ".cache"); }
 
 std::string SafeFileComponent(std::string_view name) {
   std::string safe;

@@ -37,8 +37,11 @@ bool WriteFileAtomic(const std::filesystem::path& path, const void* data, size_t
 // control bytes and leading dots become `_`; never empty.
 std::string SafeFileComponent(std::string_view name);
 
-// The user's cache folder for the engine: $XDG_CACHE_HOME/orvo, else
-// ~/.cache/orvo (absolute paths only); empty when neither is known. Not made.
+// The engine's folder in a user base folder: $VARIABLE/orvo, else
+// $HOME/underHome/orvo (absolute paths only); empty when neither is known.
+// Not made.
+std::filesystem::path UserFolder(const char* variable, const char* underHome);
+// The user's cache folder: UserFolder("XDG_CACHE_HOME", ".cache").
 std::filesystem::path CacheFolder();
 
 // The private temporary folder (mkdtemp, mode 0700), made on first use and
