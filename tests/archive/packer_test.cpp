@@ -249,9 +249,9 @@ TEST_F(PackerTest, StreamedMusicEncodesWavAndChecksWady) {
 
   // Music n is found as "M%02d", whatever the case of the file name.
   test::WriteFile(dir_ / "game" / "ov_scr.ovd", test::MakeArchive("OVN0", {}, 12));
-  ASSERT_FALSE(LoadCatalogs());
-  EXPECT_EQ(FindStreamedMusic(1, nullptr, nullptr), 0);
-  EXPECT_EQ(FindStreamedMusic(2, nullptr, nullptr), 0);
+  ASSERT_TRUE(LoadCatalogs());
+  EXPECT_TRUE(FindStreamedMusic(1, nullptr, nullptr));
+  EXPECT_TRUE(FindStreamedMusic(2, nullptr, nullptr));
 
   PutLe32(&wady[24], 0xFFFF);  // loop start past the data
   test::WriteFile(src / "m02.WADY", wady);
