@@ -161,8 +161,8 @@ void RenderAtlasOverrides() {
     const int index = AtlasCellIndex(code);
     if (index < 0 || a.overrideOfCell[index] >= 0) continue;
     std::vector<uint8_t> cell(static_cast<size_t>(a.geometry.cellBytes));
-    RenderGlyphPlanes(a.style, code, 0, cell.data(), cell.data() + plane, WorkPlane(plane).data(),
-                      w, h);
+    (void)RenderGlyphPlanes(a.style, code, 0, cell.data(), cell.data() + plane,
+                            WorkPlane(plane).data(), w, h);
     a.overrideOfCell[index] = static_cast<int32_t>(a.overrides.size());
     a.overrides.push_back(std::move(cell));
   }

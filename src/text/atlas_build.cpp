@@ -77,7 +77,8 @@ void RenderAtlasCellRange(uint8_t* cells, int first, int count, const AtlasGeome
                              [](uint16_t code, int cell) { return AtlasCellIndex(code) < cell; });
   for (; it != codes.end() && AtlasCellIndex(*it) < first + count; ++it) {
     uint8_t* cell = cells + static_cast<size_t>(AtlasCellIndex(*it) - first) * geometry.cellBytes;
-    RenderGlyphPlanes(style, *it, 0, cell, cell + plane, work.data(), w, h);
+    // A code the font lacks leaves its cell clear, which draws nothing.
+    (void)RenderGlyphPlanes(style, *it, 0, cell, cell + plane, work.data(), w, h);
   }
 }
 

@@ -33,8 +33,9 @@ struct GlyphStyle {
 // (an atlas cell), else at that size (a large glyph). Custom characters and
 // the heart replace the font's glyph. Planes left clear (false) when there is
 // nothing to draw. `work` is scratch of width x height bytes.
-bool RenderGlyphPlanes(const GlyphStyle& style, uint16_t code, int size, uint8_t* body,
-                       uint8_t* edge, uint8_t* work, int width, int height);
+[[nodiscard]] bool RenderGlyphPlanes(const GlyphStyle& style, uint16_t code, int size,
+                                     uint8_t* body, uint8_t* edge, uint8_t* work, int width,
+                                     int height);
 
 // Renders the codes whose cells lie in first .. first + count - 1 into
 // `cells` (count cells of the geometry, cleared by the caller); cells of no

@@ -65,7 +65,8 @@ bool DrawTextInto(platform::SoftImage& image, std::string_view text, int x, int 
 
 bool DrawTextInTextColour(platform::SoftImage& image, std::string_view text, int x, int y,
                           int pitch) {
-  return DrawTextInto(image, text, x, y, static_cast<uint32_t>(SystemFlags[30]), pitch);
+  return DrawTextInto(image, text, x, y, static_cast<uint32_t>(SystemFlags[S::messageColour]),
+                      pitch);
 }
 
 int VisibleUnits(std::string_view text) {
