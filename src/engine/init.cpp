@@ -18,6 +18,7 @@
 #include "script/variables.h"
 #include "sound/sound.h"
 #include "sound/volume.h"
+#include "text/atlas.h"
 
 namespace orvo {
 
@@ -68,6 +69,9 @@ void RunStartup(std::optional<uint32_t> seed) {
     FrameTiming.quitRequested = 1;
     return;
   }
+  // Without any Japanese font the atlas stays blank: the game runs, its text
+  // draws nothing, and the fonts service has said so once.
+  (void)SetUpGlyphAtlas();
   EmptyImageStore();
   RebuildImageHandles(false);
   GameState.gameMode = GameMode::Script;

@@ -8,11 +8,11 @@
 #include "engine/state/settings.h"
 #include "engine/wiring.h"
 #include "graphics/layers.h"
-#include "graphics/lifecycle.h"
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
 #include "script/variables.h"
 #include "sound/sound.h"
+#include "text/lifecycle.h"
 
 namespace orvo {
 
@@ -47,7 +47,7 @@ void CloseGameModeScreen() {
 
 void ResetAtStartup() {
   ResetSoundAtStartup();
-  ResetGraphicsAtStartup();
+  ResetTextAtStartup();
   WireSubsystems();
 }
 
