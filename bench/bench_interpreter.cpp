@@ -160,7 +160,7 @@ void RunLoop(benchmark::State& state, const Bytes& image, double plainPassSecond
   constexpr int kBatch = 1000;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    for (int i = 0; i < kBatch; ++i) ExecuteInstruction();
+    for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(ExecuteInstruction());
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

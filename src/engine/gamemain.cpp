@@ -8,6 +8,7 @@
 #include "graphics/makescr.h"
 #include "platform/backends/backend.h"
 #include "script/interpreter.h"
+#include "sound/sound.h"
 #include "sound/state/sound_state.h"
 #include "text/state/text_state.h"
 
@@ -30,8 +31,8 @@ int RunScriptLoop(int (*execute)()) {
       GameState.stopAfterStep = 0;
       continue;
     }
-    if (SystemFlags[SystemFlag::extraStepsScript] != 0) {
-      --SystemFlags[SystemFlag::extraStepsScript];
+    if (SystemFlags[S::extraStepsScript] != 0) {
+      --SystemFlags[S::extraStepsScript];
       GameState.stopAfterStep = 0;
       continue;
     }
@@ -72,7 +73,7 @@ static void ReleaseChannelWait() {
       released = SoundState.voicePlaying == 0 && SoundState.waitedSoundPlaying == 0;
       break;
     case WaitState::ZoomEnd:
-      released = SystemFlags[152] == 0;  // background zoom or pan steps left
+      released = SystemFlags[S::bgZoomSteps] == 0;
       break;
   }
   if (released) GameState.waitState = WaitState::Running;
@@ -110,7 +111,7 @@ void StaffRollModeStep() {
 
 // Everything before the composition; returns early the way the tick skips.
 static void TickWork() {
-  standin::UpdateSound();
+  SoundTick();
   if (PollInput()) return;
   if (GameState.sleepRemainingMs != 0) {
     GameState.sleepRemainingMs -= 16 * (FrameTiming.framesToSkip + 1);

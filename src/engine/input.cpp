@@ -6,6 +6,9 @@
 #include "graphics/transition.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/key_codes.h"
+#include "script/variables.h"
+#include "sound/voice.h"
+#include "sound/volume.h"
 #include "text/state/text_state.h"
 
 namespace orvo {
@@ -15,15 +18,17 @@ namespace orvo {
 // the script's waits. Menus and panels join it with their subsystems.
 int HandleMousePress(int buttons) {
   if (InputState.mouseY < 0) return 0;
-  if (GameState.sleepRemainingMs != 0 && SystemFlags[SystemFlag::sleepUninterruptible] == 0)
+  if (GameState.sleepRemainingMs != 0 && SystemFlags[S::effectsUnskippable] == 0)
     GameState.sleepRemainingMs = 0;
+  // The text advances: the voice stops unless the player lets it go on.
+  if ((buttons & 1) != 0 && Variables.g[G::voiceContinues] == 0) StopVoiceFaded();
   if (GameState.pageClickMark == 1) GameState.pageClickMark = 2;
   // An open overlay screen takes every press.
   if (GameState.overlayScreen != OverlayScreen::None) {
     CallUp(OverlayScreenDriver(GameState.overlayScreen).press, buttons);
     return 1;
   }
-  if (SystemFlags[20] != 0) return 0;  // forced auto mode
+  if (SystemFlags[S::forcedAutoMode] != 0) return 0;
   if (GameState.effectBusy == 1) return 0;
   if (GameState.effectBusy == 2) {
     CutTransition();
@@ -93,7 +98,7 @@ int PollInput() {
   }
 
   const int buttons = backend.mouseButtons();
-  SystemFlags[SystemFlag::mouseButtonsCopy] = buttons;
+  SystemFlags[S::mouseButtonsCopy] = buttons;
   InputState.mouseButtons = buttons;
   const int pressed = buttons & ~InputState.previousButtons;
   const int released = InputState.previousButtons & ~buttons;

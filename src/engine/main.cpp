@@ -7,7 +7,6 @@
 #include "engine/input.h"
 #include "engine/lifecycle.h"
 #include "engine/pacing.h"
-#include "engine/standins.h"
 #include "engine/state/global.h"
 #include "engine/state/settings.h"
 #include "graphics/makescr.h"
@@ -15,6 +14,7 @@
 #include "platform/files/files.h"
 #include "platform/files/text_convert.h"
 #include "platform/render/draw.h"
+#include "sound/sound.h"
 
 namespace orvo {
 
@@ -67,7 +67,7 @@ void MainLoopPass() {
 int32_t StepFrameInline() {
   FrameTiming.tickStartMs = platform::ClockMs();
   PollInput();
-  standin::UpdateSound();
+  SoundTick();
   ComposeFrame();
   FrameTiming.framesToSkip = FramesToSkipInline(ElapsedSinceTickStart());
   Present();
@@ -75,7 +75,7 @@ int32_t StepFrameInline() {
 }
 
 int32_t PresentInline() {
-  standin::UpdateSound();
+  SoundTick();
   FrameTiming.framesToSkip = FramesToSkipInline(ElapsedSinceTickStart());
   Present();
   return FrameTiming.framesToSkip;
@@ -98,7 +98,7 @@ int RunGame(const RunOptions& options) {
   const bool guarded = options.backend != "headless";
   if (guarded && !platform::AcquireInstanceGuard("ORVO_EXEC")) return 0;
   int status = 0;
-  if (!LoadSettings()) {
+  if (LoadSettings()) {
     platform::WindowSettings window;
     window.gameWidth = ScreenInfo.gameWidth;
     window.gameHeight = ScreenInfo.gameHeight;
@@ -123,11 +123,12 @@ int RunGame(const RunOptions& options) {
       int reportedRate = backend->refreshRateHz();
       if (reportedRate == 0) reportedRate = 60;
       const SyncChoice sync = ChooseSyncMode(reportedRate);
-      SystemFlags[SystemFlag::refreshRate] = reportedRate;
+      SystemFlags[S::refreshRate] = reportedRate;
       FrameTiming.refreshRateHz = sync.refreshRateHz;
       FrameTiming.msPerRefresh = sync.msPerRefresh;
       FrameTiming.syncMode = sync.syncMode;
       while (FrameTiming.quitRequested == 0) MainLoopPass();
+      ShutdownSound();
       backend->close();
     }
   }

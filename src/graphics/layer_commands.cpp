@@ -15,14 +15,7 @@ namespace orvo {
 
 namespace {
 
-// G62 shortens transitions to "next frame" unless effects cannot be skipped.
-constexpr int kShortTransitionsVariable = 62;
 constexpr int kNextFrameTransition = 4;
-
-int32_t InstructionLine(const OperandReader& r) {
-  if (r.start + 1 >= r.Limit()) return 0;
-  return r.slot->code[r.start] | r.slot->code[r.start + 1] << 8;
-}
 
 int Background(OperandReader& r) {
   int t = r.Fx();
@@ -33,12 +26,11 @@ int Background(OperandReader& r) {
     return StepEnd::Stop;
   }
   const bool keepSprites = r.opcode == Opcode::BgKeep;
-  LayerDebug.backgroundLine = InstructionLine(r);
+  LayerDebug.backgroundLine = r.InstructionLine();
   LayerDebug.backgroundKeptSprites = keepSprites;
   LayerDebug.backgroundTransition = t;
   CallUp(GraphicsUpcalls.removeSpeakerName);
-  if (Variables.g[kShortTransitionsVariable] != 0 && t != 0 &&
-      SystemFlags[LayerFlag::effectsUnskippable] == 0)
+  if (Variables.g[G::fastEffects] != 0 && t != 0 && SystemFlags[S::effectsUnskippable] == 0)
     t = kNextFrameTransition;
   if (!keepSprites && layers::LineUpCount() > 0) layers::ClearSprites(0);
   ShowBackground(name, t);
@@ -89,7 +81,7 @@ int Face(OperandReader& r) {
   const int t = r.Byte();
   const std::string name = r.Str();
   if (r.truncated) return StepEnd::Next;
-  LayerDebug.faceLine = InstructionLine(r);
+  LayerDebug.faceLine = r.InstructionLine();
   LayerDebug.faceTransition = t;
   ShowFace(name, t);
   return t == 0 ? StepEnd::Extra : StepEnd::Next;
@@ -109,7 +101,7 @@ int ObjectValues(OperandReader& r) {
     return StepEnd::Next;
   }
   for (int k = 1; k < count && k < ObjectField::count; ++k)
-    SystemFlags[ObjectFlag(slot, k)] = ReadOperand(operands[static_cast<size_t>(k)]);
+    SystemFlags[S::Object(slot, k)] = ReadOperand(operands[static_cast<size_t>(k)]);
   return StepEnd::Next;
 }
 
@@ -123,7 +115,7 @@ int Scroll(OperandReader& r) {
 int Zoom(OperandReader& r) {
   const int32_t zoom = r.Short(), duration = r.Short(), cx = r.Short(), cy = r.Short();
   if (r.truncated) return StepEnd::Next;
-  LayerDebug.zoomLine = InstructionLine(r);
+  LayerDebug.zoomLine = r.InstructionLine();
   LayerDebug.zoomDuration = duration;
   ZoomBackground(zoom, duration, cx, cy);
   return duration == 0 ? StepEnd::Extra : StepEnd::Next;

@@ -33,6 +33,12 @@ struct OperandReader {
   // Readable bytes: the code area, never more than the buffer holds.
   uint32_t Limit() const { return CodeLimit(*slot); }
   uint32_t InstructionEnd() const { return start + 3 + length; }
+  // The instruction's `line` field (its 0-based source line); 0 when the
+  // field lies past the code.
+  int32_t InstructionLine() const {
+    if (start + 1 >= Limit()) return 0;
+    return slot->code[start] | slot->code[start + 1] << 8;
+  }
 
   uint8_t Byte() {
     if (pc >= Limit()) {
@@ -63,7 +69,7 @@ extern std::array<CommandHandler, 256> CommandTable;
 // The default entry for every opcode (start-up and tests).
 void ResetCommandTable();
 // The default handler itself, for subsystems that wrap it.
-int SkipCommand(OperandReader& reader);
+[[nodiscard]] int SkipCommand(OperandReader& reader);
 
 // Reads the operands of the reader's instruction by its opcode's layout in
 // OpcodeTable, from the first operand on.

@@ -25,12 +25,12 @@ namespace interp {
 
 void SetBlockDepth(int32_t depth) {
   Interpreter.blockDepth = depth;
-  SystemFlags[InterpreterFlag::blockDepth] = depth;
+  SystemFlags[S::blockDepth] = depth;
 }
 
 void SetCallDepth(int32_t depth) {
   Interpreter.callDepth = depth;
-  SystemFlags[InterpreterFlag::callDepth] = depth;
+  SystemFlags[S::callDepth] = depth;
 }
 
 }  // namespace interp
@@ -48,11 +48,11 @@ bool HeldBeforeStep() {
   }
   if (g.manpuHold != 0 || g.sideMenuState == 3) return true;
   if (g.waitState != WaitState::Running && g.gameMode != GameMode::StaffRoll) return true;
-  const int32_t s12 = SystemFlags[12];
-  if (s12 == 0 && g.effectBusy != 0) return true;
-  // S12 = 1 lets the script run beside effects of level 3 and above; with no
+  const int32_t besideEffects = SystemFlags[S::runBesideEffects];
+  if (besideEffects == 0 && g.effectBusy != 0) return true;
+  // 1 lets the script run beside effects of level 3 and above; with no
   // effect at all it runs as usual.
-  if (s12 == 1 && g.effectBusy != 0 && g.effectBusy < 3) return true;
+  if (besideEffects == 1 && g.effectBusy != 0 && g.effectBusy < 3) return true;
   return MessageWindow.animating != 0;
 }
 
@@ -84,7 +84,7 @@ CoreEnd RunCore(OperandReader& r) {
       return EndOrReturn(r);
     case Opcode::Stop:
       MessageState.skip = 0;
-      SystemFlags[SystemFlag::skipHeld] = 0;
+      SystemFlags[S::skipHeld] = 0;
       return CoreEnd::StoreReturn1;
     case Opcode::Select:
     case Opcode::ClickMap:
@@ -105,8 +105,8 @@ void FinishStores(ScriptSlot& s, uint32_t pc) {
   s.pc = pc;
 }
 
-// 1 when S10 lets one instruction run a tick.
-int StopsAfterStep() { return SystemFlags[10] != 0 ? 1 : 0; }
+// 1 when the script runs one instruction a tick.
+int StopsAfterStep() { return SystemFlags[S::oneStepPerTick] != 0 ? 1 : 0; }
 
 int FinishAt(ScriptSlot& s, uint32_t pc) {
   FinishStores(s, pc);
@@ -278,11 +278,11 @@ inline int RunDecoded(int slot, ScriptSlot& s, const DecodedInstruction& d, uint
 }  // namespace
 
 int ExecuteInstruction() {
-  const int slot = SystemFlags[InterpreterFlag::subScriptActive] != 0 ? 1 : 0;
+  const int slot = SystemFlags[S::subScriptActive] != 0 ? 1 : 0;
   if (HeldBeforeStep()) return 1;
   ScriptSlot& s = ScriptSlots[slot];
   const uint32_t start = s.pc;
-  SystemFlags[InterpreterFlag::pc] = static_cast<int32_t>(start);
+  SystemFlags[S::currentPc] = static_cast<int32_t>(start);
   const uint32_t limit = CodeLimit(s);
   if (uint64_t{start} + 4 > limit) return Broken(ScriptMessage::kCodeOverrun);
   const uint16_t entry = KeptEntry(slot, s, start, limit);
@@ -296,8 +296,8 @@ void ResetInterpreter() {
   BranchTable = {};
   BranchBlock = {};
   ReadMessageBits().fill(0);
-  for (int flag : {InterpreterFlag::callDepth, InterpreterFlag::blockDepth, InterpreterFlag::pc,
-                   InterpreterFlag::readState, InterpreterFlag::subScriptActive}) {
+  for (int flag :
+       {S::callDepth, S::blockDepth, S::currentPc, S::lastLineRead, S::subScriptActive}) {
     SystemFlags[flag] = 0;
   }
   for (int slot = 0; slot < kScriptSlotCount; ++slot) ForgetSlotCode(slot);

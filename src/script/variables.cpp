@@ -7,6 +7,11 @@
 
 namespace orvo {
 
+namespace {
+// The bank names S and G are also the variable map's namespaces.
+namespace base = VariableBase;
+}  // namespace
+
 VariableBanks Variables;
 
 bool TestBit(const uint8_t* bits, int i) { return (bits[i >> 3] >> (i & 7)) & 1; }
@@ -21,7 +26,6 @@ void SetBit(uint8_t* bits, int i, bool on) {
 }
 
 VariableRef ResolveVariable(int32_t index) {
-  using namespace VariableBase;
   VariableRef v;
   auto element = [&](uint8_t kind, void* at) {
     v.kind = kind;
@@ -32,27 +36,27 @@ VariableRef ResolveVariable(int32_t index) {
     v.at = &bits[i >> 3];
     v.mask = static_cast<uint8_t>(1u << (i & 7));
   };
-  if (index >= V && index < B) {
-    element(VariableKind::I16, &Variables.v[index - V]);
-  } else if (index >= B && index < F) {
-    element(VariableKind::U8, &Variables.b[index - B]);
-  } else if (index >= F && index < E) {
-    bit(VariableKind::Bit, Variables.f.data(), index - F);
-  } else if (index >= E && index < D) {
-    bit(VariableKind::SetBit, Variables.e.data(), index - E);
-  } else if (index >= D && index < R) {
-    element(VariableKind::I32, &Variables.d[index - D]);
-  } else if (index >= R && index < S) {
-    element(VariableKind::I32, &Variables.r[index - R]);
-  } else if (index >= S && index < L) {
-    element(VariableKind::I32, &SystemFlags[index - S]);
-  } else if (index >= L && index < G) {
-    element(VariableKind::I16, &Variables.l[index - L]);
-  } else if (index >= G && index < Q) {
-    element(VariableKind::I32, &Variables.g[index - G]);
-  } else if (index > Q && index <= Q + kMaxRandomRange) {
+  if (index >= base::V && index < base::B) {
+    element(VariableKind::I16, &Variables.v[index - base::V]);
+  } else if (index >= base::B && index < base::F) {
+    element(VariableKind::U8, &Variables.b[index - base::B]);
+  } else if (index >= base::F && index < base::E) {
+    bit(VariableKind::Bit, Variables.f.data(), index - base::F);
+  } else if (index >= base::E && index < base::D) {
+    bit(VariableKind::SetBit, Variables.e.data(), index - base::E);
+  } else if (index >= base::D && index < base::R) {
+    element(VariableKind::I32, &Variables.d[index - base::D]);
+  } else if (index >= base::R && index < base::S) {
+    element(VariableKind::I32, &Variables.r[index - base::R]);
+  } else if (index >= base::S && index < base::L) {
+    element(VariableKind::I32, &SystemFlags[index - base::S]);
+  } else if (index >= base::L && index < base::G) {
+    element(VariableKind::I16, &Variables.l[index - base::L]);
+  } else if (index >= base::G && index < base::Q) {
+    element(VariableKind::I32, &Variables.g[index - base::G]);
+  } else if (index > base::Q && index <= base::Q + kMaxRandomRange) {
     v.kind = VariableKind::Random;
-    v.range = index - Q;
+    v.range = index - base::Q;
   }
   // Q0 stays Bad: a random number below 0 does not exist.
   return v;

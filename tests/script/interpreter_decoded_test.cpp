@@ -318,7 +318,7 @@ TEST_F(InterpreterTest, KeptInstructionsFollowAJumpToAnotherScript) {
   main.Assign(Set(V(2), 1));
   main.Jmp("OTHER");
   Start(main);
-  ExecuteInstruction();
+  EXPECT_EQ(ExecuteInstruction(), 0);
   ASSERT_EQ(Var(V(2)), 1);
   RunUntilStop();
   EXPECT_EQ(Var(V(2)), 5);
