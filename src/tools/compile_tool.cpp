@@ -265,7 +265,10 @@ int RunCompileCommand(const std::vector<std::string>& args) {
       clean = false;
     }
     const fs::path imagePath = ImagePath(s.path);
-    if (!platform::WriteFileAtomic(imagePath, r.image.data(), r.image.size())) {
+    // An image is made again from its source, so it is not waited onto the
+    // disk; the archive, which the game reads, is.
+    if (!platform::WriteFileAtomic(imagePath, r.image.data(), r.image.size(),
+                                   platform::Durability::Rebuildable)) {
       std::fprintf(stderr, "%s: cannot be written\n", imagePath.string().c_str());
       clean = false;
     }
