@@ -170,10 +170,13 @@ size_t Utf8Length(std::string_view utf8) {
   return n;
 }
 
-// UTF-8 source -> CP932, line by line so that every character without a CP932
-// form is reported with its line; such characters become "?".
+// UTF-8 source -> CP932. A text that converts whole is taken so (the
+// compiler reads the same lines from it); otherwise it goes line by line so
+// that every character without a CP932 form is reported with its line, and
+// such characters become "?".
 std::string ConvertUtf8Source(std::string_view text, const std::string& label, bool* clean) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (std::optional<std::string> whole = platform::Utf8ToCp932(text)) return std::move(*whole);
   std::string out;
   const std::vector<std::string> lines = SplitSourceLines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -197,6 +200,15 @@ std::string ConvertUtf8Source(std::string_view text, const std::string& label, b
     out += '\n';
   }
   return out;
+}
+
+// True when the file holds exactly these bytes (replacing a file costs far
+// more than reading it).
+bool SameAsOnDisk(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  const std::optional<uint64_t> size = platform::FileSize(path);
+  if (!size || *size != bytes.size()) return false;
+  std::vector<uint8_t> onDisk;
+  return platform::ReadWholeFile(path, &onDisk, bytes.size()) && onDisk == bytes;
 }
 
 // "NAME.S" -> "NAME.CMP": the last character of the source path replaced.
@@ -266,8 +278,10 @@ int RunCompileCommand(const std::vector<std::string>& args) {
     }
     const fs::path imagePath = ImagePath(s.path);
     // An image is made again from its source, so it is not waited onto the
-    // disk; the archive, which the game reads, is.
-    if (!platform::WriteFileAtomic(imagePath, r.image.data(), r.image.size(),
+    // disk; the archive, which the game reads, is. An image already on disk
+    // byte for byte stays as it is.
+    if (!SameAsOnDisk(imagePath, r.image) &&
+        !platform::WriteFileAtomic(imagePath, r.image.data(), r.image.size(),
                                    platform::Durability::Rebuildable)) {
       std::fprintf(stderr, "%s: cannot be written\n", imagePath.string().c_str());
       clean = false;

@@ -167,13 +167,27 @@ bool AtomicFileWriter::Write(const void* data, size_t size) {
   return !failed_;
 }
 
+// A rename over an existing file makes some file systems (ext4) start
+// writing the new file back at once and wait on it; exchanging the two names
+// replaces the file just as atomically without that, and the old file left
+// under the temporary name is removed. Only a regular file is exchanged.
+bool AtomicFileWriter::ReplaceUnsynced() {
+  struct stat old {};
+  if (lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+      renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) == 0) {
+    unlink(temp_.c_str());
+    return true;
+  }
+  return rename(temp_.c_str(), path_.c_str()) == 0;
+}
+
 bool AtomicFileWriter::Commit() {
   if (failed_ || committed_) return false;
   const bool synced = durability_ == Durability::Synced;
   bool ok = fchmod(fd_, 0644) == 0 && (!synced || fsync(fd_) == 0);
   ok = close(fd_) == 0 && ok;
   fd_ = -2;  // closed; the temporary is still to be removed on failure
-  if (ok) ok = rename(temp_.c_str(), path_.c_str()) == 0;
+  if (ok) ok = synced ? rename(temp_.c_str(), path_.c_str()) == 0 : ReplaceUnsynced();
   if (!ok) {
     failed_ = true;
     unlink(temp_.c_str());

@@ -58,6 +58,8 @@ class AtomicFileWriter {
   [[nodiscard]] bool Commit();
 
  private:
+  bool ReplaceUnsynced();
+
   std::filesystem::path path_;
   std::string temp_;
   int fd_ = -1;  // -2 once closed by Commit

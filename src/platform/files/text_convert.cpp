@@ -19,30 +19,38 @@ class Converter {
   }
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
-  // Converts as much as it can. Returns the number of input bytes consumed;
-  // `stopError` is 0 at the end of the input, else the errno that stopped it.
+  // Converts as much as it can, straight into `out`. Returns the number of
+  // input bytes consumed; `stopError` is 0 at the end of the input, else the
+  // errno that stopped it. The room given at once matters: with a small
+  // buffer each call converts its input again for every piece of output.
   size_t Run(std::string_view in, std::string* out, int* stopError) {
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     char* inPtr = const_cast<char*>(in.data());
     size_t inLeft = in.size();
-    char buffer[1024];
+    size_t done = out->size();
+    out->resize(done + 2 * in.size() + 16);
+    auto convert = [&](char** input, size_t* inputLeft) {
+      char* outPtr = out->data() + done;
+      size_t outLeft = out->size() - done;
+      const size_t r = iconv(cd_, input, inputLeft, &outPtr, &outLeft);
+      const int error = r == static_cast<size_t>(-1) ? errno : 0;
+      done = static_cast<size_t>(outPtr - out->data());
+      return error;
+    };
     *stopError = 0;
     while (inLeft > 0) {
-      char* outPtr = buffer;
-      size_t outLeft = sizeof buffer;
-      size_t r = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
-      out->append(buffer, static_cast<size_t>(outPtr - buffer));
-      if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-        *stopError = errno;
+      const int error = convert(&inPtr, &inLeft);
+      if (error == E2BIG) {
+        out->resize(2 * out->size());
+      } else if (error != 0) {
+        *stopError = error;
         break;
       }
     }
     if (*stopError == 0) {
-      char* outPtr = buffer;
-      size_t outLeft = sizeof buffer;
-      iconv(cd_, nullptr, nullptr, &outPtr, &outLeft);
-      out->append(buffer, static_cast<size_t>(outPtr - buffer));
+      while (convert(nullptr, nullptr) == E2BIG) out->resize(2 * out->size());
     }
+    out->resize(done);
     return in.size() - inLeft;
   }
 
