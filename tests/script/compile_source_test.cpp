@@ -125,6 +125,15 @@ TEST(CompilerStringPool, CaseInsensitiveFirstSpellingKept) {
   }
 }
 
+TEST(CompilerStringPool, TextAppendedWithoutSearchIsFoundByALaterOne) {
+  // An unknown command's line is appended as it is; a name that reads the
+  // same upper-cased is then found there.
+  const Compiled out = CompileSource("@nope\n@SE @NOPE\n@SE @Nope\n");
+  EXPECT_EQ(out.strings, (Strings{"@nope"}));
+  EXPECT_EQ(out.instructions[1].body, Bytes({{21}, U16(0)}));
+  EXPECT_EQ(out.instructions[2].body, Bytes({{21}, U16(0)}));
+}
+
 TEST(CompilerStringPool, DoubleByteTextIsNotCaseFolded) {
   // "ビ" is 0x83 0x72: its trail byte is "r" and must not match "R".
   const Compiled out = CompileSource("\x83r\n\x83R\n");

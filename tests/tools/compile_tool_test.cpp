@@ -2,6 +2,8 @@
 // script archive out.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "script/compile.h"
@@ -115,6 +117,58 @@ TEST(CompileTool, Utf8SourcesAreConvertedAndUnmappableCharactersReported) {
   const std::string hello = "\x81\x41\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd";  // 、こんにちは
   EXPECT_EQ(ReadFile(dir / "A.CMP"),
             Image(hanako + hello + "\nsmile ? ok\n", "_DEF\n#WHO " + hanako + "\n"));
+}
+
+// A UTF-8 source that converts whole gives the image of its CP932 text,
+// whatever its line breaks, a NUL or a byte-order mark.
+struct Utf8Case {
+  const char* name;
+  std::string utf8;
+  std::string cp932;
+};
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
+
+class Utf8Source : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Source, CompilesAsItsCp932Text) {
+  const fs::path dir = ScratchDir();
+  WriteText(dir / "_DEF.S", "_DEF\n");
+  WriteText(dir / "A.S", GetParam().utf8);
+  std::string errors;
+  ASSERT_EQ(Compile({dir.string(), "--encoding", "utf-8"}, &errors), 0) << errors;
+  EXPECT_EQ(ReadFile(dir / "A.CMP"), Image(GetParam().cp932, "_DEF\n"));
+}
+
+const std::string kHello = "\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd";  // こんにちは
+
+INSTANTIATE_TEST_SUITE_P(
+    CompileTool, Utf8Source,
+    ::testing::Values(Utf8Case{"CrLf", "こんにちは\r\n@BG room\r\n", kHello + "\n@BG room\n"},
+                      Utf8Case{"LoneCrAndNoFinalBreak", "a\rこんにちは\n\nb",
+                               "a\n" + kHello + "\n\nb"},
+                      Utf8Case{"TextAfterANul", std::string("a\n\0こんにちは\n", 19), "a\n"},
+                      Utf8Case{"ByteOrderMark", "\xEF\xBB\xBFこんにちは", kHello}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(CompileTool, AnImageOnDiskAsItIsMadeStaysAndAChangedOneIsReplacedWhole) {
+  const fs::path dir = ScratchDir();
+  WriteText(dir / "_DEF.S", "_DEF\n");
+  WriteText(dir / "A.S", "Same\n");
+  WriteText(dir / "B.S", "Before\n");
+  ASSERT_EQ(Compile({dir.string()}), 0);
+  auto inode = [&](const char* name) {
+    struct stat st {};
+    EXPECT_EQ(stat((dir / name).c_str(), &st), 0);
+    return st.st_ino;
+  };
+  const auto sameBefore = inode("A.CMP");
+  WriteText(dir / "B.S", "After, and longer\n");
+  ASSERT_EQ(Compile({dir.string()}), 0);
+  EXPECT_EQ(inode("A.CMP"), sameBefore);
+  EXPECT_EQ(ReadFile(dir / "A.CMP"), Image("Same\n", "_DEF\n"));
+  EXPECT_EQ(ReadFile(dir / "B.CMP"), Image("After, and longer\n", "_DEF\n"));
+  // Three sources, three images, the archive; no temporary is left.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 7);
 }
 
 TEST(CompileTool, RefusesAFolderWithoutGlobalDefinitions) {
