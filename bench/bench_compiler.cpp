@@ -5,10 +5,22 @@
 // each (the way a game's story is split). The definition-file case stores
 // 100000 lines in one string table; the oversized case compiles 100000 lines
 // as one script and measures the cost of the lines past the code limit too.
+//
+// The whole-process case writes those 20 scripts to a folder and runs
+// `orvo compile` on it as a process, beside `iconv -f UTF-8 -t CP932` of the
+// same text; "x_iconv" is its time over iconv's, both measured in each
+// iteration.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -118,5 +130,88 @@ void BM_CompileOversizedScript(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kTotalLines);
 }
 BENCHMARK(BM_CompileOversizedScript)->Unit(benchmark::kMillisecond);
+
+namespace fs = std::filesystem;
+
+extern "C" char** environ;
+
+// Runs the program (looked up in PATH) to its end; its wall time in seconds,
+// or a negative time when it could not run or failed.
+double RunProcess(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The folder of the 20 story scripts and _DEF.S, and all.txt holding the
+// same text in one file (for iconv); removed when the program ends.
+struct StoryFolderRecord {
+  fs::path dir;
+  StoryFolderRecord() {
+    dir = fs::temp_directory_path() / ("orvo_bench_compile_" + std::to_string(getpid()));
+    fs::create_directories(dir / "src");
+    const std::string def = "_DEF\r\n#TARO Taro\r\n#HANAKO Hanako\r\n";
+    std::string all = def;
+    WriteFile(dir / "src" / "_DEF.S", def);
+    for (int i = 0; i < kTotalLines / kLinesPerScript; ++i) {
+      const std::string script = StoryScript(kLinesPerScript, i);
+      WriteFile(dir / "src" / ("STORY" + std::to_string(100 + i) + ".S"), script);
+      all += script;
+    }
+    WriteFile(dir / "all.txt", all);
+  }
+  ~StoryFolderRecord() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+fs::path StoryFolder() {
+  static const StoryFolderRecord folder;
+  return folder.dir;
+}
+
+void BM_CompileCommandWholeProcess(benchmark::State& state) {
+  const fs::path dir = StoryFolder();
+  const std::vector<std::string> compile = {ORVO_EXECUTABLE, "compile", (dir / "src").string(),
+                                            "--out", (dir / "out").string()};
+  const std::vector<std::string> iconv = {
+      "iconv", "-f", "UTF-8", "-t", "CP932", (dir / "all.txt").string(), "-o", "/dev/null"};
+  double compileSeconds = 0, iconvSeconds = 0;
+  for (auto _ : state) {
+    const double c = RunProcess(compile);
+    state.PauseTiming();
+    const double i = RunProcess(iconv);
+    state.ResumeTiming();
+    if (c < 0 || i < 0) {
+      state.SkipWithError("orvo compile or iconv did not run");
+      break;
+    }
+    compileSeconds += c;
+    iconvSeconds += i;
+  }
+  if (iconvSeconds > 0) {
+    state.counters["x_iconv"] = compileSeconds / iconvSeconds;
+    state.counters["iconv_ms"] =
+        1000 * iconvSeconds / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  }
+}
+BENCHMARK(BM_CompileCommandWholeProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
