@@ -8,10 +8,12 @@
 #include "engine/state/settings.h"
 #include "engine/wiring.h"
 #include "graphics/layers.h"
-#include "graphics/lifecycle.h"
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
 #include "script/variables.h"
+#include "text/lifecycle.h"
+#include "text/message.h"
+#include "text/win.h"
 
 namespace orvo {
 
@@ -59,17 +61,17 @@ void CloseGameModeScreen() {
 }  // namespace
 
 void ResetAtStartup() {
-  ResetGraphicsAtStartup();
+  ResetTextAtStartup();
   WireSubsystems();
 }
 
 void ResetForNewScript() {
   standin::CloseMenus();
-  standin::ResetWindowParts();
+  LoadSystemParts();
   CloseOverlayScreen();
   ResetSpriteLayer();
   ReleaseScreenCapture();
-  standin::ClearPendingName();
+  ClearPendingName();
   standin::ClearManpu();
   ShowFace("", -1);
   DeleteObject(255);
@@ -88,22 +90,21 @@ void ResetForNewScript() {
     SystemFlags[ResetFlag::playContext] = 0;
   }
   CloseGameModeScreen();
-  standin::CloseMessagePage();
+  CloseMessagePage();
 }
 
 void ResetForNewGame() {
   ClearSaveSlotVariables();  // V, B0..B19999, F, D, R, L and S
   standin::ClearChapterTitle();
   SystemFlags[SystemFlag::namesChanged] = PlayerNamesChanged() ? 1 : 0;
-  // S40..S49 take ten configuration values and S184..S195 the window layout;
-  // both come with the message window, which reads them.
   for (size_t i = 0; i < Config.textColours.size(); ++i)
     SystemFlags[ResetFlag::textColours + static_cast<int>(i)] =
         static_cast<int32_t>(Config.textColours[i]);
   SystemFlags[ResetFlag::spriteMotionSet] = 0;
   ResetSpriteTables();
+  ApplyConfiguredWindowLayout();  // S184..S195
   standin::ApplyCustomOptions();
-  standin::ResetWindowParts();
+  LoadSystemParts();
   standin::ClearBacklog();
 }
 

@@ -8,6 +8,7 @@
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
 #include "script/commands.h"
+#include "text/win.h"
 
 namespace orvo {
 
@@ -51,9 +52,11 @@ int MemoryClearCommand(OperandReader&) {
 
 void RebuildImageHandles(bool restoreScene) {
   DropSpriteComposites();
-  // Every image kept beside a soft image: the probe here; the window parts,
-  // glyph images and choice images join with their subsystems.
+  // Every image kept beside a soft image: the probe, the window parts and
+  // the page's glyph and name images; the choice images join with their
+  // subsystem.
   RemakeProbeImage();
+  RebuildWindowImages();
   EmptyImageCaches();
   RebuildObjectImages();
   if (!restoreScene) return;

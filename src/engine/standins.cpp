@@ -5,19 +5,22 @@
 namespace orvo::standin {
 
 void UpdateSound() {}
-void CloseMessagePage() {}
-void ClearPendingName() {}
-void RemoveSpeakerName() {}
-void RemoveMarkedSpeaker() {}
-void DrawWindowBase() {}
-void DrawMessageText(int) {}
-void DrawFaceWindowOverlay() {}
-void DrawSecondWindowOverlay() {}
-void DrawSpeakerName(int, int) {}
-void DrawWindowButtons() {}
-void RefreshQuickButtons() {}
-void RefreshQuickButtonHover() {}
-void ResetWindowParts() {}
+bool PlayVoice(std::string_view) { return false; }
+void PlaySoundEffect(std::string_view) {}
+void StopSoundEffects() {}
+void StopVoice() {}
+void PlaySystemSound(int) {}
+void MuteSound() {}
+void ResumeSound() {}
+void ReplayVoice() {}
+void AddBacklogEntry(const BacklogEntry&) {}
+void OpenBacklog() {}
+bool QuickSave() { return false; }
+void QuickLoad() {}
+void OpenSaveScreen() {}
+void OpenLoadScreen() {}
+void OpenConfigScreen() {}
+void OpenConfirm(int) {}
 void RunScheduledCommands() {}
 void AttachManpu(int, std::string_view) {}
 void DrawManpuBack() {}

@@ -7,27 +7,35 @@
 #include <cstdint>
 #include <string_view>
 
+#include "text/upcalls.h"
+
 namespace orvo::standin {
 
 // Sound: the sound tick.
 void UpdateSound();
-// Message text: close the page (its lines go to the backlog); the pending
-// speaker name cleared.
-void CloseMessagePage();
-void ClearPendingName();
-// Message text: remove the speaker name (now, or when marked for removal).
-void RemoveSpeakerName();
-void RemoveMarkedSpeaker();
-// Message window: its parts in the composition; the quick buttons.
-void DrawWindowBase();
-void DrawMessageText(int textOpacity);
-void DrawFaceWindowOverlay();
-void DrawSecondWindowOverlay();
-void DrawSpeakerName(int plateOpacity, int textOpacity);
-void DrawWindowButtons();
-void RefreshQuickButtons();
-void RefreshQuickButtonHover();
-void ResetWindowParts();
+// Sound, for the message tags and the quick buttons: a voice (never
+// starts), a sound effect, the effects and the voice stopped, a system
+// sound, muting and resuming (the panic picture), the voice played again.
+bool PlayVoice(std::string_view name);
+void PlaySoundEffect(std::string_view name);
+void StopSoundEffects();
+void StopVoice();
+void PlaySystemSound(int number);
+void MuteSound();
+void ResumeSound();
+void ReplayVoice();
+// Backlog: a closed page handed over; the backlog screen.
+void AddBacklogEntry(const BacklogEntry& entry);
+void OpenBacklog();
+// Save data and the system screens of the quick buttons: quick save (never
+// saves) and load, the save, load and configuration screens; the
+// confirmation panel of a kind.
+bool QuickSave();
+void QuickLoad();
+void OpenSaveScreen();
+void OpenLoadScreen();
+void OpenConfigScreen();
+void OpenConfirm(int kind);
 // The scheduled-command queue of SYNC.
 void RunScheduledCommands();
 // Manpu effects.

@@ -13,6 +13,8 @@
 #include "script/interpreter.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "text/message.h"
+#include "text/state/text_state.h"
 
 namespace orvo {
 
@@ -155,6 +157,11 @@ std::string EngineStateJson(int32_t pass) {
   json.Field("objects", ObjectsJson());
   json.Field("face", JsonString(FaceLayer.name));
   json.Int("transition", Transition.kind);
+  json.Field("message", JsonString(PageText()));
+  json.Field("speaker",
+             JsonString(SpeakerName.state != NameState::None ? SpeakerName.text : std::string()));
+  json.Field("typing", MessageState.typing != 0 ? "true" : "false");
+  json.Field("windowShown", SystemFlags[SystemFlag::messageWindowShown] != 0 ? "true" : "false");
   return json.Close();
 }
 

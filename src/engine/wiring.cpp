@@ -17,6 +17,11 @@
 #include "script/commands.h"
 #include "script/upcalls.h"
 #include "script/wait_commands.h"
+#include "text/message.h"
+#include "text/state/text_state.h"
+#include "text/text_commands.h"
+#include "text/upcalls.h"
+#include "text/win.h"
 
 namespace orvo {
 
@@ -28,18 +33,20 @@ void InstallCommands() {
   InstallLayerCommands();
   InstallTransitionCommands();
   InstallSceneCommands();
+  InstallTextCommands();
+  WaitSkipMode = [] { return MessageState.skip != 0; };
 }
 
 void WireScriptUpcalls() {
   ScriptUpcallTable& up = ScriptUpcalls;
   up.loadScript = &LoadScript;
-  up.removeMarkedSpeaker = &standin::RemoveMarkedSpeaker;
+  up.removeMarkedSpeaker = &RemoveMarkedSpeaker;
   up.openChoices = &standin::OpenChoices;
   up.openClickMap = &standin::OpenClickMap;
   up.releaseSceneForJump = &ReleaseSceneImages;
   up.endReplay = &standin::EndReplay;
   up.resetSpritePositions = &ResetSpriteTables;
-  up.refreshQuickButtons = &standin::RefreshQuickButtons;
+  up.refreshQuickButtons = &UpdateButtonHover;
 }
 
 void WireGraphicsUpcalls() {
@@ -60,16 +67,36 @@ void WireGraphicsUpcalls() {
   up.attachManpu = &standin::AttachManpu;
   up.drawManpuBack = &standin::DrawManpuBack;
   up.drawManpuFront = &standin::DrawManpuFront;
-  up.removeSpeakerName = &standin::RemoveSpeakerName;
-  up.drawWindowBase = &standin::DrawWindowBase;
-  up.drawMessageText = &standin::DrawMessageText;
-  up.drawFaceWindowOverlay = &standin::DrawFaceWindowOverlay;
-  up.drawSecondWindowOverlay = &standin::DrawSecondWindowOverlay;
-  up.drawSpeakerName = &standin::DrawSpeakerName;
-  up.drawWindowButtons = &standin::DrawWindowButtons;
+  up.removeSpeakerName = &RemoveSpeakerName;
+  up.drawWindowBase = &DrawWindowBase;
+  up.drawMessageText = &DrawMessageText;
+  up.drawFaceWindowOverlay = &DrawFaceWindowOverlay;
+  up.drawSecondWindowOverlay = &DrawSecondWindowOverlay;
+  up.drawSpeakerName = &DrawSpeakerName;
+  up.drawWindowButtons = &DrawQuickButtons;
   up.drawBattleWindowOverlay = &standin::DrawBattleWindowOverlay;
   up.drawConfirmPanel = &standin::DrawConfirmPanel;
   up.drawSideMenu = &standin::DrawSideMenu;
+}
+
+void WireTextUpcalls() {
+  TextUpcallTable& up = TextUpcalls;
+  up.playVoice = &standin::PlayVoice;
+  up.playSoundEffect = &standin::PlaySoundEffect;
+  up.stopSoundEffects = &standin::StopSoundEffects;
+  up.stopVoice = &standin::StopVoice;
+  up.playSystemSound = &standin::PlaySystemSound;
+  up.muteSound = &standin::MuteSound;
+  up.resumeSound = &standin::ResumeSound;
+  up.replayVoice = &standin::ReplayVoice;
+  up.addBacklogEntry = &standin::AddBacklogEntry;
+  up.openBacklog = &standin::OpenBacklog;
+  up.quickSave = &standin::QuickSave;
+  up.quickLoad = &standin::QuickLoad;
+  up.openSaveScreen = &standin::OpenSaveScreen;
+  up.openLoadScreen = &standin::OpenLoadScreen;
+  up.openConfigScreen = &standin::OpenConfigScreen;
+  up.openConfirm = &standin::OpenConfirm;
 }
 
 // The screens that exist so far; every later screen fills its own entry.
@@ -81,6 +108,10 @@ void WireScreens() {
   GameModeScreen(GameMode::StaffRoll).tick = &StaffRollModeStep;
   OverlayScreenDriver(OverlayScreen::BacklogScreen).tick = &standin::BacklogScreenStep;
   OverlayScreenDriver(OverlayScreen::Config).tick = &standin::ConfigScreenStep;
+  OverlayScreenDriver(OverlayScreen::WindowHidden).press = &PressWhileHidden;
+  ScreenDriver& panic = OverlayScreenDriver(OverlayScreen::Panic);
+  panic.draw = &DrawPanicPicture;
+  panic.press = &PressDuringPanic;
 }
 
 // An upcall table is a record of function pointers only; seen as such, no
@@ -101,9 +132,13 @@ void WireSubsystems() {
   InstallCommands();
   WireScriptUpcalls();
   WireGraphicsUpcalls();
+  WireTextUpcalls();
   WireScreens();
 }
 
-bool AllUpcallsWired() { return EveryEntrySet(ScriptUpcalls) && EveryEntrySet(GraphicsUpcalls); }
+bool AllUpcallsWired() {
+  return EveryEntrySet(ScriptUpcalls) && EveryEntrySet(GraphicsUpcalls) &&
+         EveryEntrySet(TextUpcalls);
+}
 
 }  // namespace orvo

@@ -1,0 +1,20 @@
+#pragma once
+// Between the window's parts and its quick buttons.
+#include <string_view>
+
+#include "text/win.h"
+
+namespace orvo {
+
+void ReleasePicture(WindowPicture& picture);
+// The picture replaced by the named one; false (and no picture) when it is
+// missing.
+bool LoadPicture(WindowPicture& picture, std::string_view name);
+// The image handle made again from the kept soft image.
+void MakePictureImage(WindowPicture& picture);
+
+void LoadQuickButtonPictures();
+void ReleaseQuickButtonPictures();
+void RebuildQuickButtonImages();
+
+}  // namespace orvo
