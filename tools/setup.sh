@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-image-dev libpixman-1-dev
-  libopenal-dev libvorbis-dev
+  libopenal-dev libopenal1 libvorbis-dev libvorbisfile3 libvorbisenc2
+  libsoundtouch-dev libsoundtouch1
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev

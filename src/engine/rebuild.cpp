@@ -71,6 +71,6 @@ void ReleaseSceneImages() {
   RebuildImageHandles(true);
 }
 
-void InstallSceneCommands() { CommandTable[89] = &MemoryClearCommand; }
+void InstallSceneCommands() { CommandTable[Opcode::MemClr] = &MemoryClearCommand; }
 
 }  // namespace orvo

@@ -15,22 +15,6 @@ namespace orvo {
 
 namespace {
 
-namespace Op {
-enum : int {
-  Background = 16,  // BG, GRA
-  BackgroundKeep = 17,
-  Shake = 35,
-  Overlay = 56,
-  SetObject = 59,
-  DeleteObject = 60,
-  MoveObject = 61,
-  Face = 71,
-  ObjectValues = 73,
-  Scroll = 75,
-  Zoom = 99,
-};
-}
-
 // G62 shortens transitions to "next frame" unless effects cannot be skipped.
 constexpr int kShortTransitionsVariable = 62;
 constexpr int kNextFrameTransition = 4;
@@ -48,7 +32,7 @@ int Background(OperandReader& r) {
     CallUp(GraphicsUpcalls.staffRollImage, name);
     return StepEnd::Stop;
   }
-  const bool keepSprites = r.opcode == Op::BackgroundKeep;
+  const bool keepSprites = r.opcode == Opcode::BgKeep;
   LayerDebug.backgroundLine = InstructionLine(r);
   LayerDebug.backgroundKeptSprites = keepSprites;
   LayerDebug.backgroundTransition = t;
@@ -148,17 +132,17 @@ int Zoom(OperandReader& r) {
 }  // namespace
 
 void InstallLayerCommands() {
-  CommandTable[Op::Background] = &Background;
-  CommandTable[Op::BackgroundKeep] = &Background;
-  CommandTable[Op::Shake] = &Shake;
-  CommandTable[Op::Overlay] = &Overlay;
-  CommandTable[Op::SetObject] = &SetObjectCommand;
-  CommandTable[Op::DeleteObject] = &DeleteObjectCommand;
-  CommandTable[Op::MoveObject] = &MoveObjectCommand;
-  CommandTable[Op::Face] = &Face;
-  CommandTable[Op::ObjectValues] = &ObjectValues;
-  CommandTable[Op::Scroll] = &Scroll;
-  CommandTable[Op::Zoom] = &Zoom;
+  CommandTable[Opcode::Bg] = &Background;
+  CommandTable[Opcode::BgKeep] = &Background;
+  CommandTable[Opcode::Shake] = &Shake;
+  CommandTable[Opcode::Ovr] = &Overlay;
+  CommandTable[Opcode::ObjSet] = &SetObjectCommand;
+  CommandTable[Opcode::ObjDel] = &DeleteObjectCommand;
+  CommandTable[Opcode::ObjIn] = &MoveObjectCommand;
+  CommandTable[Opcode::Face] = &Face;
+  CommandTable[Opcode::Obj] = &ObjectValues;
+  CommandTable[Opcode::Scroll] = &Scroll;
+  CommandTable[Opcode::BgZoom] = &Zoom;
 }
 
 }  // namespace orvo

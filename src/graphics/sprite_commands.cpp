@@ -50,7 +50,7 @@ int MoveCommand(OperandReader& r) {  // IN_SPR, OUT_SPR, MOV_SPR: b slot, s dura
   const int duration = r.Short();
   const int x = r.Short();
   const int y = r.Short();
-  if (!r.truncated) MoveSprite(r.opcode - 80, slot, duration, x, y);
+  if (!r.truncated) MoveSprite(r.opcode - Opcode::InSpr, slot, duration, x, y);
   return StepEnd::Stop;
 }
 
@@ -107,16 +107,18 @@ int TableCommand(OperandReader& r) {  // SET_SPR: b form; forms 0..2: b n, n x s
 }  // namespace
 
 void InstallSpriteCommands() {
-  CommandTable[18] = &LineUpCommand;
-  CommandTable[19] = &ClearCommand;
-  CommandTable[43] = &BringCommand;
-  CommandTable[80] = CommandTable[81] = CommandTable[82] = &MoveCommand;
-  CommandTable[85] = &PositionCommand;
-  CommandTable[87] = &CharacterCommand;
-  CommandTable[88] = &DeleteCommand;
-  CommandTable[93] = &AlphaCommand;
-  CommandTable[94] = &ZoomCommand;
-  CommandTable[104] = &TableCommand;
+  CommandTable[Opcode::Spr] = &LineUpCommand;
+  CommandTable[Opcode::Clrs] = &ClearCommand;
+  CommandTable[Opcode::Bring] = &BringCommand;
+  CommandTable[Opcode::InSpr] = &MoveCommand;
+  CommandTable[Opcode::OutSpr] = &MoveCommand;
+  CommandTable[Opcode::MovSpr] = &MoveCommand;
+  CommandTable[Opcode::PosSpr] = &PositionCommand;
+  CommandTable[Opcode::Char] = &CharacterCommand;
+  CommandTable[Opcode::DelChar] = &DeleteCommand;
+  CommandTable[Opcode::TransSpr] = &AlphaCommand;
+  CommandTable[Opcode::ZoomSpr] = &ZoomCommand;
+  CommandTable[Opcode::SetSpr] = &TableCommand;
 }
 
 }  // namespace orvo

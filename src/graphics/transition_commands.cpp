@@ -42,10 +42,10 @@ int MaskFadeCommand(OperandReader& r) {
 }  // namespace
 
 void InstallTransitionCommands() {
-  CommandTable[46] = &MaskCommand;
-  CommandTable[68] = &MakeMaskCommand;
-  CommandTable[79] = &UpdateCommand;
-  CommandTable[86] = &MaskFadeCommand;
+  CommandTable[Opcode::Mask] = &MaskCommand;
+  CommandTable[Opcode::MakeMask] = &MakeMaskCommand;
+  CommandTable[Opcode::Update] = &UpdateCommand;
+  CommandTable[Opcode::MFade] = &MaskFadeCommand;
 }
 
 }  // namespace orvo

@@ -52,7 +52,7 @@ void FinishInstruction(State& s) {
     // A length byte of only the low 8 bits would make skipping land inside
     // the operands; a placeholder keeps every instruction start reachable.
     s.code.resize(s.opcodeAt);
-    EmitByte(s, op::kPlaceholder);
+    EmitByte(s, Opcode::Placeholder);
     length = 1;
     std::erase_if(s.pending, [&](const PendingRef& r) { return r.offset >= s.opcodeAt; });
   }
@@ -204,12 +204,12 @@ void CompileLabel(State& s, std::string_view name) {
     s.labelOffsets.push_back(s.opcodeAt + 2);
     s.labelIndex.emplace(key, index);
   }
-  EmitByte(s, op::kLabel);
+  EmitByte(s, Opcode::Label);
   EmitByte(s, static_cast<uint8_t>(index));
 }
 
 void CompileChoice(State& s, std::string_view rest) {
-  EmitByte(s, op::kChoice);
+  EmitByte(s, Opcode::Choice);
   if (!rest.empty() && rest[0] == '(') {
     const size_t close = rest.find(')');
     const std::string_view condition =
@@ -229,22 +229,22 @@ void CompileNameLine(State& s, std::string_view rest) {
     const std::string narrow = "$" + std::string(1, static_cast<char>('0' + n));
     const std::string wide = std::string(kWideDollar) + std::string(kWideDigits.substr(2 * n, 2));
     if (rest == narrow || rest == wide) {
-      EmitByte(s, op::kPlayerName);
+      EmitByte(s, Opcode::PlayerName);
       EmitByte(s, n);
       return;
     }
   }
-  EmitByte(s, op::kName);
+  EmitByte(s, Opcode::Name);
   EmitString(s, rest);
 }
 
 void CompileBlockOpen(State& s, std::string_view line) {
   if (s.depth >= kMaxBlockDepth) {
     Report(s, std::string(msg::kBlocksTooDeep) + std::string(line));
-    EmitByte(s, op::kPlaceholder);
+    EmitByte(s, Opcode::Placeholder);
     return;
   }
-  EmitByte(s, op::kBlockOpen);
+  EmitByte(s, Opcode::BlockOpen);
   EmitByte(s, s.blocks[s.depth].kind);
   EmitU16(s, 0);
   s.blocks[s.depth].afterTarget = static_cast<uint32_t>(s.code.size());
@@ -254,12 +254,12 @@ void CompileBlockOpen(State& s, std::string_view line) {
 void CompileBlockClose(State& s, std::string_view line) {
   if (s.depth <= 0) {
     Report(s, std::string(msg::kBadBlock) + std::string(line));
-    EmitByte(s, op::kPlaceholder);
+    EmitByte(s, Opcode::Placeholder);
     return;
   }
   --s.depth;
   const BlockLevel& level = s.blocks[s.depth];
-  EmitByte(s, op::kBlockClose);
+  EmitByte(s, Opcode::BlockClose);
   EmitByte(s, level.kind);
   EmitU16(s,
           static_cast<uint16_t>(level.kind == block::kLoop ? level.loopStart : level.afterTarget));
@@ -277,7 +277,7 @@ void CompileTextLine(State& s, std::string_view line) {
     text.remove_suffix(2);
     s.autoWait = AutoWait::None;
   }
-  EmitByte(s, op::kText);
+  EmitByte(s, Opcode::Text);
   EmitString(s, text);
 }
 
@@ -301,7 +301,7 @@ std::string PreprocessLine(const State& s, std::string_view stripped) {
 void CompileEmptyLine(State& s) {
   BeginInstruction(s);
   const bool wait = s.options.textWaitMode == 2 && s.textLine;
-  EmitByte(s, wait ? op::kPageWait : op::kEmpty);
+  EmitByte(s, wait ? Opcode::PageWait : Opcode::Empty);
   // Not FinishInstruction's mark handling: an empty line keeps the mark of
   // an inserted wait, so a SELECT after it still finds that mark.
   s.code[s.opcodeAt - 1] = 1;
@@ -331,11 +331,11 @@ void CompileCodeLine(State& s, const std::string& substituted) {
   const std::string_view rest = std::string_view(line).substr(1);
   switch (line[0]) {
     case '!':
-      EmitByte(s, op::kAssign);
+      EmitByte(s, Opcode::Assign);
       EmitExpression(s, rest);
       break;
     case '#': {
-      EmitByte(s, op::kRemark);
+      EmitByte(s, Opcode::Remark);
       EmitString(s, UpperAscii(line));
       std::string name, value;
       if (SplitDefinition(line, &name, &value)) {
@@ -350,7 +350,7 @@ void CompileCodeLine(State& s, const std::string& substituted) {
       break;
     case '/':
     case ';':
-      EmitByte(s, op::kRemark);
+      EmitByte(s, Opcode::Remark);
       EmitU16(s, 0xFFFF);
       break;
     case ':':
@@ -360,10 +360,10 @@ void CompileCodeLine(State& s, const std::string& substituted) {
       CompileChoice(s, rest);
       break;
     case '=':
-      EmitByte(s, op::kClickWait);
+      EmitByte(s, Opcode::ClickWait);
       break;
     case '\\':
-      EmitByte(s, op::kPageWait);
+      EmitByte(s, Opcode::PageWait);
       break;
     case '>':
       CompileNameLine(s, rest);
@@ -445,7 +445,7 @@ void CompileLine(State& s, const std::string& raw, std::optional<Checkpoint>* pr
   if (s.autoWait == AutoWait::Owed) {
     // The wait carries this line's index, and this line's pending branch
     // references resolve after it, to the line's own first instruction.
-    EmitSimpleInstruction(s, s.options.textWaitMode == 0 ? op::kPageWait : op::kPlaceholder);
+    EmitSimpleInstruction(s, s.options.textWaitMode == 0 ? Opcode::PageWait : Opcode::Placeholder);
     s.autoWait = AutoWait::JustInserted;
     // Read afresh: the substitution sees the same definitions, so the text
     // is the same.
@@ -553,7 +553,7 @@ CompileResult CompileScript(std::string_view /*name*/, std::string_view sourceCp
     // The script was cut short; it still ends as every script does.
     s.lineIndex = static_cast<int>(lines.size()) - 1;
     BeginInstruction(s);
-    EmitByte(s, op::kEnd);
+    EmitByte(s, Opcode::End);
     FinishInstruction(s);
   }
   if (s.depth > 0 && !lines.empty()) {

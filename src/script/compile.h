@@ -64,6 +64,15 @@ std::vector<uint8_t> CompileExpression(std::string_view text,
 // ending at a NUL byte; a final line break adds no empty line.
 std::vector<std::string> SplitSourceLines(std::string_view text);
 
+// The command table in matching order: each entry's word (with the trailing
+// blank an entry needs) and the opcode it writes. The block commands SELECT,
+// CLICKMAP, SWITCH and CJMP are recognised before the table.
+struct CommandEntry {
+  std::string_view word;
+  uint8_t opcode = 0;
+};
+std::vector<CommandEntry> CommandEntries();
+
 // "NAME(LINE):(COMPILE) TEXT" with the 1-based line, for people.
 std::string FormatCompileMessage(std::string_view name, const CompileMessage& message);
 

@@ -11,32 +11,9 @@
 
 #include "archive/fields/sub.h"
 #include "script/compile.h"
+#include "script/image/opcodes.h"
 
 namespace orvo::compiler {
-
-// Opcodes the compiler writes by name; the command table carries the rest.
-namespace op {
-inline constexpr uint8_t kPlaceholder = 0;
-inline constexpr uint8_t kText = 1;
-inline constexpr uint8_t kRemark = 2;
-inline constexpr uint8_t kEmpty = 3;
-inline constexpr uint8_t kPageWait = 4;
-inline constexpr uint8_t kClickWait = 5;
-inline constexpr uint8_t kAssign = 6;
-inline constexpr uint8_t kLabel = 7;
-inline constexpr uint8_t kBlockOpen = 8;
-inline constexpr uint8_t kBlockClose = 9;
-inline constexpr uint8_t kChoice = 10;
-inline constexpr uint8_t kPlayerName = 12;
-inline constexpr uint8_t kName = 13;
-inline constexpr uint8_t kUnknownCommand = 14;
-inline constexpr uint8_t kIf = 29;
-inline constexpr uint8_t kSelect = 33;
-inline constexpr uint8_t kClickMap = 34;
-inline constexpr uint8_t kSwitch = 42;
-inline constexpr uint8_t kCjmp = 52;
-inline constexpr uint8_t kEnd = 31;
-}  // namespace op
 
 namespace block {
 inline constexpr uint8_t kPlain = 0;

@@ -57,8 +57,8 @@ int Until(OperandReader& r) {
 }  // namespace
 
 void InstallWaitCommands() {
-  CommandTable[38] = &Sleep;
-  CommandTable[39] = &Until;
+  CommandTable[Opcode::Sleep] = &Sleep;
+  CommandTable[Opcode::Until] = &Until;
 }
 
 }  // namespace orvo

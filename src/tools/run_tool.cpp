@@ -51,33 +51,11 @@ static bool WriteText(const std::string& path, const std::string& text) {
   return platform::WriteFileAtomic(path, text.data(), text.size());
 }
 
-// The run's sound as a 44100 Hz 16-bit stereo WAV file, 16 ms a pass. No
-// channel plays yet, so the mix is silence of the run's length.
-static bool WriteAudio(const std::string& path, int32_t passes) {
-  const uint32_t frames = static_cast<uint32_t>(passes) * 44100u * 16u / 1000u;
-  const uint32_t dataBytes = frames * 4;
-  std::string wav;
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  auto u16 = [&](uint16_t v) {
-    wav += static_cast<char>(v & 0xFF);
-    wav += static_cast<char>(v >> 8);
-  };
-  wav += "RIFF";
-  u32(36 + dataBytes);
-  wav += "WAVEfmt ";
-  u32(16);
-  u16(1);  // PCM
-  u16(2);
-  u32(44100);
-  u32(44100 * 4);
-  u16(4);
-  u16(16);
-  wav += "data";
-  u32(dataBytes);
-  wav.append(dataBytes, '\0');
-  return WriteText(path, wav);
+// A WAV file's 32-bit sizes hold about 6.7 hours of 44100 Hz stereo: 16 ms
+// a pass gives round(passes × 705.6) frames of 4 bytes.
+static bool AudioFitsWav(int32_t passes) {
+  const uint64_t frames = (uint64_t{static_cast<uint32_t>(passes)} * 7056 + 5) / 10;
+  return frames * 4 + 36 <= UINT32_MAX;
 }
 
 int RunRunCommand(const std::vector<std::string>& args) {
@@ -142,6 +120,11 @@ int RunRunCommand(const std::vector<std::string>& args) {
       return 1;
     }
     if (!options.seed) options.seed = 0;
+    if (!audioFile.empty()) {
+      if (!AudioFitsWav(options.frames))
+        return Usage("--audio holds at most 1521742 frames (a WAV file's size limit)");
+      platform::KeepHeadlessAudio(true);
+    }
     ScriptInstructionCap = kHeadlessInstructionCap;
   } else if (!shots.empty() || !states.empty() || !inputFile.empty() || !audioFile.empty()) {
     return Usage("--input, --shot, --state and --audio need --headless");
@@ -165,7 +148,7 @@ int RunRunCommand(const std::vector<std::string>& args) {
   const int status = RunGame(options);
   ScriptInstructionCap = 0;
   if (status != 0) return status;
-  if (!audioFile.empty() && !WriteAudio(audioFile, options.frames)) {
+  if (!audioFile.empty() && !platform::WriteHeadlessAudio(audioFile)) {
     std::fprintf(stderr, "orvo run: %s: cannot write the audio\n", audioFile.c_str());
     writeFailed = true;
   }

@@ -109,36 +109,37 @@ TEST_P(DefaultCommand, ConsumesItsOperandsAndEndsItsStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, DefaultCommand,
-    ::testing::Values(DefaultCase{"Remark", 2, {0, 0}, 0, 1, 0},
-                      DefaultCase{"PageWait", 4, {}, 1, 0, 0},
-                      DefaultCase{"BgWithoutTransition", 16, {0, 0, 0}, 0, 0, 0},
-                      DefaultCase{"BgWithTransition", 16, {9, 0, 0}, 1, 0, 1},
-                      DefaultCase{"SprNames", 18, {0, 3, 0, 0, 0xFF, 0xFF, 0, 0}, 0, 0, 0},
-                      DefaultCase{"WatchOn", 57, {255}, 0, 0, 0},
-                      DefaultCase{"WatchSlot", 57, {3, 0x10, 0x27}, 0, 0, 0},
-                      DefaultCase{"ObjSet", 59, {1, 0, 0, 5, 0, 6, 0, 2}, 0, 1, 0},
-                      DefaultCase{"Face0", 71, {0, 0, 0}, 0, 1, 0},
-                      DefaultCase{"FaceFaded", 71, {4, 0, 0}, 0, 0, 0},
-                      DefaultCase{"Vsync", 72, {}, 1, 0, 1},
-                      DefaultCase{"Obj", 73, {3, 1, 0, 2, 0, 3, 0}, 0, 0, 0},
-                      DefaultCase{"BgZoomInstant", 99, {1, 0, 0, 0, 3, 0, 4, 0}, 0, 1, 0},
-                      DefaultCase{"ReadFlag", 102, {1, 1, 0, 0, 0, 9, 0, 0, 0}, 0, 0, 0},
-                      DefaultCase{"SetSprReset", 104, {3}, 0, 0, 0},
-                      DefaultCase{"SetSprTable", 104, {0, 2, 1, 0, 2, 0}, 0, 0, 0},
-                      DefaultCase{"FlagSet2", 112, {2, 2, 10, 0, 0, 0, 5, 0}, 0, 0, 0},
-                      DefaultCase{"SyncSprite", 116, {100, 0, 1, 0, 0, 1, 0, 2, 0}, 0, 0, 0},
-                      DefaultCase{"SyncWait", 116, {100, 0, 6}, 0, 0, 0},
-                      DefaultCase{"Unused200", 200, {}, 0, 0, 0}),
+    ::testing::Values(
+        DefaultCase{"Remark", Opcode::Remark, {0, 0}, 0, 1, 0},
+        DefaultCase{"PageWait", Opcode::PageWait, {}, 1, 0, 0},
+        DefaultCase{"BgWithoutTransition", Opcode::Bg, {0, 0, 0}, 0, 0, 0},
+        DefaultCase{"BgWithTransition", Opcode::Bg, {9, 0, 0}, 1, 0, 1},
+        DefaultCase{"SprNames", Opcode::Spr, {0, 3, 0, 0, 0xFF, 0xFF, 0, 0}, 0, 0, 0},
+        DefaultCase{"WatchOn", Opcode::Watch, {255}, 0, 0, 0},
+        DefaultCase{"WatchSlot", Opcode::Watch, {3, 0x10, 0x27}, 0, 0, 0},
+        DefaultCase{"ObjSet", Opcode::ObjSet, {1, 0, 0, 5, 0, 6, 0, 2}, 0, 1, 0},
+        DefaultCase{"Face0", Opcode::Face, {0, 0, 0}, 0, 1, 0},
+        DefaultCase{"FaceFaded", Opcode::Face, {4, 0, 0}, 0, 0, 0},
+        DefaultCase{"Vsync", Opcode::Vsync, {}, 1, 0, 1},
+        DefaultCase{"Obj", Opcode::Obj, {3, 1, 0, 2, 0, 3, 0}, 0, 0, 0},
+        DefaultCase{"BgZoomInstant", Opcode::BgZoom, {1, 0, 0, 0, 3, 0, 4, 0}, 0, 1, 0},
+        DefaultCase{"ReadFlag", Opcode::ReadFlag, {1, 1, 0, 0, 0, 9, 0, 0, 0}, 0, 0, 0},
+        DefaultCase{"SetSprReset", Opcode::SetSpr, {3}, 0, 0, 0},
+        DefaultCase{"SetSprTable", Opcode::SetSpr, {0, 2, 1, 0, 2, 0}, 0, 0, 0},
+        DefaultCase{"FlagSet2", Opcode::FlagSet2, {2, 2, 10, 0, 0, 0, 5, 0}, 0, 0, 0},
+        DefaultCase{"SyncSprite", Opcode::Sync, {100, 0, 1, 0, 0, 1, 0, 2, 0}, 0, 0, 0},
+        DefaultCase{"SyncWait", Opcode::Sync, {100, 0, 6}, 0, 0, 0},
+        DefaultCase{"Unused200", 200, {}, 0, 0, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(InterpreterTest, InstalledHandlerGetsItsOperands) {
   static std::string played;
-  CommandTable[21] = [](OperandReader& r) {
+  CommandTable[Opcode::Se] = [](OperandReader& r) {
     played = r.Str();
     return static_cast<int>(StepEnd::Hold);
   };
   Assembler a;
-  a.Ins(21, a.StrOperand("CHIME"));
+  a.Ins(Opcode::Se, a.StrOperand("CHIME"));
   a.Assign(Set(V(1), 1));
   Start(a);
   EXPECT_EQ(ExecuteInstruction(), 0);

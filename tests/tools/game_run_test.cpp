@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -209,6 +210,44 @@ TEST(GameRun, TimedWaitHoldsTheScript) {
       EXPECT_EQ(state.find("\"V1\""), std::string::npos) << state;
     }
   }
+}
+
+}  // namespace
+}  // namespace orvo
+
+namespace orvo {
+namespace {
+
+// --audio writes the run's mix: 44100 Hz 16-bit stereo, round(N × 705.6)
+// frames for N passes (silence while nothing plays).
+TEST(GameRun, AudioHoldsSixteenMillisecondsAPass) {
+  Game game = BuildGame({{"_start", "; wait\n=\n"}});
+  for (int frames : {1, 5, 64}) {
+    const fs::path wav = game.folder / ("run" + std::to_string(frames) + ".wav");
+    std::string out;
+    ASSERT_EQ(test::RunOrvo({"run", game.folder.string(), "--headless", "--frames",
+                             std::to_string(frames), "--audio", wav.string()},
+                            &out),
+              0)
+        << out;
+    const std::vector<uint8_t> bytes = test::ReadFile(wav);
+    const size_t mixFrames = static_cast<size_t>((frames * 7056 + 5) / 10);
+    ASSERT_EQ(bytes.size(), 44 + mixFrames * 4);
+    const auto le32 = [&](size_t at) {
+      return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t{bytes[at + 3]} << 24;
+    };
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(le32(24), 44100u);
+    EXPECT_EQ(bytes[22], 2);   // channels
+    EXPECT_EQ(bytes[34], 16);  // bits
+    EXPECT_EQ(le32(40), mixFrames * 4);
+    EXPECT_TRUE(std::all_of(bytes.begin() + 44, bytes.end(), [](uint8_t b) { return b == 0; }));
+  }
+  std::string out;
+  EXPECT_EQ(test::RunOrvo({"run", game.folder.string(), "--headless", "--frames", "1521743",
+                           "--audio", (game.folder / "long.wav").string()},
+                          &out),
+            2);
 }
 
 }  // namespace

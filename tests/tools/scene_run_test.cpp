@@ -63,12 +63,15 @@ struct SceneResult {
 };
 
 // Builds the game from one script (and further script files by name) and
-// runs it headless, keeping the shots and states of the given frames.
+// runs it headless, keeping the shots and states of the given frames. Screen
+// size code 0 is 640x480, 1 800x600.
 SceneResult BuildAndRun(const std::string& script, int frames, const std::vector<int>& keep,
-                        const std::map<std::string, std::string>& scripts = {}) {
+                        const std::map<std::string, std::string>& scripts = {},
+                        int screenSizeCode = 0) {
   const fs::path dir = test::ScratchDir();
   const fs::path source = dir / "src", game = dir / "game";
-  test::WriteText(source / "config.ini", "gameTitle = \"Scene\"\nscreenSizeCode = 0\n");
+  test::WriteText(source / "config.ini", "gameTitle = \"Scene\"\nscreenSizeCode = " +
+                                             std::to_string(screenSizeCode) + "\n");
   test::WriteText(source / "scripts" / "_DEF.S", "; definitions\n");
   test::WriteText(source / "scripts" / "_start.S", script);
   for (const auto& [name, text] : scripts) test::WriteText(source / "scripts" / name, text);
@@ -265,6 +268,22 @@ TEST(SceneRun, BackgroundSetPartsSurviveAJump) {
   EXPECT_EQ(run.shots[10].at(25, 25), kMagenta);  // the part, shown again
   EXPECT_EQ(run.shots[10].at(10, 100), kRed);     // the base
   EXPECT_EQ(run.shots[10].at(320, 400), kGreen);  // the sprite
+}
+
+TEST(SceneRun, AnEmptySpriteNameLeavesItsSlotEmpty) {
+  // Three names on 800 pixels stand at 150, 400 and 650; the empty middle
+  // one draws nothing, and the line-up fades in with transition 2.
+  SceneResult run = BuildAndRun("; empty slot\n@BG BLUE,0\n@SPR SA,,SC,2\n=\n", 20, {0, 19}, {}, 1);
+  EXPECT_TRUE(Has(run.states[0], "\"transition\": 2")) << run.states[0];
+  const std::string& state = run.states[19];
+  EXPECT_TRUE(Has(state, "\"slot\": 0, \"name\": \"SA\"")) << state;
+  EXPECT_TRUE(Has(state, "\"slot\": 2, \"name\": \"SC\"")) << state;
+  EXPECT_FALSE(Has(state, "\"slot\": 1,")) << state;
+  const platform::SoftImage& shot = run.shots[19];
+  ASSERT_EQ(shot.width, 800);
+  EXPECT_EQ(shot.at(100, 400), kGreen);
+  EXPECT_EQ(shot.at(400, 400), kBlue);
+  EXPECT_EQ(shot.at(700, 400), kWhite);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/audio/al_output.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/key_codes.h"
 #include "platform/render/soft_image.h"
@@ -72,6 +73,7 @@ bool DisplayChosen() {
 }
 
 void Close() {
+  CloseOutput();
   if (state.texture) SDL_DestroyTexture(state.texture);
   if (state.renderer) SDL_DestroyRenderer(state.renderer);
   if (state.window) {
@@ -326,12 +328,10 @@ void SetTitle(const std::string& utf8) {
 
 }  // namespace
 
-// Until the sound service is built the device opens nothing and the game is
-// silent, as it is on a machine without sound.
 const AudioDevice kDefaultAudio = {
     .name = "default",
-    .open = [] { return false; },
-    .close = [] {},
+    .open = OpenDefaultOutput,
+    .close = CloseOutput,
     .loopback = false,
 };
 

@@ -37,6 +37,13 @@ class HandleTable {
     return slot >= 0 ? slots_[slot].item.get() : nullptr;
   }
 
+  // Calls f(T&) for every live object, in slot order.
+  template <typename F>
+  void ForEach(F&& f) {
+    for (Slot& s : slots_)
+      if (s.item) f(*s.item);
+  }
+
   // False when the handle is unknown or stale.
   bool Remove(int handle) {
     int slot = Find(handle);
