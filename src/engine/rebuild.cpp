@@ -8,6 +8,7 @@
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
 #include "script/commands.h"
+#include "text/atlas.h"
 #include "text/win.h"
 
 namespace orvo {
@@ -52,10 +53,11 @@ int MemoryClearCommand(OperandReader&) {
 
 void RebuildImageHandles(bool restoreScene) {
   DropSpriteComposites();
-  // Every image kept beside a soft image: the probe, the window parts and
-  // the page's glyph and name images; the choice images join with their
-  // subsystem.
+  // Every image kept beside a soft image: the probe, the shared hiragana,
+  // the window parts and the page's glyph and name images; the choice
+  // images join with their subsystem.
   RemakeProbeImage();
+  MakeHiraganaImages(kHiraganaAfterRebuild);
   RebuildWindowImages();
   EmptyImageCaches();
   RebuildObjectImages();

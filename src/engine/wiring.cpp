@@ -17,6 +17,7 @@
 #include "script/commands.h"
 #include "script/upcalls.h"
 #include "script/wait_commands.h"
+#include "text/glyph_service.h"
 #include "text/message.h"
 #include "text/state/text_state.h"
 #include "text/text_commands.h"
@@ -35,6 +36,7 @@ void InstallCommands() {
   InstallSceneCommands();
   InstallTextCommands();
   WaitSkipMode = [] { return MessageState.skip != 0; };
+  GlyphService = AtlasGlyphService();
 }
 
 void WireScriptUpcalls() {

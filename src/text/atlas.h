@@ -18,6 +18,7 @@
 // Main thread only.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -128,6 +129,9 @@ bool IsCustomCharacter(uint16_t code);
 std::span<const uint8_t> HeartPicture();
 bool HeartSymbolOn();
 
+// Installed fonts that can show the text (CP932 names), read at set-up.
+const std::vector<std::string>& JapaneseFonts();
+
 // Start-up: choose the font, open it, read _FONTSET.OVD when it matches the
 // current settings or else build the atlas (with a progress bar in the window)
 // and write the file. False only when no Japanese font is installed at all
@@ -138,8 +142,8 @@ bool HeartSymbolOn();
 // font change). False when the file could not be written; the atlas in
 // memory is used all the same.
 [[nodiscard]] bool BuildGlyphAtlas();
-// Forgets the atlas, the hiragana images, the custom characters and the font
-// (start-up reset).
+// Forgets the atlas, the hiragana images, the custom characters and the
+// font list (start-up reset). The platform keeps its open fonts.
 void ResetGlyphAtlas();
 
 }  // namespace orvo

@@ -1,13 +1,12 @@
 #pragma once
-// Walking CP932 text a character at a time.
+// Walking CP932 text by byte offsets, for the layout and the backlog text,
+// which cut and insert at character boundaries.
 #include <cstdint>
 #include <string_view>
 
-namespace orvo::cp932 {
+#include "text/text_walk.h"
 
-constexpr bool IsLeadByte(uint8_t b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
+namespace orvo::cp932 {
 
 // Bytes of the character at i: 2 for a lead byte with a byte after it, else 1.
 inline size_t CharBytes(std::string_view s, size_t i) {

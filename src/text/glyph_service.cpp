@@ -18,6 +18,17 @@ GlyphPlanes CellGlyph(uint16_t code) {
   return GlyphService.cell ? GlyphService.cell(code) : GlyphPlanes{};
 }
 
+GlyphServiceTable AtlasGlyphService() {
+  GlyphServiceTable t;
+  t.geometry = &Geometry;
+  t.cell = &AtlasGlyph;
+  t.renderLarge = &RenderLargeGlyph;
+  t.draw = &DrawGlyph;
+  t.drawRect = &DrawGlyphRect;
+  t.image = &GlyphImage;
+  return t;
+}
+
 bool RenderOnDemand(uint16_t code, int size, LargeGlyph* out) {
   return GlyphService.renderLarge && GlyphService.renderLarge(code, size, out);
 }

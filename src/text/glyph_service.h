@@ -25,11 +25,11 @@ struct GlyphServiceTable {
                    int height, uint32_t colour, int opacity) = nullptr;
   // The glyph as a picture of its own (body in the colours, edge in alpha).
   platform::SoftImage (*image)(const GlyphPlanes& glyph) = nullptr;
-  // ORs the glyph into a soft image at (x, y) in the colour.
-  bool (*orInto)(platform::SoftImage& target, const GlyphPlanes& glyph, int x, int y,
-                 uint32_t colour) = nullptr;
 };
 extern GlyphServiceTable GlyphService;
+
+// The table pointed at the glyph atlas (the engine's wiring).
+GlyphServiceTable AtlasGlyphService();
 
 // The table's operations with their empty answers.
 AtlasGeometry CellGeometry();  // the message font size's geometry before set-up

@@ -2,8 +2,10 @@
 
 #include "archive/file.h"
 #include "graphics/lifecycle.h"
+#include "text/atlas.h"
 #include "text/glyph_service.h"
 #include "text/message.h"
+#include "text/system_text.h"
 #include "text/upcalls.h"
 #include "text/win.h"
 
@@ -11,6 +13,8 @@ namespace orvo {
 
 void ResetTextAtStartup() {
   ResetGraphicsAtStartup();
+  ResetGlyphAtlas();
+  ResetSystemText();
   ResetMessagePage();
   ReleaseSystemParts();
   SystemParts = {};

@@ -12,6 +12,7 @@
 #include "text/message.h"
 #include "text/message_internal.h"
 #include "text/state/text_state.h"
+#include "text/text_draw.h"
 
 namespace orvo {
 
@@ -90,23 +91,6 @@ void ClearNameImage() {
     std::fill(image->pixels.begin(), image->pixels.end(), 0u);
   platform::DeleteImageHandle(SpeakerName.image);
   SpeakerName.image = -1;
-}
-
-// Glyph by glyph from x, advancing pitch / 2 per half-width unit; stops
-// before a glyph that would pass the right edge.
-void DrawNameText(platform::SoftImage& image, std::string_view text, int x, int pitch,
-                  uint32_t colour) {
-  if (!GlyphService.orInto) return;
-  for (size_t i = 0; i < text.size();) {
-    const size_t n = cp932::CharBytes(text, i);
-    const GlyphPlanes glyph = CellGlyph(cp932::CharCode(text, i));
-    if (!glyph.empty()) {
-      if (x + glyph.width > image.width) return;
-      (void)GlyphService.orInto(image, glyph, x, 0, colour);
-    }
-    x += static_cast<int>(n) * pitch / 2;
-    i += n;
-  }
 }
 
 }  // namespace
@@ -189,7 +173,7 @@ void SetSpeakerName(std::string_view name, uint32_t colour) {
   const int pitch = Config.textWindow[0].charPitch;
   const int length = static_cast<int>(name.size());
   const int x = Config.centreSpeakerName != 0 ? width / 2 - length * pitch / 4 - pitch / 2 : 0;
-  DrawNameText(*image, name, x, pitch, colour);
+  (void)DrawTextInto(*image, name, x, 0, colour, pitch);
   SpeakerName.image = platform::MakeImageHandle(SpeakerName.softImage);
 }
 

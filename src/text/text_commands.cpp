@@ -8,6 +8,7 @@
 #include "engine/state/global.h"
 #include "engine/state/settings.h"
 #include "script/commands.h"
+#include "script/image/opcodes.h"
 #include "script/interpreter.h"
 #include "text/message.h"
 #include "text/state/text_state.h"
@@ -16,23 +17,6 @@
 namespace orvo {
 
 namespace {
-
-namespace Op {
-enum : int {
-  MessageLine = 1,
-  PageWait = 4,
-  ClickWait = 5,
-  PlayerName = 12,
-  Name = 13,
-  WindowOpen = 36,
-  WindowClose = 37,
-  WindowShown = 69,  // TW_SET
-  Click = 83,
-  ClosePage = 84,  // CLS
-  ChangeWindow = 91,
-  WindowMode = 92,
-};
-}
 
 // CLICK and the click wait count the auto countdown as for this many bytes.
 constexpr int32_t kClickWaitLength = 20;
@@ -88,7 +72,7 @@ int Name(OperandReader& r) {
 int WindowOpen(OperandReader& r) {
   const int16_t ms = r.Short();
   if (r.truncated) return StepEnd::Stop;
-  if (r.opcode == Op::WindowOpen)
+  if (r.opcode == Opcode::WinOpen)
     OpenWindow(ms);
   else
     CloseWindow(ms);
@@ -132,18 +116,18 @@ int WindowMode(OperandReader& r) {
 }  // namespace
 
 void InstallTextCommands() {
-  CommandTable[Op::MessageLine] = &MessageLine;
-  CommandTable[Op::PageWait] = &PageWait;
-  CommandTable[Op::ClickWait] = &ClickWait;
-  CommandTable[Op::PlayerName] = &PlayerName;
-  CommandTable[Op::Name] = &Name;
-  CommandTable[Op::WindowOpen] = &WindowOpen;
-  CommandTable[Op::WindowClose] = &WindowOpen;
-  CommandTable[Op::WindowShown] = &WindowShown;
-  CommandTable[Op::Click] = &Click;
-  CommandTable[Op::ClosePage] = &ClosePage;
-  CommandTable[Op::ChangeWindow] = &ChangeWindow;
-  CommandTable[Op::WindowMode] = &WindowMode;
+  CommandTable[Opcode::Text] = &MessageLine;
+  CommandTable[Opcode::PageWait] = &PageWait;
+  CommandTable[Opcode::ClickWait] = &ClickWait;
+  CommandTable[Opcode::PlayerName] = &PlayerName;
+  CommandTable[Opcode::Name] = &Name;
+  CommandTable[Opcode::WinOpen] = &WindowOpen;
+  CommandTable[Opcode::WinClose] = &WindowOpen;
+  CommandTable[Opcode::TwSet] = &WindowShown;
+  CommandTable[Opcode::Click] = &Click;
+  CommandTable[Opcode::Cls] = &ClosePage;
+  CommandTable[Opcode::ChgTw] = &ChangeWindow;
+  CommandTable[Opcode::TwMode] = &WindowMode;
 }
 
 }  // namespace orvo

@@ -320,20 +320,14 @@ TEST_F(Reveal, SpeakerNameOutlivesItsPageUntilTheNextMessage) {
   EXPECT_TRUE(SpeakerName.text.empty());
 }
 
-TEST_F(Reveal, SpeakerNameIsDrawnIntoItsImage) {
-  static std::vector<int> xs;
-  xs.clear();
-  GlyphService.orInto = [](platform::SoftImage&, const GlyphPlanes&, int x, int, uint32_t) {
-    xs.push_back(x);
-    return true;
-  };
+TEST_F(Reveal, SpeakerNameHasItsImage) {
   Config.namePlate.imageWidth = 200;
   Config.namePlate.imageHeight = 40;
-  Config.centreSpeakerName = 1;
   SetSpeakerName(Sj("遥香"), 0xFFFFFF);
-  // Centred: 200 / 2 - 4 x 24 / 4 - 24 / 2, then 24 a character.
-  EXPECT_EQ(xs, (std::vector<int>{100 - 24 - 12, 100 - 24 - 12 + 24}));
-  EXPECT_GE(SpeakerName.image, 0);
+  int w = 0, h = 0;
+  EXPECT_TRUE(platform::ImageHandleSize(SpeakerName.image, &w, &h));
+  EXPECT_EQ(w, 200);
+  EXPECT_EQ(h, 40);
   SetSpeakerName("", 0xFFFFFF);
   EXPECT_EQ(SpeakerName.state, NameState::None);
 }

@@ -166,6 +166,14 @@ bool WriteFileAtomic(const fs::path& path, const void* data, size_t size) {
   return true;
 }
 
+fs::path CacheFolder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache && cache[0] == '/') return fs::path(cache) / "orvo";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return fs::path(home) / ".cache" / "orvo";
+  return {};
+}
+
 std::string SafeFileComponent(std::string_view name) {
   std::string safe;
   safe.reserve(name.size());

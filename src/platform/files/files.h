@@ -37,6 +37,10 @@ bool WriteFileAtomic(const std::filesystem::path& path, const void* data, size_t
 // control bytes and leading dots become `_`; never empty.
 std::string SafeFileComponent(std::string_view name);
 
+// The user's cache folder for the engine: $XDG_CACHE_HOME/orvo, else
+// ~/.cache/orvo (absolute paths only); empty when neither is known. Not made.
+std::filesystem::path CacheFolder();
+
 // The private temporary folder (mkdtemp, mode 0700), made on first use and
 // removed with its contents at exit.
 const std::filesystem::path& TempFolder();
