@@ -210,7 +210,8 @@ SoftImage ClickWaitStrip() {
     const int x0 = f * kSide, top = 4 + 2 * f;
     for (int y = 0; y < 10; ++y) {
       const int half = 9 - y;
-      Box(image, x0 + 12 - half - 1, top + y, x0 + 12 + half + 1, top + y + 1, Argb(255, 40, 40, 70));
+      Box(image, x0 + 12 - half - 1, top + y, x0 + 12 + half + 1, top + y + 1,
+          Argb(255, 40, 40, 70));
       Box(image, x0 + 12 - half, top + y, x0 + 12 + half, top + y + 1, Argb(255, 255, 230, 140));
     }
   }
@@ -221,7 +222,8 @@ SoftImage ClickWaitStrip() {
 enum class ButtonIcon { Skip, Auto, Hide };
 
 SoftImage QuickButton(ButtonIcon icon, int look) {
-  const uint32_t fills[] = {Argb(170, 40, 50, 90), Argb(230, 80, 100, 170), Argb(240, 200, 150, 60)};
+  const uint32_t fills[] = {Argb(170, 40, 50, 90), Argb(230, 80, 100, 170),
+                            Argb(240, 200, 150, 60)};
   SoftImage image = RoundedPanel(48, 24, 11, fills[look], Argb(230, 200, 210, 240), 2);
   const uint32_t ink = Argb(255, 250, 250, 255);
   switch (icon) {
