@@ -22,7 +22,7 @@ namespace {
 constexpr int kMessageSize = 26;
 
 // A scratch game folder with its settings in code, once per run.
-bool PrepareGame() {
+void PrepareGame() {
   static const bool ready = [] {
     const std::filesystem::path game = std::filesystem::temp_directory_path() / "orvo_bench_atlas";
     std::filesystem::create_directories(game);
@@ -34,16 +34,21 @@ bool PrepareGame() {
     Registry.messageFontSize = kMessageSize;
     return true;
   }();
-  return ready;
+  (void)ready;
+}
+
+// The atlas set up afresh (built the first time, read from its file after);
+// false, with the benchmark marked skipped, without a Japanese font.
+bool FreshAtlas(benchmark::State& state) {
+  PrepareGame();
+  ResetGlyphAtlas();
+  if (SetUpGlyphAtlas()) return true;
+  state.SkipWithError("no Japanese font installed");
+  return false;
 }
 
 void BM_BuildAtlasCells(benchmark::State& state) {
-  PrepareGame();
-  ResetGlyphAtlas();
-  if (!SetUpGlyphAtlas()) {
-    state.SkipWithError("no Japanese font installed");
-    return;
-  }
+  if (!FreshAtlas(state)) return;
   const AtlasGeometry g = Geometry();
   std::vector<uint8_t> cells(static_cast<size_t>(kAtlasCellCount) * g.cellBytes);
   for (auto _ : state) {
@@ -56,12 +61,7 @@ BENCHMARK(BM_BuildAtlasCells)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The four blur passes of every inked cell of an atlas already built.
 void BM_EdgePlanes(benchmark::State& state) {
-  PrepareGame();
-  ResetGlyphAtlas();
-  if (!SetUpGlyphAtlas()) {
-    state.SkipWithError("no Japanese font installed");
-    return;
-  }
+  if (!FreshAtlas(state)) return;
   const AtlasGeometry g = Geometry();
   const int w = g.cellWidth, h = g.cellHeight;
   std::vector<uint8_t> edge(static_cast<size_t>(w) * h), work(edge.size());
@@ -88,12 +88,7 @@ BENCHMARK(BM_EdgePlanes)->Unit(benchmark::kMillisecond);
 
 // Mapping the file and checking its length and header.
 void BM_MapFontsetFile(benchmark::State& state) {
-  PrepareGame();
-  ResetGlyphAtlas();
-  if (!SetUpGlyphAtlas()) {
-    state.SkipWithError("no Japanese font installed");
-    return;
-  }
+  if (!FreshAtlas(state)) return;
   const std::filesystem::path path = FontsetPathInGameFolder();
   const AtlasGeometry g = Geometry();
   const std::string name = Registry.fontName;
@@ -110,12 +105,7 @@ BENCHMARK(BM_MapFontsetFile)->Unit(benchmark::kMicrosecond);
 // The whole start-up set-up with the file present: font list, font, file,
 // the overrides of the heart cell and the 83 hiragana images.
 void BM_SetUpFromFile(benchmark::State& state) {
-  PrepareGame();
-  ResetGlyphAtlas();
-  if (!SetUpGlyphAtlas()) {
-    state.SkipWithError("no Japanese font installed");
-    return;
-  }
+  if (!FreshAtlas(state)) return;
   for (auto _ : state) {
     ResetGlyphAtlas();
     benchmark::DoNotOptimize(SetUpGlyphAtlas());

@@ -76,21 +76,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 6) return 0;
   InstallGlyphs();
   ClearScriptErrors();
-  SystemFlags[MessageFlag::charsPerLine] = data[0] % 41;  // 0 included
-  SystemFlags[MessageFlag::rowsPerPage] = data[1] % 9;
-  SystemFlags[MessageFlag::charPitch] = 24;
-  SystemFlags[MessageFlag::linePitch] = 36;
-  SystemFlags[MessageFlag::defaultEffect] = data[2] & 7;
+  SystemFlags[S::charsPerLine] = data[0] % 41;  // 0 included
+  SystemFlags[S::rowsPerPage] = data[1] % 9;
+  SystemFlags[S::charPitch] = 24;
+  SystemFlags[S::linePitch] = 36;
+  SystemFlags[S::defaultGlyphEffect] = data[2] & 7;
   Config.indentLines = data[3] & 1;
   Config.autoLineBreak = (data[3] >> 1) & 1;
   Config.textWaitMode = (data[3] >> 2) & 1;
   Config.rubySize = 10 + (data[3] >> 4);
   Registry.messageFontSize = 8 + data[4] % 89;
-  Variables.g[58] = data[5];
+  Variables.g[G::textSpeed] = data[5];
   MessageState.skip = data[2] >> 7;
   MessageState.autoMode = (data[2] >> 4) & 3;
   GameState.pageClickMark = 0;
-  SystemFlags[MessageFlag::windowShown] = 1;
+  SystemFlags[S::messageWindowShown] = 1;
 
   std::string_view rest(reinterpret_cast<const char*>(data + 6), size - 6);
   while (!rest.empty()) {

@@ -47,7 +47,7 @@ void RunStartup(std::optional<uint32_t> seed) {
   // the global save data read after them overrides what it holds.
   ApplyUserDefaults(Variables.g);
   platform::TempFolder();
-  if (LoadCatalogs()) {
+  if (!LoadCatalogs()) {
     ShowStartupNotice(kMissingFilesNotice);
     FrameTiming.quitRequested = 1;
     return;

@@ -18,10 +18,7 @@ namespace orvo {
 
 namespace {
 
-// G63: the voice goes on when the text advances.
-constexpr int kVoiceContinuesVariable = 63;
-
-bool InPlay() { return SystemFlags[SystemFlag::playContext] != 0; }
+bool InPlay() { return SystemFlags[S::playContext] != 0; }
 
 bool InsideGameScreen() {
   const int w = ScreenInfo.gameWidth > 0 ? ScreenInfo.gameWidth : platform::Frame().width;
@@ -32,7 +29,7 @@ bool InsideGameScreen() {
 
 void SetSkipping(bool on) {
   MessageState.skip = on ? 1 : 0;
-  SystemFlags[SystemFlag::skipHeld] = on ? 1 : 0;
+  SystemFlags[S::skipHeld] = on ? 1 : 0;
 }
 
 // A left click on the message: finish typing, close the page, or end the
@@ -91,17 +88,16 @@ int ScriptPress(int buttons) {
 // the script's waits. Menus and panels join it with their subsystems.
 int HandleMousePress(int buttons) {
   if (InputState.mouseY < 0) return 0;
-  if (GameState.sleepRemainingMs != 0 && SystemFlags[SystemFlag::sleepUninterruptible] == 0)
+  if (GameState.sleepRemainingMs != 0 && SystemFlags[S::effectsUnskippable] == 0)
     GameState.sleepRemainingMs = 0;
-  if ((buttons & 1) != 0 && Variables.g[kVoiceContinuesVariable] == 0)
-    CallUp(TextUpcalls.stopVoice);
+  if ((buttons & 1) != 0 && Variables.g[G::voiceContinues] == 0) CallUp(TextUpcalls.stopVoice);
   if (GameState.pageClickMark == 1) GameState.pageClickMark = 2;
   // An open overlay screen takes every press.
   if (GameState.overlayScreen != OverlayScreen::None) {
     CallUp(OverlayScreenDriver(GameState.overlayScreen).press, buttons);
     return 1;
   }
-  if (SystemFlags[20] != 0) return 0;  // forced auto mode
+  if (SystemFlags[S::forcedAutoMode] != 0) return 0;
   if (GameState.effectBusy == 1) return 0;
   if (GameState.effectBusy == 2) {
     CutTransition();
@@ -149,7 +145,7 @@ int HandleKeyDown(int code) {
     case kKeySpace:
       if (!InPlay()) return 0;
       if (GameState.overlayScreen == OverlayScreen::WindowHidden) return PressWhileHidden(0);
-      if (SystemFlags[SystemFlag::messageWindowShown] == 0) return 0;
+      if (SystemFlags[S::messageWindowShown] == 0) return 0;
       QuickButtonAction(2);
       return 1;
     case kKeyBackspace:
@@ -161,7 +157,7 @@ int HandleKeyDown(int code) {
       QuickButtonAction(4);
       return 1;
     case kKeyS:
-      if (keys.disableQuickSaveLoad != 0 || SystemFlags[SystemFlag::playContext] != 1) return 0;
+      if (keys.disableQuickSaveLoad != 0 || SystemFlags[S::playContext] != 1) return 0;
       QuickButtonAction(5);
       return 1;
     case kKeyL:
@@ -206,7 +202,7 @@ int PollInput() {
   }
 
   const int buttons = backend.mouseButtons();
-  SystemFlags[SystemFlag::mouseButtonsCopy] = buttons;
+  SystemFlags[S::mouseButtonsCopy] = buttons;
   InputState.mouseButtons = buttons;
   const int pressed = buttons & ~InputState.previousButtons;
   const int released = InputState.previousButtons & ~buttons;

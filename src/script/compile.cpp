@@ -184,7 +184,7 @@ bool EndsWithCharacter(std::string_view text, std::string_view ch) {
   size_t last = 0;
   while (i < text.size()) {
     last = i;
-    i += (IsLeadByte(static_cast<uint8_t>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+    i += (IsCp932LeadByte(static_cast<uint8_t>(text[i])) && i + 1 < text.size()) ? 2 : 1;
   }
   return !text.empty() && text.substr(last) == ch;
 }

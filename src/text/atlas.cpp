@@ -90,27 +90,20 @@ bool UseFontsetFile(const std::filesystem::path& path) {
   return true;
 }
 
-// The built file image written beside the game, or where the game folder
-// cannot be written, into the cache; then read back through a mapping so
-// that only the cells in use stay in memory.
-bool WriteBuiltAtlas() {
+// The file streamed beside the game, or where the game folder cannot be
+// written, into the cache; then read through a mapping, so that only the
+// cells in use take memory.
+bool BuildAtlasFile() {
   AtlasRecord& a = Atlas();
   std::filesystem::path path = FontsetPathInGameFolder();
-  bool written = platform::WriteFileAtomic(path, a.built.data(), a.built.size());
+  bool written = WriteAtlasFile(path, a);
   if (!written) {
     path = FontsetPathInCache();
     std::error_code ec;
     if (!path.empty()) std::filesystem::create_directories(path.parent_path(), ec);
-    written = !path.empty() && platform::WriteFileAtomic(path, a.built.data(), a.built.size());
+    written = !path.empty() && WriteAtlasFile(path, a);
   }
-  if (!written) {
-    Notice(std::string(kFontsetFileName) +
-           " cannot be written; the glyph atlas is built again at "
-           "the next start");
-    return false;
-  }
-  UseFontsetFile(path);
-  return true;
+  return written && UseFontsetFile(path);
 }
 
 }  // namespace
@@ -168,12 +161,8 @@ void RenderAtlasOverrides() {
     const int index = AtlasCellIndex(code);
     if (index < 0 || a.overrideOfCell[index] >= 0) continue;
     std::vector<uint8_t> cell(static_cast<size_t>(a.geometry.cellBytes));
-    RenderGlyphPlanes(a.style, code, 0, cell.data(), cell.data() + plane, WorkPlane(plane).data(),
-                      w, h);
-    // A file written from the built image carries them in place.
-    if (!a.built.empty())
-      std::copy(cell.begin(), cell.end(),
-                a.built.begin() + kFontsetHeaderBytes + static_cast<size_t>(index) * cell.size());
+    (void)RenderGlyphPlanes(a.style, code, 0, cell.data(), cell.data() + plane,
+                            WorkPlane(plane).data(), w, h);
     a.overrideOfCell[index] = static_cast<int32_t>(a.overrides.size());
     a.overrides.push_back(std::move(cell));
   }
@@ -207,13 +196,14 @@ bool BuildGlyphAtlas() {
   (void)WriteTitleSettingInt("FONT_Y_ADJ", Registry.fontYAdjust);
   a.cells = nullptr;
   a.mapped.reset();
-  a.built.assign(FontsetFileBytes(a.geometry), 0);
-  WriteFontsetHeader(a.geometry, a.fontName,
-                     std::span<uint8_t, kFontsetHeaderBytes>(a.built.data(), kFontsetHeaderBytes));
-  RenderAtlasCells(a.built.data() + kFontsetHeaderBytes, a.geometry, a.style, true);
-  a.cells = a.built.data() + kFontsetHeaderBytes;
+  a.built = {};
   RenderAtlasOverrides();
-  const bool written = WriteBuiltAtlas();
+  const bool written = BuildAtlasFile();
+  if (!written) {
+    Notice(std::string(kFontsetFileName) +
+           " cannot be written; the glyph atlas is built again at the next start");
+    RenderAtlasInMemory(&a);
+  }
   if (remakeHiragana) MakeHiraganaImages(kHiraganaRemake);
   return written;
 }

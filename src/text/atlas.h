@@ -55,6 +55,11 @@ const AtlasGeometry& Geometry();
 // cells a lead byte, so 0x8140 is 192, 0x889F is 1610 and 0xE040 is 6051.
 int AtlasCellIndex(uint16_t code);
 
+// Every code the atlas renders, in cell order: single-byte 32..126 and
+// 161..223, double-byte leads 0x81..0x9F and 0xE0..0xEF with trails
+// 0x40..0xFC except 0x7F (8994 codes; the other cells stay clear).
+std::vector<uint16_t> AtlasCodes();
+
 // A view of one glyph's two planes (width x height bytes each, rows top to
 // bottom). Empty (body nullptr) for a code outside the atlas or before set-up.
 // Views of atlas cells stay valid until the atlas is rebuilt or reset.

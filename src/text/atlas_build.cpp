@@ -1,29 +1,23 @@
-// Rendering every cell of the atlas, with a progress bar in the window.
+// Rendering every cell of the atlas: streamed into _FONTSET.OVD a block of
+// cells at a time (so that a first start never holds the whole atlas in
+// memory) or, when no file can be written, into memory; with a progress bar
+// in the window.
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "engine/state/global.h"
 #include "platform/backends/backend.h"
+#include "platform/files/files.h"
 #include "platform/render/draw.h"
 #include "text/atlas_internal.h"
+#include "text/fontset_file.h"
 
 namespace orvo {
 namespace {
 
-// Every code the atlas renders, in cell order: single-byte 32..126 and
-// 161..223, double-byte leads 0x81..0x9F and 0xE0..0xEF with trails
-// 0x40..0xFC except 0x7F.
-std::vector<uint16_t> AtlasCodes() {
-  std::vector<uint16_t> codes;
-  for (int c = 32; c <= 126; ++c) codes.push_back(static_cast<uint16_t>(c));
-  for (int c = 161; c <= 223; ++c) codes.push_back(static_cast<uint16_t>(c));
-  for (int lead = 0x81; lead <= 0xEF; ++lead) {
-    if (lead > 0x9F && lead < 0xE0) continue;
-    for (int trail = 0x40; trail <= 0xFC; ++trail)
-      if (trail != 0x7F) codes.push_back(static_cast<uint16_t>(lead << 8 | trail));
-  }
-  return codes;
-}
+constexpr int kCellsPerBlock = 256;
 
 // A plain bar across the middle of the frame, presented at once. The
 // headless backend counts presents as main-loop passes, so it is left out
@@ -45,22 +39,82 @@ void ShowProgress(int done, int total) {
   if (backend.processMessages() < 0) FrameTiming.quitRequested = 1;
 }
 
+// Cells first .. first + count - 1 into `cells` (cleared here), the override
+// cells (custom characters, the heart) in place of the font's.
+void RenderBlock(const AtlasRecord& a, int first, int count, uint8_t* cells) {
+  const AtlasGeometry& g = a.geometry;
+  std::fill_n(cells, static_cast<size_t>(count) * g.cellBytes, uint8_t{0});
+  RenderAtlasCellRange(cells, first, count, g, a.style);
+  if (a.overrideOfCell.empty()) return;
+  for (int i = 0; i < count; ++i) {
+    const int32_t o = a.overrideOfCell[first + i];
+    if (o >= 0)
+      std::memcpy(cells + static_cast<size_t>(i) * g.cellBytes, a.overrides[o].data(), g.cellBytes);
+  }
+}
+
 }  // namespace
 
-void RenderAtlasCells(uint8_t* cells, const AtlasGeometry& geometry, const GlyphStyle& style,
-                      bool showProgress) {
-  static const std::vector<uint16_t> codes = AtlasCodes();
+std::vector<uint16_t> AtlasCodes() {
+  std::vector<uint16_t> codes;
+  for (int c = 32; c <= 126; ++c) codes.push_back(static_cast<uint16_t>(c));
+  for (int c = 161; c <= 223; ++c) codes.push_back(static_cast<uint16_t>(c));
+  for (int lead = 0x81; lead <= 0xEF; ++lead) {
+    if (lead > 0x9F && lead < 0xE0) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail)
+      if (trail != 0x7F) codes.push_back(static_cast<uint16_t>(lead << 8 | trail));
+  }
+  return codes;
+}
+
+void RenderAtlasCellRange(uint8_t* cells, int first, int count, const AtlasGeometry& geometry,
+                          const GlyphStyle& style) {
+  static const std::vector<uint16_t> codes = AtlasCodes();  // in cell order
   const int w = geometry.cellWidth, h = geometry.cellHeight;
   const size_t plane = static_cast<size_t>(w) * h;
   std::vector<uint8_t> work(plane);
-  constexpr int kProgressSteps = 32;
-  const int total = static_cast<int>(codes.size());
-  for (int i = 0; i < total; ++i) {
-    if (showProgress && i % (total / kProgressSteps) == 0) ShowProgress(i, total);
-    uint8_t* cell = cells + static_cast<size_t>(AtlasCellIndex(codes[i])) * geometry.cellBytes;
-    RenderGlyphPlanes(style, codes[i], 0, cell, cell + plane, work.data(), w, h);
+  auto it = std::lower_bound(codes.begin(), codes.end(), first,
+                             [](uint16_t code, int cell) { return AtlasCellIndex(code) < cell; });
+  for (; it != codes.end() && AtlasCellIndex(*it) < first + count; ++it) {
+    uint8_t* cell = cells + static_cast<size_t>(AtlasCellIndex(*it) - first) * geometry.cellBytes;
+    // A code the font lacks leaves its cell clear, which draws nothing.
+    (void)RenderGlyphPlanes(style, *it, 0, cell, cell + plane, work.data(), w, h);
   }
-  if (showProgress) ShowProgress(total, total);
+}
+
+void RenderAtlasCells(uint8_t* cells, const AtlasGeometry& geometry, const GlyphStyle& style,
+                      bool showProgress) {
+  for (int first = 0; first < kAtlasCellCount; first += kCellsPerBlock) {
+    if (showProgress) ShowProgress(first, kAtlasCellCount);
+    const int count = std::min(kCellsPerBlock, kAtlasCellCount - first);
+    RenderAtlasCellRange(cells + static_cast<size_t>(first) * geometry.cellBytes, first, count,
+                         geometry, style);
+  }
+  if (showProgress) ShowProgress(kAtlasCellCount, kAtlasCellCount);
+}
+
+bool WriteAtlasFile(const std::filesystem::path& path, const AtlasRecord& a) {
+  platform::AtomicFileWriter writer(path);
+  if (!writer.ok()) return false;
+  std::array<uint8_t, kFontsetHeaderBytes> header;
+  WriteFontsetHeader(a.geometry, a.fontName, header);
+  if (!writer.Write(header.data(), header.size())) return false;
+  std::vector<uint8_t> block(static_cast<size_t>(kCellsPerBlock) * a.geometry.cellBytes);
+  for (int first = 0; first < kAtlasCellCount; first += kCellsPerBlock) {
+    ShowProgress(first, kAtlasCellCount);
+    const int count = std::min(kCellsPerBlock, kAtlasCellCount - first);
+    RenderBlock(a, first, count, block.data());
+    if (!writer.Write(block.data(), static_cast<size_t>(count) * a.geometry.cellBytes))
+      return false;
+  }
+  ShowProgress(kAtlasCellCount, kAtlasCellCount);
+  return writer.Commit();
+}
+
+void RenderAtlasInMemory(AtlasRecord* a) {
+  a->built.assign(static_cast<size_t>(kAtlasCellCount) * a->geometry.cellBytes, 0);
+  RenderAtlasCells(a->built.data(), a->geometry, a->style, true);
+  a->cells = a->built.data();
 }
 
 }  // namespace orvo

@@ -3,6 +3,7 @@
 // custom character pictures and the atlas record.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,12 @@
 #include "text/atlas.h"
 
 namespace orvo {
+
+// A 32-bit image whose pixels match its size.
+inline bool CanDrawInto(const platform::SoftImage& image) {
+  return !image.paletted && image.width > 0 && image.height > 0 &&
+         image.pixels.size() == static_cast<size_t>(image.width) * image.height;
+}
 
 // What a glyph's rendering depends on besides its code and size.
 struct GlyphStyle {
@@ -26,12 +33,16 @@ struct GlyphStyle {
 // (an atlas cell), else at that size (a large glyph). Custom characters and
 // the heart replace the font's glyph. Planes left clear (false) when there is
 // nothing to draw. `work` is scratch of width x height bytes.
-bool RenderGlyphPlanes(const GlyphStyle& style, uint16_t code, int size, uint8_t* body,
-                       uint8_t* edge, uint8_t* work, int width, int height);
+[[nodiscard]] bool RenderGlyphPlanes(const GlyphStyle& style, uint16_t code, int size,
+                                     uint8_t* body, uint8_t* edge, uint8_t* work, int width,
+                                     int height);
 
-// Renders every code of the atlas into `cells` (kAtlasCellCount cells of the
-// geometry, cleared by the caller); cells of no code stay clear. With
-// `showProgress`, a bar in the window shows how far it got.
+// Renders the codes whose cells lie in first .. first + count - 1 into
+// `cells` (count cells of the geometry, cleared by the caller); cells of no
+// code stay clear. RenderAtlasCells does all 9264, with `showProgress` a bar
+// in the window showing how far it got.
+void RenderAtlasCellRange(uint8_t* cells, int first, int count, const AtlasGeometry& geometry,
+                          const GlyphStyle& style);
 void RenderAtlasCells(uint8_t* cells, const AtlasGeometry& geometry, const GlyphStyle& style,
                       bool showProgress);
 
@@ -51,23 +62,30 @@ constexpr std::array<int, kHiraganaCount> NoHandles() {
 }
 
 // The atlas in use. Cells come from a read-only mapping of _FONTSET.OVD or,
-// after a build whose file could not be mapped back, from `built` (which then
-// holds the whole file image: header and cells). Custom characters and the
-// heart are rendered afresh at every set-up into `overrides`, so that a file
-// built with other settings for them still shows them as they are now.
+// when no file could be written, from `built`. Custom characters and the
+// heart are rendered afresh at every set-up into `overrides` (and written in
+// place of the font's cells when a file is built), so that a file built with
+// other settings for them still shows them as they are now.
 struct AtlasRecord {
   AtlasGeometry geometry;
   GlyphStyle style;
   std::string fontName;            // CP932, the name asked for (the file header's)
   const uint8_t* cells = nullptr;  // kAtlasCellCount * geometry.cellBytes
   platform::MappedFile mapped;
-  std::vector<uint8_t> built;
+  std::vector<uint8_t> built;  // kAtlasCellCount cells, when no file holds them
   bool heartOn = false;
   std::vector<int32_t> overrideOfCell;  // per cell: index into overrides, -1 none
   std::vector<std::vector<uint8_t>> overrides;
   std::array<int, kHiraganaCount> hiraganaSoft = NoHandles(), hiraganaImage = NoHandles();
 };
 AtlasRecord& Atlas();
+
+// The file written a block of cells at a time through a temporary file
+// (header, then the cells with the overrides in place); false, leaving no
+// file, when it cannot be written.
+[[nodiscard]] bool WriteAtlasFile(const std::filesystem::path& path, const AtlasRecord& a);
+// Every cell rendered into a->built, which becomes the atlas in use.
+void RenderAtlasInMemory(AtlasRecord* a);
 // Renders the override cells (custom characters, the heart code) of the atlas
 // in use again; nothing before set-up.
 void RenderAtlasOverrides();

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "text/text_walk.h"
+#include "platform/files/cp932.h"
 
 namespace orvo::cp932 {
 
 // Bytes of the character at i: 2 for a lead byte with a byte after it, else 1.
 inline size_t CharBytes(std::string_view s, size_t i) {
-  return IsLeadByte(static_cast<uint8_t>(s[i])) && i + 1 < s.size() ? 2 : 1;
+  return IsCp932LeadByte(static_cast<uint8_t>(s[i])) && i + 1 < s.size() ? 2 : 1;
 }
 
 // The code of the character at i: the byte, or lead * 256 + trail.

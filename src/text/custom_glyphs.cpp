@@ -6,6 +6,7 @@
 
 #include "archive/file.h"
 #include "graphics/image_store.h"
+#include "platform/files/cp932.h"
 #include "script/script_error.h"
 #include "text/atlas_internal.h"
 
@@ -52,9 +53,8 @@ std::array<uint8_t, kHeartPictureSide * kHeartPictureSide> DrawHeart() {
   return picture;
 }
 
-bool IsDoubleByteCode(unsigned lead, unsigned trail) {
-  return ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) && trail >= 0x40 &&
-         trail <= 0xFC && trail != 0x7F;
+bool IsDoubleByteCode(uint8_t lead, uint8_t trail) {
+  return IsCp932LeadByte(lead) && trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
 }
 
 }  // namespace

@@ -10,11 +10,6 @@
 namespace orvo {
 namespace {
 
-bool Drawable(const platform::SoftImage& image) {
-  return !image.paletted && image.width > 0 && image.height > 0 &&
-         image.pixels.size() == static_cast<size_t>(image.width) * image.height;
-}
-
 // A glyph pixel: the body in the three colour bytes, the edge in alpha.
 inline uint32_t GlyphPixel(uint8_t body, uint8_t edge) {
   return uint32_t{body} * 0x010101u | uint32_t{edge} << 24;
@@ -24,7 +19,7 @@ inline uint32_t GlyphPixel(uint8_t body, uint8_t edge) {
 
 bool OrGlyphInto(platform::SoftImage& image, const GlyphPlanes& glyph, int x, int y,
                  uint32_t colour) {
-  if (!Drawable(image)) return false;
+  if (!CanDrawInto(image)) return false;
   if (glyph.empty()) return true;
   int64_t dstX = x, srcX = 0, width = glyph.width;
   int64_t dstY = y, srcY = 0, height = glyph.height;
@@ -42,7 +37,7 @@ bool OrGlyphInto(platform::SoftImage& image, const GlyphPlanes& glyph, int x, in
 }
 
 bool DrawAtlasGlyph(platform::SoftImage& image, uint16_t code, int x, int y, uint32_t colour) {
-  if (code <= 32) return Drawable(image);
+  if (code <= 32) return CanDrawInto(image);
   return OrGlyphInto(image, AtlasGlyph(code), x, y, colour);
 }
 

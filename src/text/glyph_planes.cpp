@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orvo {
 
 PlaneBox PlaceBody(const GlyphBitmap& bitmap, uint8_t* body, int width, int height) {
@@ -45,6 +49,41 @@ inline uint16_t NeighbourhoodSum(const uint8_t* up, const uint8_t* mid, const ui
                                (down[c + 1] >> 1));
 }
 
+#if defined(__SSE2__)
+// Eight pixels of a narrow-weight row in 16-bit lanes.
+inline __m128i Wide(const uint8_t* p) {
+  return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                           _mm_setzero_si128());
+}
+#endif
+
+// One row of a narrow-weight pass: `count` pixels from column 0 of each
+// pointer (the rows above, at and below, and the output).
+void BlurRowNarrow(const uint8_t* up, const uint8_t* mid, const uint8_t* down, uint8_t* out,
+                   int count, uint16_t factor) {
+  int c = 0;
+#if defined(__SSE2__)
+  const __m128i f = _mm_set1_epi16(static_cast<short>(factor));
+  for (; c + 8 <= count; c += 8) {
+    const __m128i corners = _mm_add_epi16(
+        _mm_add_epi16(_mm_srli_epi16(Wide(up + c - 1), 1), _mm_srli_epi16(Wide(up + c + 1), 1)),
+        _mm_add_epi16(_mm_srli_epi16(Wide(down + c - 1), 1),
+                      _mm_srli_epi16(Wide(down + c + 1), 1)));
+    const __m128i sides = _mm_add_epi16(_mm_add_epi16(Wide(up + c), Wide(down + c)),
+                                        _mm_add_epi16(Wide(mid + c - 1), Wide(mid + c + 1)));
+    const __m128i centre = Wide(mid + c);
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(corners, sides), _mm_add_epi16(centre, centre));
+    // At most 8 * 255 * 4 / 16 = 510: packing saturates it to 255.
+    const __m128i v = _mm_srli_epi16(_mm_mullo_epi16(sum, f), 4);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + c), _mm_packus_epi16(v, v));
+  }
+#endif
+  for (; c < count; ++c) {
+    const uint16_t v = static_cast<uint16_t>(NeighbourhoodSum(up, mid, down, c) * factor) >> 4;
+    out[c] = static_cast<uint8_t>(v > 255 ? 255 : v);
+  }
+}
+
 }  // namespace
 
 void BlurPass(const uint8_t* src, uint8_t* dst, int width, int height, int weight, PlaneBox box) {
@@ -61,10 +100,7 @@ void BlurPass(const uint8_t* src, uint8_t* dst, int width, int height, int weigh
     const uint8_t* down = mid + width;
     uint8_t* out = dst + static_cast<size_t>(r) * width;
     if (narrow) {
-      for (int c = col0; c <= col1; ++c) {
-        const uint16_t v = static_cast<uint16_t>(NeighbourhoodSum(up, mid, down, c) * factor) >> 4;
-        out[c] = static_cast<uint8_t>(v > 255 ? 255 : v);
-      }
+      BlurRowNarrow(up + col0, mid + col0, down + col0, out + col0, col1 - col0 + 1, factor);
     } else {
       for (int c = col0; c <= col1; ++c) {
         const int64_t b = int64_t{weight} * NeighbourhoodSum(up, mid, down, c);

@@ -34,6 +34,6 @@ GlyphServiceTable AtlasGlyphService();
 // The table's operations with their empty answers.
 AtlasGeometry CellGeometry();  // the message font size's geometry before set-up
 GlyphPlanes CellGlyph(uint16_t code);
-bool RenderOnDemand(uint16_t code, int size, LargeGlyph* out);
+[[nodiscard]] bool RenderOnDemand(uint16_t code, int size, LargeGlyph* out);
 
 }  // namespace orvo

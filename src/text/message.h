@@ -121,28 +121,6 @@ struct SpeakerNameRecord {
 };
 extern SpeakerNameRecord SpeakerName;
 
-// S variables of the message text.
-namespace MessageFlag {
-enum : int {
-  windowShown = 14,
-  forcedAuto = 20,     // non-zero: a new message turns auto mode on with this value
-  defaultEffect = 23,  // appearance effect of glyphs without one
-  normalColour = 30,
-  readColour = 31,
-  removeNameAtOnce = 40,  // 1: a shown name goes when its page closes
-  iconX = 182,            // click-wait icon of window types 1 and 2
-  iconY = 183,
-  windowX = 184,
-  windowY = 185,
-  textX = 186,  // text offset inside the window
-  textY = 187,
-  charsPerLine = 190,  // full-width characters
-  rowsPerPage = 191,
-  charPitch = 192,  // pixels per full-width character
-  linePitch = 193,
-};
-}
-
 // The four character names put in for "$0".."$3" and "＄０".."＄３" (the
 // full-width forms first), everywhere they occur.
 std::string SubstituteNames(std::string_view text);

@@ -140,7 +140,7 @@ void DrawStretched(PageItem& item, const GlyphPlanes& planes, int x1, int y1, in
 void DrawGlyphItem(PageItem& item, int x, int y, int h, int blend) {
   const GlyphPlanes planes = PlanesOf(item);
   if (planes.empty()) return;
-  const int effect = item.effect != 0 ? item.effect : SystemFlags[MessageFlag::defaultEffect];
+  const int effect = item.effect != 0 ? item.effect : SystemFlags[S::defaultGlyphEffect];
   const int w = planes.width, h0 = planes.height;
   const GlyphServiceTable& g = GlyphService;
   switch (effect) {
@@ -174,10 +174,9 @@ void DrawGlyphItem(PageItem& item, int x, int y, int h, int blend) {
 void DrawMessageText(int opacity) {
   MessagePageRecord& page = MessagePage;
   const int steps = Steps();
-  const Origin o{
-      ScreenInfo.originX + SystemFlags[MessageFlag::windowX] + SystemFlags[MessageFlag::textX],
-      ScreenInfo.originY + SystemFlags[MessageFlag::windowY] + SystemFlags[MessageFlag::textY]};
-  const int linePitch = SystemFlags[MessageFlag::linePitch];
+  const Origin o{ScreenInfo.originX + SystemFlags[S::windowX] + SystemFlags[S::textOffsetX],
+                 ScreenInfo.originY + SystemFlags[S::windowY] + SystemFlags[S::textOffsetY]};
+  const int linePitch = SystemFlags[S::linePitch];
   bool appearing = false, stoppedAtWait = false;
   for (int i = std::max(0, page.drawStart); i < page.count; ++i) {
     PageItem& item = page.items[static_cast<size_t>(i)];

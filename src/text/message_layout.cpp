@@ -23,7 +23,6 @@ namespace {
 using cp932::CharBytes;
 using cp932::CharCode;
 
-constexpr int kTextSpeedVariable = 58;  // G58, 0..255; 255 instant
 constexpr uint16_t kFullWidthDollar = 0x8190;
 constexpr uint16_t kFullWidthZero = 0x824F;
 constexpr uint16_t kFullWidthSpace = 0x8140;
@@ -71,21 +70,21 @@ std::string LiteralName(std::string_view name) {
 int TextSpeed() {
   if (MessageState.skip != 0) return kInstantSpeed;
   const int speed =
-      MessagePage.speedOverride != 0 ? MessagePage.speedOverride : Variables.g[kTextSpeedVariable];
+      MessagePage.speedOverride != 0 ? MessagePage.speedOverride : Variables.g[G::textSpeed];
   return std::clamp(speed, 0, kInstantSpeed);
 }
 
 // Text origin column of face-narrowed lines.
 int FaceWidth() { return FaceLayer.layerCount > 0 ? FaceLayer.width : 0; }
 
-int CharsPerLine() { return std::max(1, SystemFlags[MessageFlag::charsPerLine]); }
+int CharsPerLine() { return std::max(1, SystemFlags[S::charsPerLine]); }
 
 bool Indent() { return Config.indentLines != 0; }
 
 void NewLine() {
   MessagePage.row += 1;
   MessagePage.column = 0;
-  if (MessagePage.row >= SystemFlags[MessageFlag::rowsPerPage]) MessagePage.overfull = true;
+  if (MessagePage.row >= SystemFlags[S::rowsPerPage]) MessagePage.overfull = true;
 }
 
 void NewIndentedLine() {
@@ -210,7 +209,7 @@ std::string BreakLineAutomatically(std::string_view line, bool indent, int chars
 }
 
 int32_t PageStartTotal() {
-  return Variables.g[kTextSpeedVariable] >= kInstantSpeed || MessageState.skip != 0 ? 0 : 255;
+  return Variables.g[G::textSpeed] >= kInstantSpeed || MessageState.skip != 0 ? 0 : 255;
 }
 
 void StartAutoCountdown(int32_t bytes) {
@@ -279,11 +278,11 @@ PageItem* AppendControl(int32_t code, int32_t counter) {
 
 void PlaceRuby(std::string_view tagText) {
   const MessagePageRecord& page = MessagePage;
-  const int pitch = SystemFlags[MessageFlag::charPitch];
+  const int pitch = SystemFlags[S::charPitch];
   const int column = Indent() && page.column == 0 ? 2 : page.column;
   const int size = Config.rubySize * 4 / 5;
-  const int32_t y = page.row * SystemFlags[MessageFlag::linePitch] - Config.rubyOffsetY + 12;
-  const uint32_t colour = static_cast<uint32_t>(SystemFlags[MessageFlag::normalColour]);
+  const int32_t y = page.row * SystemFlags[S::linePitch] - Config.rubyOffsetY + 12;
+  const uint32_t colour = static_cast<uint32_t>(SystemFlags[S::messageColour]);
   for (size_t i = 1; i < tagText.size(); i += CharBytes(tagText, i)) {
     const uint16_t c = CharCode(tagText, i);
     if (c == ' ' || c == kFullWidthSpace) continue;
@@ -300,8 +299,8 @@ namespace {
 void LayOutLine(std::string_view line) {
   MessagePageRecord& page = MessagePage;
   const int limit = 2 * CharsPerLine();
-  const int pitch = SystemFlags[MessageFlag::charPitch];
-  const int linePitch = SystemFlags[MessageFlag::linePitch];
+  const int pitch = SystemFlags[S::charPitch];
+  const int linePitch = SystemFlags[S::linePitch];
   const int fontSize = CellGeometry().fontSize;
   int allowance = 0;
   size_t i = page.position > 0 ? static_cast<size_t>(page.position - 1) : 0;
@@ -370,17 +369,17 @@ void LayOutLine(std::string_view line) {
     StartAutoCountdown(static_cast<int32_t>(line.size()));
   NewIndentedLine();
   if (MessageWindow.type == 1) {
-    SystemFlags[MessageFlag::iconX] = 0;
-    SystemFlags[MessageFlag::iconY] = page.row * linePitch + 12;
+    SystemFlags[S::waitIconX] = 0;
+    SystemFlags[S::waitIconY] = page.row * linePitch + 12;
   }
 }
 
 void LayOutPending() {
   MessagePageRecord& page = MessagePage;
-  if (GameState.overlayScreen == OverlayScreen::None && SystemFlags[MessageFlag::forcedAuto] != 0 &&
+  if (GameState.overlayScreen == OverlayScreen::None && SystemFlags[S::forcedAutoMode] != 0 &&
       MessageState.autoMode == 0) {
-    MessageState.autoMode = SystemFlags[MessageFlag::forcedAuto];
-    MessageState.autoCountdown = SystemFlags[MessageFlag::forcedAuto];
+    MessageState.autoMode = SystemFlags[S::forcedAutoMode];
+    MessageState.autoCountdown = SystemFlags[S::forcedAutoMode];
   }
   if (!page.pendingText.empty()) {
     page.lines.push_back(std::move(page.pendingText));
@@ -388,8 +387,8 @@ void LayOutPending() {
     page.position = 1;
     MessageState.typing = 1;
     if (SpeakerName.state == NameState::RemoveAtNextMessage) RemoveSpeakerName();
-    if (TextSpeed() == kInstantSpeed) SystemFlags[MessageFlag::windowShown] = 1;
-    if (SystemFlags[MessageFlag::windowShown] == 0) OpenWindow(0);
+    if (TextSpeed() == kInstantSpeed) SystemFlags[S::messageWindowShown] = 1;
+    if (SystemFlags[S::messageWindowShown] == 0) OpenWindow(0);
   }
   if (page.lines.empty()) {
     MessageState.typing = 0;

@@ -55,10 +55,10 @@ std::string WithoutTags(std::string_view text) {
 }
 
 std::string BackgroundDescriptor() {
-  if (SystemFlags[LayerFlag::bgMode] == BgMode::Plain) return BgLayer.name;
-  return BgLayer.name + "," + std::to_string(SystemFlags[LayerFlag::bgZoom]) + "," +
-         std::to_string(SystemFlags[LayerFlag::bgTargetX]) + "," +
-         std::to_string(SystemFlags[LayerFlag::bgTargetY]);
+  if (SystemFlags[S::bgMode] == BgMode::Plain) return BgLayer.name;
+  return BgLayer.name + "," + std::to_string(SystemFlags[S::bgZoom]) + "," +
+         std::to_string(SystemFlags[S::bgTargetX]) + "," +
+         std::to_string(SystemFlags[S::bgTargetY]);
 }
 
 std::string SpriteDescriptor() {
@@ -137,7 +137,7 @@ void CloseMessagePage() {
   GameState.pageClickMark = 0;
   MessageState.typing = 0;
 
-  if (SystemFlags[SystemFlag::playContext] != 0 && GameState.gameMode != GameMode::Battle &&
+  if (SystemFlags[S::playContext] != 0 && GameState.gameMode != GameMode::Battle &&
       !page.lines.empty()) {
     const BacklogEntry entry = MakeBacklogEntry(page.lines, SpeakerName.recorded);
     if (!entry.text.empty()) CallUp(TextUpcalls.addBacklogEntry, entry);
@@ -146,7 +146,7 @@ void CloseMessagePage() {
   page.position = 0;
 
   if (SpeakerName.state != NameState::None) {
-    if (Config.plainSpeakerName == 0 && SystemFlags[MessageFlag::removeNameAtOnce] != 1)
+    if (Config.plainSpeakerName == 0 && SystemFlags[S::removeNameAtPageEnd] != 1)
       SpeakerName.state = NameState::RemoveAtNextMessage;
     else
       RemoveSpeakerName();

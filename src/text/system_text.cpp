@@ -8,6 +8,7 @@
 
 #include "platform/fonts/fonts.h"
 #include "text/atlas.h"
+#include "text/atlas_internal.h"
 #include "text/text_walk.h"
 
 namespace orvo {
@@ -33,11 +34,6 @@ int GothicFont() {
   SystemTextRecord& s = SystemText();
   if (s.font == -2) s.font = platform::OpenFont(kGothic, false).font;
   return s.font;
-}
-
-bool Drawable(const platform::SoftImage& image) {
-  return !image.paletted && image.width > 0 && image.height > 0 &&
-         image.pixels.size() == static_cast<size_t>(image.width) * image.height;
 }
 
 // The character written white on black at (0, 0) of a canvas; coverage is
@@ -107,7 +103,7 @@ bool InSystemAtlas(const TextChar& c) {
 
 bool DrawSystemText(platform::SoftImage& image, std::string_view text, int x, int y,
                     uint32_t colour, int width) {
-  if (!Drawable(image)) return false;
+  if (!CanDrawInto(image)) return false;
   const int keep = width / 8 - 2;
   if (keep <= 0) return true;
   text = text.substr(0, static_cast<size_t>(keep));
@@ -123,7 +119,7 @@ bool DrawSystemText(platform::SoftImage& image, std::string_view text, int x, in
 
 bool DrawFontText(platform::SoftImage& image, std::string_view text, int x, int y, int cell,
                   uint32_t colour, int pointSize) {
-  if (!Drawable(image)) return false;
+  if (!CanDrawInto(image)) return false;
   cell = std::clamp(cell, 1, kMaxLargeGlyphSize);
   const int pixels = platform::ClampGlyphSize(pointSize * 4 / 3);
   platform::SoftImage canvas = Canvas(cell + 12, cell + 20);

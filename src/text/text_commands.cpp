@@ -82,7 +82,7 @@ int WindowOpen(OperandReader& r) {
 int WindowShown(OperandReader& r) {
   const int shown = r.Byte();
   if (r.truncated) return StepEnd::Next;
-  SystemFlags[WindowFlag::shown] = shown;
+  SystemFlags[S::messageWindowShown] = shown;
   return StepEnd::Next;
 }
 

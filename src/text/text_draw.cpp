@@ -2,15 +2,11 @@
 
 #include "engine/state/global.h"
 #include "text/atlas.h"
+#include "text/atlas_internal.h"
 #include "text/text_walk.h"
 
 namespace orvo {
 namespace {
-
-bool Drawable(const platform::SoftImage& image) {
-  return !image.paletted && image.width > 0 && image.height > 0 &&
-         image.pixels.size() == static_cast<size_t>(image.width) * image.height;
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -37,11 +33,25 @@ bool ColourTag(std::string_view tag, uint32_t colour, uint32_t* out) {
   return true;
 }
 
+// The next character that shows, handing each tag passed on the way to
+// onTag; false at the end of the text.
+template <typename OnTag>
+bool NextShownChar(std::string_view text, size_t* pos, TextChar* c, OnTag onTag) {
+  for (;;) {
+    const size_t start = *pos;
+    if (!NextTextChar(text, pos, c)) return false;
+    const size_t tag = c->code == '[' ? TagLength(text, start) : 0;
+    if (tag == 0) return true;
+    onTag(text.substr(start, tag));
+    *pos = start + tag;
+  }
+}
+
 }  // namespace
 
 bool DrawTextInto(platform::SoftImage& image, std::string_view text, int x, int y, uint32_t colour,
                   int pitch) {
-  if (!Drawable(image)) return false;
+  if (!CanDrawInto(image)) return false;
   size_t pos = 0;
   TextChar c;
   while (NextTextChar(text, &pos, &c)) {
@@ -55,45 +65,28 @@ bool DrawTextInto(platform::SoftImage& image, std::string_view text, int x, int 
 
 bool DrawTextInTextColour(platform::SoftImage& image, std::string_view text, int x, int y,
                           int pitch) {
-  return DrawTextInto(image, text, x, y, static_cast<uint32_t>(SystemFlags[30]), pitch);
+  return DrawTextInto(image, text, x, y, static_cast<uint32_t>(SystemFlags[S::messageColour]),
+                      pitch);
 }
 
 int VisibleUnits(std::string_view text) {
   int units = 0;
   size_t pos = 0;
   TextChar c;
-  while (pos < text.size()) {
-    const size_t start = pos;
-    if (!NextTextChar(text, &pos, &c)) break;
-    if (c.code == '[') {
-      if (const size_t tag = TagLength(text, start)) {
-        pos = start + tag;
-        continue;
-      }
-    }
-    units += c.units;
-  }
+  while (NextShownChar(text, &pos, &c, [](std::string_view) {})) units += c.units;
   return units;
 }
 
 bool DrawCentredText(platform::SoftImage& image, std::string_view text, int y, int pitch,
                      uint32_t colour) {
-  if (!Drawable(image)) return false;
+  if (!CanDrawInto(image)) return false;
   const int64_t width = int64_t{VisibleUnits(text)} * pitch / 2;
   if (width > image.width) return true;
   int x = static_cast<int>((image.width - width) / 2);
   size_t pos = 0;
   TextChar c;
-  while (pos < text.size()) {
-    const size_t start = pos;
-    if (!NextTextChar(text, &pos, &c)) break;
-    if (c.code == '[') {
-      if (const size_t tag = TagLength(text, start)) {
-        (void)ColourTag(text.substr(start, tag), colour, &colour);
-        pos = start + tag;
-        continue;
-      }
-    }
+  auto tag = [&](std::string_view t) { (void)ColourTag(t, colour, &colour); };
+  while (NextShownChar(text, &pos, &c, tag)) {
     const int advance = c.units * pitch / 2;
     if (x + advance > image.width) break;
     (void)DrawAtlasGlyph(image, c.code, x, y, colour);
@@ -104,7 +97,7 @@ bool DrawCentredText(platform::SoftImage& image, std::string_view text, int y, i
 
 bool DrawLargeText(platform::SoftImage& image, std::string_view text, int x, int y, uint32_t colour,
                    int size, int pitch) {
-  if (!Drawable(image)) return false;
+  if (!CanDrawInto(image)) return false;
   constexpr uint16_t kFullWidthSpace = 0x8140;
   LargeGlyph glyph;
   size_t pos = 0;

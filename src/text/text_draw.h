@@ -16,7 +16,7 @@ namespace orvo {
 // the image's right edge.
 [[nodiscard]] bool DrawTextInto(platform::SoftImage& image, std::string_view text, int x, int y,
                                 uint32_t colour, int pitch);
-// The same in the normal text colour (S30).
+// The same in the message text colour (S messageColour).
 [[nodiscard]] bool DrawTextInTextColour(platform::SoftImage& image, std::string_view text, int x,
                                         int y, int pitch);
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/files/cp932.h"
+
 namespace orvo {
 
 struct TextChar {
@@ -11,16 +13,12 @@ struct TextChar {
   int units = 1;      // half-width units: 2 for a double-byte character
 };
 
-inline bool IsLeadByte(unsigned char b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 // The character at *pos, moving past it; false at the end of the text and for
 // a lead byte with nothing after it (which ends the text).
 inline bool NextTextChar(std::string_view text, size_t* pos, TextChar* out) {
   if (*pos >= text.size()) return false;
   const auto b = static_cast<unsigned char>(text[*pos]);
-  if (!IsLeadByte(b)) {
+  if (!IsCp932LeadByte(b)) {
     *out = {b, 1};
     *pos += 1;
     return true;

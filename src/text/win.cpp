@@ -29,7 +29,6 @@ constexpr int kMsPerFadeFrame = 60;
 constexpr int kShowAgainMs = 500;
 // The player's window colour (G49 on: the window picture takes G48, G47, G46
 // as red, green and blue).
-constexpr int kWindowColourOn = 49, kWindowRed = 48, kWindowGreen = 47, kWindowBlue = 46;
 constexpr int kFramePartsSide = 48;
 constexpr uint32_t kFramePartsGrey = 0x80404040u;  // grey 64 at alpha 128
 constexpr int kChoiceBaseWidth = 500, kChoiceBaseHeight = 40;
@@ -50,8 +49,8 @@ void AdoptPicture(WindowPicture& p, int softImage) {
 
 bool Skipping() { return MessageState.skip != 0; }
 
-int WindowX() { return ScreenInfo.originX + SystemFlags[WindowFlag::x]; }
-int WindowY() { return ScreenInfo.originY + SystemFlags[WindowFlag::y]; }
+int WindowX() { return ScreenInfo.originX + SystemFlags[S::windowX]; }
+int WindowY() { return ScreenInfo.originY + SystemFlags[S::windowY]; }
 
 void DrawPicture(const WindowPicture& p, int x, int y) {
   if (p.image >= 0) platform::DrawImage(x, y, p.image, true);
@@ -59,10 +58,10 @@ void DrawPicture(const WindowPicture& p, int x, int y) {
 
 void FillWithWindowColour(WindowPicture& p) {
   platform::SoftImage* image = platform::GetSoftImage(p.softImage);
-  if (image == nullptr || image->paletted || Variables.g[kWindowColourOn] == 0) return;
-  const uint32_t rgb = static_cast<uint32_t>(std::clamp(Variables.g[kWindowRed], 0, 255)) << 16 |
-                       static_cast<uint32_t>(std::clamp(Variables.g[kWindowGreen], 0, 255)) << 8 |
-                       static_cast<uint32_t>(std::clamp(Variables.g[kWindowBlue], 0, 255));
+  if (image == nullptr || image->paletted || Variables.g[G::windowColourFill] == 0) return;
+  const uint32_t rgb = static_cast<uint32_t>(std::clamp(Variables.g[G::windowRed], 0, 255)) << 16 |
+                       static_cast<uint32_t>(std::clamp(Variables.g[G::windowGreen], 0, 255)) << 8 |
+                       static_cast<uint32_t>(std::clamp(Variables.g[G::windowBlue], 0, 255));
   for (uint32_t& px : image->pixels) px = (px & 0xFF000000u) | rgb;
   MakePictureImage(p);
 }
@@ -86,21 +85,21 @@ void FitText(const TextWindowLayout& l, int32_t* chars, int32_t* rows) {
 void ApplyTextLayout(const TextWindowLayout& l) {
   int32_t chars = 0, rows = 0;
   FitText(l, &chars, &rows);
-  SystemFlags[WindowFlag::textX] = l.textOffsetX;
-  SystemFlags[WindowFlag::textY] = l.textOffsetY;
-  SystemFlags[WindowFlag::textAreaWidth] = l.textAreaWidth;
-  SystemFlags[WindowFlag::textAreaHeight] = l.textAreaHeight;
-  SystemFlags[WindowFlag::charsPerLine] = chars;
-  SystemFlags[WindowFlag::rowsPerPage] = rows;
-  SystemFlags[WindowFlag::charPitch] = l.charPitch;
-  SystemFlags[WindowFlag::linePitch] = l.linePitch;
+  SystemFlags[S::textOffsetX] = l.textOffsetX;
+  SystemFlags[S::textOffsetY] = l.textOffsetY;
+  SystemFlags[S::textAreaWidth] = l.textAreaWidth;
+  SystemFlags[S::textAreaHeight] = l.textAreaHeight;
+  SystemFlags[S::charsPerLine] = chars;
+  SystemFlags[S::rowsPerPage] = rows;
+  SystemFlags[S::charPitch] = l.charPitch;
+  SystemFlags[S::linePitch] = l.linePitch;
 }
 
 void LoadBaseOfType0() {
-  LoadPicture(SystemParts.base, "sys_tw");
+  LoadOptionalPicture(SystemParts.base, "sys_tw");
   FillWithWindowColour(SystemParts.base);
-  LoadPicture(SystemParts.second, "sys_tw2");
-  LoadPicture(SystemParts.faceOverlay, "sys_tw_face");
+  LoadOptionalPicture(SystemParts.second, "sys_tw2");
+  LoadOptionalPicture(SystemParts.faceOverlay, "sys_tw_face");
   SizeFromBase(Config.textWindow[0]);
 }
 
@@ -119,7 +118,7 @@ void LoadChoiceBases() {
       AdoptPicture(SystemParts.choiceBase, platform::AdoptSoftImage(BuildNinePartFrame(
                                                *parts, kChoiceBaseWidth, kChoiceBaseHeight)));
   }
-  LoadPicture(SystemParts.choiceBase2, "sys_sel2");
+  LoadOptionalPicture(SystemParts.choiceBase2, "sys_sel2");
 }
 
 }  // namespace
@@ -145,24 +144,24 @@ void MakePictureImage(WindowPicture& p) {
 
 void ApplyConfiguredWindowLayout() {
   const TextWindowLayout& l = Config.textWindow[0];
-  SystemFlags[WindowFlag::x] = l.x;
-  SystemFlags[WindowFlag::y] = l.y;
+  SystemFlags[S::windowX] = l.x;
+  SystemFlags[S::windowY] = l.y;
   ApplyTextLayout(l);
-  SystemFlags[WindowFlag::plateX] = Config.namePlate.offsetX;
-  SystemFlags[WindowFlag::plateY] = Config.namePlate.offsetY;
+  SystemFlags[S::namePlateX] = Config.namePlate.offsetX;
+  SystemFlags[S::namePlateY] = Config.namePlate.offsetY;
 }
 
 void LoadSystemParts() {
   LoadFrameParts();
-  LoadPicture(SystemParts.namePlate, "sys_np");
+  LoadOptionalPicture(SystemParts.namePlate, "sys_np");
   if (Config.clickWait.frameCount != 0)
-    LoadPicture(SystemParts.clickWait, "sys_clickw");
+    LoadOptionalPicture(SystemParts.clickWait, "sys_clickw");
   else
     ReleasePicture(SystemParts.clickWait);
   MessageWindow.clickWaitIcon = SystemParts.clickWait.image;
   LoadChoiceBases();
   for (int i = 0; i < kBacklogPartCount; ++i)
-    LoadPicture(SystemParts.backlogParts[static_cast<size_t>(i)], kBacklogPartNames[i]);
+    LoadOptionalPicture(SystemParts.backlogParts[static_cast<size_t>(i)], kBacklogPartNames[i]);
   LoadQuickButtonPictures();
   MessageWindow.type = -1;
   SetWindowType(0);
@@ -199,16 +198,16 @@ void SetWindowType(int type) {
       LoadBaseOfType0();
       break;
     case 1:
-      SystemFlags[WindowFlag::x] = 0;
-      SystemFlags[WindowFlag::y] = 0;
+      SystemFlags[S::windowX] = 0;
+      SystemFlags[S::windowY] = 0;
       ApplyTextLayout(Config.textWindow[1]);
       ReleasePicture(SystemParts.base);
       break;
     case 2: {
       const TextWindowLayout& l = Config.textWindow[0];
-      SystemFlags[WindowFlag::charPitch] = l.charPitch;
-      SystemFlags[WindowFlag::linePitch] = l.linePitch;
-      LoadPicture(SystemParts.base, MessageWindow.customPicture);
+      SystemFlags[S::charPitch] = l.charPitch;
+      SystemFlags[S::linePitch] = l.linePitch;
+      LoadOptionalPicture(SystemParts.base, MessageWindow.customPicture);
       SizeFromBase(l);
       break;
     }
@@ -219,16 +218,9 @@ void SetWindowType(int type) {
 
 void ChangeWindowPicture(std::string_view name, const std::array<int32_t, 10>& v) {
   MessageWindow.customPicture = std::string(name);
-  constexpr int kTargets[10] = {WindowFlag::x,
-                                WindowFlag::y,
-                                WindowFlag::textX,
-                                WindowFlag::textY,
-                                WindowFlag::textAreaWidth,
-                                WindowFlag::textAreaHeight,
-                                WindowFlag::plateX,
-                                WindowFlag::plateY,
-                                WindowFlag::iconX,
-                                WindowFlag::iconY};
+  constexpr int kTargets[10] = {S::windowX,       S::windowY,        S::textOffsetX, S::textOffsetY,
+                                S::textAreaWidth, S::textAreaHeight, S::namePlateX,  S::namePlateY,
+                                S::waitIconX,     S::waitIconY};
   for (size_t i = 0; i < v.size(); ++i) SystemFlags[kTargets[i]] = v[i];
   // A second CHG_TW changes the picture too, though the type stays 2.
   MessageWindow.type = -1;
@@ -237,16 +229,16 @@ void ChangeWindowPicture(std::string_view name, const std::array<int32_t, 10>& v
 
 void RemakeWindowBase() {
   if (MessageWindow.type != 0) return;
-  LoadPicture(SystemParts.base, "sys_tw");
+  LoadOptionalPicture(SystemParts.base, "sys_tw");
   FillWithWindowColour(SystemParts.base);
 }
 
 void OpenWindow(int ms) {
-  if (SystemFlags[WindowFlag::shown] != 0) return;
+  if (SystemFlags[S::messageWindowShown] != 0) return;
   WindowFadeRecord& fade = WindowFade;
   const int frames = ms / kMsPerFadeFrame;
   if (frames < 2 || Skipping()) {
-    SystemFlags[WindowFlag::shown] = 1;
+    SystemFlags[S::messageWindowShown] = 1;
     fade.value = kFullFade;
     fade.framesLeft = 0;
   } else {
@@ -259,9 +251,9 @@ void OpenWindow(int ms) {
 
 void CloseWindow(int ms) {
   WindowFadeRecord& fade = WindowFade;
-  if (SystemFlags[WindowFlag::shown] == 0 && fade.framesLeft <= 0) return;
+  if (SystemFlags[S::messageWindowShown] == 0 && fade.framesLeft <= 0) return;
   const int frames = ms / kMsPerFadeFrame;
-  SystemFlags[WindowFlag::shown] = 0;
+  SystemFlags[S::messageWindowShown] = 0;
   if (frames < 2 || Skipping()) {
     fade.value = 0;
     fade.framesLeft = 0;
@@ -286,8 +278,8 @@ void DrawSpeakerName(int plateOpacity, int textOpacity) {
   const NamePlateLayout& plate = Config.namePlate;
   int x = WindowX(), y = WindowY();
   if (Config.plainSpeakerName == 0) {
-    x += SystemFlags[WindowFlag::plateX];
-    y += SystemFlags[WindowFlag::plateY];
+    x += SystemFlags[S::namePlateX];
+    y += SystemFlags[S::namePlateY];
     platform::SetDrawBlend(platform::BlendMode::Alpha, plateOpacity);
     DrawPicture(SystemParts.namePlate, x, y);
   }

@@ -5,7 +5,7 @@
 // in and out, the name plate, the quick buttons with hover, zoom and their
 // actions, hiding the window and the panic picture.
 //
-// The window's geometry lives in SystemFlags 182..195 (WindowFlag); its size
+// The window's geometry lives in SystemFlags 182..195 (S::windowX ...); its size
 // comes from the window picture. The fade record is the composition's
 // (WindowFade, graphics/makescr.h), which steps it once a frame; the window
 // starts it. Pictures are soft images kept for rebuilding, each with an
@@ -18,31 +18,6 @@
 #include "platform/render/soft_image.h"
 
 namespace orvo {
-
-namespace WindowFlag {
-enum : int {
-  saveControl = 0,
-  playContext = 1,  // 1 normal play, 2 scene replay
-  skipHeld = 8,
-  shown = 14,
-  forcedAuto = 20,
-  iconX = 182,  // click-wait icon of window types 1 and 2
-  iconY = 183,
-  x = 184,
-  y = 185,
-  textX = 186,
-  textY = 187,
-  textAreaWidth = 188,
-  textAreaHeight = 189,
-  charsPerLine = 190,
-  rowsPerPage = 191,
-  charPitch = 192,
-  linePitch = 193,
-  plateX = 194,  // name plate offset from the window position
-  plateY = 195,
-  readState = 809,  // 1 when the current message was read before
-};
-}
 
 inline constexpr int kQuickButtonCount = 16;
 

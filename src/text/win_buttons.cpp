@@ -24,8 +24,6 @@ namespace {
 constexpr int kHoverSound = 4;
 constexpr int kActionSound = 9;
 constexpr int kZoomGrow = 10, kZoomShrink = 5;
-constexpr int kSkipModeVariable = 65;   // G65: 0, 1 or 2
-constexpr int kAutoSpeedVariable = 69;  // G69: 0..255
 constexpr int kHideMs = 1000;
 
 namespace Button {
@@ -56,14 +54,14 @@ int32_t ButtonY(int number) { return Config.quickButtons.y[static_cast<size_t>(n
 bool Placed(int number) { return ButtonX(number) != 0 || ButtonY(number) != 0; }
 bool Present(int number) { return ButtonOf(number).state != QuickButtonState::Absent; }
 
-bool InReplay() { return SystemFlags[WindowFlag::playContext] == 2; }
-bool InNormalPlay() { return SystemFlags[WindowFlag::playContext] == 1; }
+bool InReplay() { return SystemFlags[S::playContext] == 2; }
+bool InNormalPlay() { return SystemFlags[S::playContext] == 1; }
 bool ReplayButton(int number) { return number >= Button::QuickSave && number <= Button::Load; }
 
 // Positions are relative to the window, or to the screen with the absolute
 // setting.
-int OriginX() { return Config.quickButtons.screenRelative != 0 ? 0 : SystemFlags[WindowFlag::x]; }
-int OriginY() { return Config.quickButtons.screenRelative != 0 ? 0 : SystemFlags[WindowFlag::y]; }
+int OriginX() { return Config.quickButtons.screenRelative != 0 ? 0 : SystemFlags[S::windowX]; }
+int OriginY() { return Config.quickButtons.screenRelative != 0 ? 0 : SystemFlags[S::windowY]; }
 
 // The modes whose scene the buttons lie over.
 bool ButtonsActiveInMode() {
@@ -79,11 +77,11 @@ bool ButtonsActiveInMode() {
 }
 
 bool Disabled(int number) {
-  if (SystemFlags[WindowFlag::forcedAuto] != 0) return true;
-  const int32_t saveControl = SystemFlags[WindowFlag::saveControl];
+  if (SystemFlags[S::forcedAutoMode] != 0) return true;
+  const int32_t saveControl = SystemFlags[S::saveControl];
   switch (number) {
     case Button::Skip:
-      return Variables.g[kSkipModeVariable] == 0 && SystemFlags[WindowFlag::readState] == 0;
+      return Variables.g[G::skipUnreadMode] == 0 && SystemFlags[S::lastLineRead] == 0;
     case Button::QuickSave:
     case Button::Save:
       return saveControl == 2 || !InNormalPlay();
@@ -149,10 +147,10 @@ void DrawButton(int number, int blend) {
 }
 
 void ToggleSkip() {
-  const bool readText = SystemFlags[WindowFlag::readState] != 0;
+  const bool readText = SystemFlags[S::lastLineRead] != 0;
   bool skip = MessageState.skip != 0;
   int32_t& readSkip = MessageWindow.quickSkipSwitch;
-  switch (Variables.g[kSkipModeVariable]) {
+  switch (Variables.g[G::skipUnreadMode]) {
     case 0:
       skip = readText && !skip;
       readSkip = 0;
@@ -172,7 +170,7 @@ void ToggleSkip() {
       break;
   }
   MessageState.skip = skip ? 1 : 0;
-  SystemFlags[WindowFlag::skipHeld] = MessageState.skip;
+  SystemFlags[S::skipHeld] = MessageState.skip;
   if (skip) CallUp(TextUpcalls.stopVoice);
 }
 
@@ -183,14 +181,14 @@ void ToggleAuto() {
     if (MessageState.typing != 0) MessageState.typing = 2;
     return;
   }
-  const int a = std::clamp(Variables.g[kAutoSpeedVariable], 0, 255);
+  const int a = std::clamp(Variables.g[G::autoSpeed], 0, 255);
   MessageState.autoMode = (255 - a) / 16 + 1;
   if (GameState.waitState == WaitState::MessageClick || GameState.waitState == WaitState::Click)
     StartAutoCountdown(10);
 }
 
 void HideWindow() {
-  if (SystemFlags[WindowFlag::shown] == 0) return;
+  if (SystemFlags[S::messageWindowShown] == 0) return;
   CallUp(GraphicsUpcalls.setWindowMenuEnabled, false);
   CloseWindow(kHideMs);
   GameState.overlayScreen = OverlayScreen::WindowHidden;
@@ -214,7 +212,7 @@ bool ActionsAllowed() {
 }
 
 void RunAction(int number) {
-  const int32_t saveControl = SystemFlags[WindowFlag::saveControl];
+  const int32_t saveControl = SystemFlags[S::saveControl];
   const TextUpcallTable& up = TextUpcalls;
   switch (number) {
     case Button::Skip:
@@ -286,12 +284,12 @@ void LoadQuickButtonPictures() {
     b.width = b.pictures[0].width;
     b.height = b.pictures[0].height;
     std::snprintf(name, sizeof name, "SYS_QB%02dB", n);
-    LoadPicture(b.pictures[1], name);
+    LoadOptionalPicture(b.pictures[1], name);
     std::snprintf(name, sizeof name, "SYS_QB%02dC", n);
-    LoadPicture(b.pictures[2], name);
+    LoadOptionalPicture(b.pictures[2], name);
   }
-  LoadPicture(QuickButtons.highlight, "SYS_QB_ON");
-  LoadPicture(QuickButtons.highlight2, "SYS_QB_ON2");
+  LoadOptionalPicture(QuickButtons.highlight, "SYS_QB_ON");
+  LoadOptionalPicture(QuickButtons.highlight2, "SYS_QB_ON2");
   QuickButtons.hovered = 0;
 }
 
@@ -314,7 +312,7 @@ void RebuildQuickButtonImages() {
 
 void UpdateButtonHover() {
   if (GameState.overlayScreen >= OverlayScreen::BacklogInWindow ||
-      SystemFlags[WindowFlag::shown] == 0)
+      SystemFlags[S::messageWindowShown] == 0)
     return;
   for (QuickButton& b : QuickButtons.buttons)
     if (b.state > QuickButtonState::Normal) b.state = QuickButtonState::Normal;
@@ -333,7 +331,8 @@ void UpdateButtonHover() {
 }
 
 int ClickQuickButtons() {
-  if (!ButtonsActiveInMode() || GameState.effectBusy == 1 || SystemFlags[WindowFlag::shown] == 0)
+  if (!ButtonsActiveInMode() || GameState.effectBusy == 1 ||
+      SystemFlags[S::messageWindowShown] == 0)
     return 0;
   UpdateButtonHover();
   const int hovered = QuickButtons.hovered;

@@ -9,7 +9,11 @@ namespace orvo {
 void ReleasePicture(WindowPicture& picture);
 // The picture replaced by the named one; false (and no picture) when it is
 // missing.
-bool LoadPicture(WindowPicture& picture, std::string_view name);
+[[nodiscard]] bool LoadPicture(WindowPicture& picture, std::string_view name);
+// A picture the window does without when it is missing.
+inline void LoadOptionalPicture(WindowPicture& picture, std::string_view name) {
+  (void)LoadPicture(picture, name);
+}
 // The image handle made again from the kept soft image.
 void MakePictureImage(WindowPicture& picture);
 

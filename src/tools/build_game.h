@@ -13,6 +13,6 @@ namespace orvo {
 //   cv/ se/ pg/           voices, effects, loose pictures -> ov_cv.ovd, ov_se.ovd, ov_pg.ovd
 // --assets runs PROGRAM GEN_DIR first; what it writes into GEN_DIR (same
 // layout) joins the sources. --encoding is that of the script sources.
-int RunBuildGameCommand(const std::vector<std::string>& args);
+[[nodiscard]] int RunBuildGameCommand(const std::vector<std::string>& args);
 
 }  // namespace orvo

@@ -8,6 +8,6 @@ namespace orvo {
 // `args` are the words after "config": {"build", TEXT, OUT} or {"dump", FILE}.
 // Dump prints the text form to standard output. Errors go to standard error as
 // "FILE:LINE: message" (or "FILE: message"); the result is the exit status.
-int RunConfigCommand(const std::vector<std::string>& args);
+[[nodiscard]] int RunConfigCommand(const std::vector<std::string>& args);
 
 }  // namespace orvo

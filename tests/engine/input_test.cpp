@@ -28,10 +28,10 @@ class MessageInput : public ::testing::Test {
     ScreenInfo.gameWidth = 64;
     ScreenInfo.gameHeight = 48;
     GameState.gameMode = GameMode::Script;
-    SystemFlags[SystemFlag::playContext] = 1;
-    SystemFlags[MessageFlag::charsPerLine] = 20;
-    SystemFlags[MessageFlag::rowsPerPage] = 4;
-    SystemFlags[MessageFlag::windowShown] = 1;
+    SystemFlags[S::playContext] = 1;
+    SystemFlags[S::charsPerLine] = 20;
+    SystemFlags[S::rowsPerPage] = 4;
+    SystemFlags[S::messageWindowShown] = 1;
     InputState.mouseX = 10;
     InputState.mouseY = 10;
   }
@@ -63,10 +63,10 @@ TEST_F(MessageInput, OnlyTheLeftButtonAdvances) {
 TEST_F(MessageInput, AClickEndsSkippingOrAutoModeFirst) {
   GameState.waitState = WaitState::Click;
   MessageState.skip = 1;
-  SystemFlags[SystemFlag::skipHeld] = 1;
+  SystemFlags[S::skipHeld] = 1;
   EXPECT_EQ(HandleMousePress(1), 1);
   EXPECT_EQ(MessageState.skip, 0);
-  EXPECT_EQ(SystemFlags[SystemFlag::skipHeld], 0);
+  EXPECT_EQ(SystemFlags[S::skipHeld], 0);
   EXPECT_EQ(GameState.waitState, WaitState::Click);
   MessageState.autoMode = 3;
   MessageState.autoCountdown = 40;
@@ -86,7 +86,7 @@ TEST_F(MessageInput, ClickMarkAdvancesWithAPress) {
 TEST_F(MessageInput, CtrlSkipsWhileHeld) {
   EXPECT_EQ(HandleKeyDown(platform::kKeyLeftCtrl), 1);
   EXPECT_EQ(MessageState.skip, 1);
-  EXPECT_EQ(SystemFlags[SystemFlag::skipHeld], 1);
+  EXPECT_EQ(SystemFlags[S::skipHeld], 1);
   EXPECT_EQ(HandleKeyUp(platform::kKeyLeftCtrl), 1);
   EXPECT_EQ(MessageState.skip, 0);
   EXPECT_EQ(HandleKeyUp(platform::kKeySpace), 0);
@@ -96,19 +96,19 @@ TEST_F(MessageInput, SpaceHidesAndShowsTheWindowInPlay) {
   WindowFade.value = 65535;
   EXPECT_EQ(HandleKeyDown(platform::kKeySpace), 1);
   EXPECT_EQ(GameState.overlayScreen, OverlayScreen::WindowHidden);
-  EXPECT_EQ(SystemFlags[MessageFlag::windowShown], 0);
+  EXPECT_EQ(SystemFlags[S::messageWindowShown], 0);
   EXPECT_EQ(HandleKeyDown(platform::kKeySpace), 1);
   EXPECT_EQ(GameState.overlayScreen, OverlayScreen::None);
   EXPECT_EQ(WindowFade.target, 65535);
   // Any click shows a hidden window again too.
   WindowFade = {};
-  SystemFlags[MessageFlag::windowShown] = 1;
+  SystemFlags[S::messageWindowShown] = 1;
   WindowFade.value = 65535;
   HandleKeyDown(platform::kKeySpace);
   EXPECT_EQ(HandleMousePress(2), 1);
   EXPECT_EQ(GameState.overlayScreen, OverlayScreen::None);
   // Outside play Space does nothing.
-  SystemFlags[SystemFlag::playContext] = 0;
+  SystemFlags[S::playContext] = 0;
   EXPECT_EQ(HandleKeyDown(platform::kKeySpace), 0);
 }
 

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "atlas_fixture.h"
+#include "platform/backends/backend.h"
 #include "platform/files/files.h"
+#include "platform/render/draw.h"
 #include "text/fontset_file.h"
 
 namespace orvo {
@@ -148,6 +150,32 @@ TEST_F(AtlasSetUpTest, FailedWritesLeaveNoFileAndTheAtlasInUse) {
     EXPECT_EQ(entry.path().filename().string().find("FONTSET"), std::string::npos) << entry.path();
   const std::vector<uint8_t> a = CellBytes(0x889F);
   EXPECT_NE(std::count(a.begin(), a.end(), 0), static_cast<long>(a.size()));
+}
+
+int presents = 0;
+
+TEST_F(AtlasSetUpTest, BuildingShowsAProgressBarInTheWindow) {
+  platform::Backend window{};
+  window.name = "window";
+  window.present = [](const platform::SoftImage&) { ++presents; };
+  window.processMessages = [] { return 0; };
+  presents = 0;
+  platform::UseBackend(&window);
+  platform::SetFrameSize(400, 300);
+  const bool built = BuildGlyphAtlas();
+  platform::UseBackend(platform::FindBackend("headless"));
+  ASSERT_TRUE(built);
+  EXPECT_GT(presents, 30);
+  // The last frame shown: the bar filled from a quarter to three quarters.
+  const platform::SoftImage& frame = platform::Frame();
+  EXPECT_EQ(frame.at(101, 150), 0xFFFFFFFFu);
+  EXPECT_EQ(frame.at(298, 150), 0xFFFFFFFFu);
+  EXPECT_EQ(frame.at(50, 150), 0xFF000000u);
+
+  // The headless backend counts presents as frames: nothing is shown there.
+  presents = 0;
+  ASSERT_TRUE(BuildGlyphAtlas());
+  EXPECT_EQ(presents, 0);
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Layout, AutomaticLineBreakingBreaksBeforeLayout) {
   Config.autoLineBreak = 1;
-  SystemFlags[MessageFlag::charsPerLine] = 5;
+  SystemFlags[S::charsPerLine] = 5;
   ShowMessage(Sj("あいうえお、か"), 0xFFFFFF);
   const auto glyphs = Glyphs();
   ASSERT_EQ(glyphs.size(), 7u);
@@ -203,15 +203,15 @@ TEST_F(Layout, AutoCountdownFollowsTheLengthOfEachLine) {
 }
 
 TEST_F(Layout, ForcedAutoModeStartsWithANewMessage) {
-  SystemFlags[MessageFlag::forcedAuto] = 7;
+  SystemFlags[S::forcedAutoMode] = 7;
   ShowMessage("a", 0xFFFFFF);
   EXPECT_EQ(MessageState.autoMode, 7);
 }
 
 TEST_F(Layout, AMessageOpensAHiddenWindowAtOnce) {
-  SystemFlags[14] = 0;
+  SystemFlags[S::messageWindowShown] = 0;
   ShowMessage("a", 0xFFFFFF);
-  EXPECT_EQ(SystemFlags[14], 1);
+  EXPECT_EQ(SystemFlags[S::messageWindowShown], 1);
   EXPECT_EQ(MessageWindow.animating, 0);
 }
 

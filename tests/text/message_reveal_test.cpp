@@ -54,7 +54,7 @@ TEST_F(Reveal, OpacityGrowsAsTheCounterRunsDown) {
 }
 
 TEST_F(Reveal, InstantTextShowsInTheFirstFrame) {
-  Variables.g[58] = 255;
+  Variables.g[G::textSpeed] = 255;
   CloseMessagePage();
   ShowMessage(Sj("あいう"), 0xFFFFFF);
   const auto draws = Frame();
@@ -69,7 +69,7 @@ TEST_F(Reveal, WaitTagHoldsTheTextThatFollows) {
     int heldFrames;
   };
   for (const Case c : {Case{false, 10}, Case{true, 3}}) {
-    Variables.g[58] = 255;
+    Variables.g[G::textSpeed] = 255;
     CloseMessagePage();
     InputState.mouseButtons = c.rightHeld ? 2 : 0;
     ShowMessage("a[W 160]b", 0xFFFFFF);
@@ -92,7 +92,7 @@ TEST_F(Reveal, TextAfterAWaitGoesOnAtItsPace) {
 }
 
 TEST_F(Reveal, ClickTagWaitsForTheClickMark) {
-  Variables.g[58] = 255;
+  Variables.g[G::textSpeed] = 255;
   CloseMessagePage();
   ShowMessage("a[=]b", 0xFFFFFF);
   EXPECT_EQ(Frame().size(), 1u);
@@ -106,7 +106,7 @@ TEST_F(Reveal, ClickTagWaitsForTheClickMark) {
 }
 
 TEST_F(Reveal, NewPageInsideTheMessageDrawsFromItsStart) {
-  Variables.g[58] = 255;
+  Variables.g[G::textSpeed] = 255;
   CloseMessagePage();
   SetSpeakerName("x", 0xFFFFFF);
   ShowMessage("a\\nb[P]c", 0xFFFFFF);
@@ -127,7 +127,7 @@ TEST_F(Reveal, EventsFireWhenTheRevealReachesThem) {
     voices.emplace_back(name);
     return true;
   };
-  Variables.g[58] = 255;
+  Variables.g[G::textSpeed] = 255;
   CloseMessagePage();
   ShowMessage("a[CV v01][NAME " + Sj("湊") + "]b[U]c", 0xFFFFFF);
   EXPECT_TRUE(voices.empty());
@@ -158,7 +158,7 @@ TEST_F(Reveal, VoiceTagsAreNotPlayedWhileSkipping) {
 }
 
 TEST_F(Reveal, SpriteTagsCheckTheirSlot) {
-  Variables.g[58] = 255;
+  Variables.g[G::textSpeed] = 255;
   CloseMessagePage();
   ShowMessage("[SPR A,7,0]a", 0xFFFFFF);
   EXPECT_EQ(MessagePage.events[1].second, 4);  // transition 0 shows at the next frame
@@ -207,14 +207,14 @@ TEST_F(Reveal, AppearanceEffectsCutTheGlyph) {
   }
   // The default effect comes from S23; one above 6 draws nothing.
   CloseMessagePage();
-  SystemFlags[MessageFlag::defaultEffect] = 7;
+  SystemFlags[S::defaultGlyphEffect] = 7;
   ShowMessage("a", 0xFFFFFF);
   Frame();
   EXPECT_TRUE(Frame().empty());
 }
 
 TEST_F(Reveal, OverfullPageIsDrawnWithASmallerLinePitch) {
-  Variables.g[58] = 255;
+  Variables.g[G::textSpeed] = 255;
   CloseMessagePage();
   ShowMessage("a\\nb\\nc\\nd\\ne", 0xFFFFFF);
   const auto draws = Frame();
@@ -279,7 +279,7 @@ TEST_F(Reveal, ClosingThePageHandsItsTextToTheBacklog) {
   static std::vector<BacklogEntry> entries;
   entries.clear();
   TextUpcalls.addBacklogEntry = [](const BacklogEntry& e) { entries.push_back(e); };
-  SystemFlags[1] = 1;  // in play
+  SystemFlags[S::playContext] = 1;  // in play
   BgLayer.name = "BG_SKY";
   ShowMessage("[cv a001]" + Sj("こんにちは") + "\\n" + Sj("またね") + "[C F00]", 0xFFFFFF);
   ShowMessage("", 0xFFFFFF);
@@ -294,7 +294,7 @@ TEST_F(Reveal, ClosingThePageHandsItsTextToTheBacklog) {
   EXPECT_EQ(MessagePage.count, 0);
   EXPECT_TRUE(MessagePage.lines.empty());
   // Outside play nothing is handed over.
-  SystemFlags[1] = 0;
+  SystemFlags[S::playContext] = 0;
   ShowMessage("a", 0xFFFFFF);
   CloseMessagePage();
   EXPECT_EQ(entries.size(), 1u);
@@ -309,10 +309,10 @@ TEST_F(Reveal, SpeakerNameOutlivesItsPageUntilTheNextMessage) {
   EXPECT_EQ(SpeakerName.state, NameState::None);
   // Removed at once with S40 = 1 or without a name plate.
   SetSpeakerName(Sj("遥"), 0xFFFFFF);
-  SystemFlags[MessageFlag::removeNameAtOnce] = 1;
+  SystemFlags[S::removeNameAtPageEnd] = 1;
   CloseMessagePage();
   EXPECT_EQ(SpeakerName.state, NameState::None);
-  SystemFlags[MessageFlag::removeNameAtOnce] = 0;
+  SystemFlags[S::removeNameAtPageEnd] = 0;
   Config.plainSpeakerName = 1;
   SetSpeakerName(Sj("遥"), 0xFFFFFF);
   CloseMessagePage();

@@ -60,22 +60,22 @@ TEST_F(TextCommands, WaitsSetTheWaitStateAndTheAutoCountdown) {
 }
 
 TEST_F(TextCommands, WindowCommands) {
-  SystemFlags[14] = 0;
+  SystemFlags[S::messageWindowShown] = 0;
   EXPECT_EQ(RunLine("@WIN_OPEN 600"), StepEnd::Stop);
   EXPECT_EQ(WindowFade.framesLeft, 10);
   EXPECT_EQ(RunLine("@TW_SET 1"), StepEnd::Next);
-  EXPECT_EQ(SystemFlags[14], 1);
+  EXPECT_EQ(SystemFlags[S::messageWindowShown], 1);
   EXPECT_EQ(RunLine("@WIN_CLOSE 0"), StepEnd::Stop);
-  EXPECT_EQ(SystemFlags[14], 0);
+  EXPECT_EQ(SystemFlags[S::messageWindowShown], 0);
   EXPECT_EQ(RunLine("@TW_MODE 1"), StepEnd::Next);
   EXPECT_EQ(MessageWindow.type, 1);
   test::Pictures["TW_X"] = test::SolidPicture(200, 50, 0xFF00FF00u);
   EXPECT_EQ(RunLine("@CHG_TW TW_X,1,2,3,4,5,6,7,8,9,10"), StepEnd::Next);
   EXPECT_EQ(MessageWindow.type, 2);
   EXPECT_EQ(MessageWindow.customPicture, "TW_X");
-  EXPECT_EQ(SystemFlags[WindowFlag::x], 1);
-  EXPECT_EQ(SystemFlags[WindowFlag::plateX], 7);
-  EXPECT_EQ(SystemFlags[WindowFlag::iconY], 10);
+  EXPECT_EQ(SystemFlags[S::windowX], 1);
+  EXPECT_EQ(SystemFlags[S::namePlateX], 7);
+  EXPECT_EQ(SystemFlags[S::waitIconY], 10);
   EXPECT_EQ(MessageWindow.width, 200);
 }
 

@@ -116,10 +116,10 @@ class TextTest : public ::testing::Test {
     Config.fontSize = 8;
     Registry.messageFontSize = 8;
     ApplyConfiguredWindowLayout();
-    Variables.g[58] = 100;  // text speed
-    SystemFlags[30] = static_cast<int32_t>(0xFFFFFFFFu);
-    SystemFlags[31] = static_cast<int32_t>(0xFFC0C0C0u);
-    SystemFlags[14] = 1;
+    Variables.g[G::textSpeed] = 100;  // text speed
+    SystemFlags[S::messageColour] = static_cast<int32_t>(0xFFFFFFFFu);
+    SystemFlags[S::readMessageColour] = static_cast<int32_t>(0xFFC0C0C0u);
+    SystemFlags[S::messageWindowShown] = 1;
     CloseMessagePage();  // the reveal total of a new page
   }
   void TearDown() override {

@@ -15,14 +15,14 @@ constexpr uint32_t kBlue = 0xFF0000FF, kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
 class Window : public test::TextTest {};
 
 TEST_F(Window, OpeningFadesOverItsFramesOrAtOnce) {
-  SystemFlags[14] = 0;
+  SystemFlags[S::messageWindowShown] = 0;
   OpenWindow(60);  // one frame is below two: at once
-  EXPECT_EQ(SystemFlags[14], 1);
+  EXPECT_EQ(SystemFlags[S::messageWindowShown], 1);
   EXPECT_EQ(WindowFade.value, 65535);
   EXPECT_EQ(MessageWindow.animating, 0);
 
   CloseWindow(0);
-  EXPECT_EQ(SystemFlags[14], 0);
+  EXPECT_EQ(SystemFlags[S::messageWindowShown], 0);
   EXPECT_EQ(WindowFade.value, 0);
   OpenWindow(600);
   EXPECT_EQ(WindowFade.framesLeft, 10);
@@ -32,25 +32,25 @@ TEST_F(Window, OpeningFadesOverItsFramesOrAtOnce) {
   for (int f = 0; f < 10; ++f) text.push_back(StepWindowFade(WindowFade, 200).text);
   EXPECT_EQ(text.front(), 25);
   EXPECT_EQ(text.back(), 255);
-  EXPECT_EQ(SystemFlags[14], 1);
+  EXPECT_EQ(SystemFlags[S::messageWindowShown], 1);
   OpenWindow(600);  // already shown
   EXPECT_EQ(WindowFade.framesLeft, 0);
 }
 
 TEST_F(Window, ClosingNeedsAWindowShownOrFading) {
-  SystemFlags[14] = 0;
+  SystemFlags[S::messageWindowShown] = 0;
   WindowFade = {};
   CloseWindow(600);
   EXPECT_EQ(WindowFade.framesLeft, 0);
-  SystemFlags[14] = 1;
+  SystemFlags[S::messageWindowShown] = 1;
   WindowFade.value = 65535;
   CloseWindow(600);
-  EXPECT_EQ(SystemFlags[14], 0);
+  EXPECT_EQ(SystemFlags[S::messageWindowShown], 0);
   EXPECT_EQ(WindowFade.framesLeft, 10);
   EXPECT_EQ(WindowFade.step, -65535 / 10);
   EXPECT_EQ(WindowFade.target, 0);
   // Skipping closes at once.
-  SystemFlags[14] = 1;
+  SystemFlags[S::messageWindowShown] = 1;
   MessageState.skip = 1;
   CloseWindow(6000);
   EXPECT_EQ(WindowFade.framesLeft, 0);
@@ -73,24 +73,24 @@ TEST_F(Window, TypesSetTheirGeometryAndPicture) {
   SetWindowType(0);
   EXPECT_EQ(MessageWindow.width, 500);
   EXPECT_EQ(MessageWindow.height, 150);
-  EXPECT_EQ(SystemFlags[WindowFlag::x], 40);
-  EXPECT_EQ(SystemFlags[WindowFlag::plateY], -30);
-  EXPECT_EQ(SystemFlags[WindowFlag::charsPerLine], 20);
+  EXPECT_EQ(SystemFlags[S::windowX], 40);
+  EXPECT_EQ(SystemFlags[S::namePlateY], -30);
+  EXPECT_EQ(SystemFlags[S::charsPerLine], 20);
 
   SetWindowType(1);
-  EXPECT_EQ(SystemFlags[WindowFlag::x], 0);
-  EXPECT_EQ(SystemFlags[WindowFlag::textX], 20);
-  EXPECT_EQ(SystemFlags[WindowFlag::charPitch], 30);
-  EXPECT_EQ(SystemFlags[WindowFlag::rowsPerPage], 9);
+  EXPECT_EQ(SystemFlags[S::windowX], 0);
+  EXPECT_EQ(SystemFlags[S::textOffsetX], 20);
+  EXPECT_EQ(SystemFlags[S::charPitch], 30);
+  EXPECT_EQ(SystemFlags[S::rowsPerPage], 9);
   EXPECT_FALSE(SystemParts.base.present());
 
   ChangeWindowPicture("CUSTOM", {100, 200, 11, 12, 280, 80, 1, 2, 250, 70});
   EXPECT_EQ(MessageWindow.type, 2);
   EXPECT_EQ(MessageWindow.width, 300);
-  EXPECT_EQ(SystemFlags[WindowFlag::y], 200);
-  EXPECT_EQ(SystemFlags[WindowFlag::textAreaHeight], 80);
-  EXPECT_EQ(SystemFlags[WindowFlag::iconY], 70);
-  EXPECT_EQ(SystemFlags[WindowFlag::charPitch], 24);  // the pitches of type 0
+  EXPECT_EQ(SystemFlags[S::windowY], 200);
+  EXPECT_EQ(SystemFlags[S::textAreaHeight], 80);
+  EXPECT_EQ(SystemFlags[S::waitIconY], 70);
+  EXPECT_EQ(SystemFlags[S::charPitch], 24);  // the pitches of type 0
   // A second picture while the type is already 2 is loaded too.
   Pictures["OTHER"] = SolidPicture(320, 90, kRed);
   ChangeWindowPicture("OTHER", {100, 200, 11, 12, 280, 80, 1, 2, 250, 70});
@@ -103,16 +103,16 @@ TEST_F(Window, TextFittedToTheTextArea) {
   Config.textWindow[0].textAreaHeight = 130;
   MessageWindow.type = -1;
   SetWindowType(0);
-  EXPECT_EQ(SystemFlags[WindowFlag::charsPerLine], 500 / 24 - 1);
-  EXPECT_EQ(SystemFlags[WindowFlag::rowsPerPage], (130 - 10) / 30);
+  EXPECT_EQ(SystemFlags[S::charsPerLine], 500 / 24 - 1);
+  EXPECT_EQ(SystemFlags[S::rowsPerPage], (130 - 10) / 30);
 }
 
 TEST_F(Window, PlayersColourFillsTheWindowPicture) {
   Pictures["sys_tw"] = SolidPicture(4, 4, 0x80FFFFFFu);
-  Variables.g[49] = 1;
-  Variables.g[48] = 0x10;
-  Variables.g[47] = 0x20;
-  Variables.g[46] = 0x30;
+  Variables.g[G::windowColourFill] = 1;
+  Variables.g[G::windowRed] = 0x10;
+  Variables.g[G::windowGreen] = 0x20;
+  Variables.g[G::windowBlue] = 0x30;
   MessageWindow.type = -1;
   SetWindowType(0);
   const platform::SoftImage* base = platform::GetSoftImage(SystemParts.base.softImage);
@@ -169,8 +169,8 @@ class Buttons : public test::TextTest {
       Config.quickButtons.y[static_cast<size_t>(i)] = 5;
     }
     LoadSystemParts();
-    SystemFlags[14] = 1;
-    SystemFlags[WindowFlag::playContext] = 1;
+    SystemFlags[S::messageWindowShown] = 1;
+    SystemFlags[S::playContext] = 1;
     sounds.clear();
     TextUpcalls.playSystemSound = [](int n) { sounds.push_back(n); };
   }
@@ -217,7 +217,7 @@ TEST_F(Buttons, ZoomGrowsInFourFramesAndShrinksInEight) {
 
 TEST_F(Buttons, ReplayDrawsSaveButtonsHalfTransparentAndKeepsThemFromHover) {
   Config.replayQuickButtons = 2;
-  SystemFlags[WindowFlag::playContext] = 2;
+  SystemFlags[S::playContext] = 2;
   MouseOver(5);
   UpdateButtonHover();
   EXPECT_EQ(QuickButtons.hovered, 0);
@@ -228,18 +228,18 @@ TEST_F(Buttons, ReplayDrawsSaveButtonsHalfTransparentAndKeepsThemFromHover) {
 }
 
 TEST_F(Buttons, DisabledButtonsDoNotHover) {
-  SystemFlags[WindowFlag::saveControl] = 2;
+  SystemFlags[S::saveControl] = 2;
   MouseOver(5);
   UpdateButtonHover();
   EXPECT_EQ(QuickButtons.hovered, 0);
-  SystemFlags[WindowFlag::saveControl] = 0;
-  SystemFlags[WindowFlag::forcedAuto] = 1;
+  SystemFlags[S::saveControl] = 0;
+  SystemFlags[S::forcedAutoMode] = 1;
   UpdateButtonHover();
   EXPECT_EQ(QuickButtons.hovered, 0);
 }
 
 TEST_F(Buttons, ClickRunsTheActionAfterItsSound) {
-  Variables.g[69] = 127;
+  Variables.g[G::autoSpeed] = 127;
   MouseOver(4);
   EXPECT_EQ(ClickQuickButtons(), 1);
   EXPECT_EQ(MessageState.autoMode, (255 - 127) / 16 + 1);
@@ -269,12 +269,12 @@ class SkipButton : public Buttons, public ::testing::WithParamInterface<SkipCase
 
 TEST_P(SkipButton, FollowsTheSkipMode) {
   const SkipCase& c = GetParam();
-  Variables.g[65] = c.mode;
-  SystemFlags[WindowFlag::readState] = c.read ? 1 : 0;
+  Variables.g[G::skipUnreadMode] = c.mode;
+  SystemFlags[S::lastLineRead] = c.read ? 1 : 0;
   MessageState.skip = c.skipBefore ? 1 : 0;
   QuickButtonAction(1);
   EXPECT_EQ(MessageState.skip != 0, c.skipAfter);
-  EXPECT_EQ(SystemFlags[WindowFlag::skipHeld], c.skipAfter ? 1 : 0);
+  EXPECT_EQ(SystemFlags[S::skipHeld], c.skipAfter ? 1 : 0);
   EXPECT_EQ(MessageWindow.quickSkipSwitch, c.readSkipAfter);
 }
 
@@ -289,7 +289,7 @@ TEST_F(Buttons, HidingTheWindowOpensTheHiddenOverlay) {
   WindowFade.value = 65535;
   QuickButtonAction(2);
   EXPECT_EQ(GameState.overlayScreen, OverlayScreen::WindowHidden);
-  EXPECT_EQ(SystemFlags[14], 0);
+  EXPECT_EQ(SystemFlags[S::messageWindowShown], 0);
   EXPECT_EQ(WindowFade.framesLeft, 16);
   PressWhileHidden(1);
   EXPECT_EQ(GameState.overlayScreen, OverlayScreen::None);
@@ -332,8 +332,8 @@ TEST_F(Window, SpeakerNameOnItsPlate) {
   Pictures["sys_np"] = SolidPicture(100, 30, kRed);
   LoadSystemParts();
   Config.namePlate.offsetX = 0;
-  SystemFlags[WindowFlag::plateX] = 10;
-  SystemFlags[WindowFlag::plateY] = -40;
+  SystemFlags[S::namePlateX] = 10;
+  SystemFlags[S::namePlateY] = -40;
   SetSpeakerName("a", 0xFFFFFF);
   platform::ClearFrame();
   DrawSpeakerName(255, 255);

@@ -147,13 +147,7 @@ std::string SafeIniName(std::string_view cp932, bool isSection) {
   return trimmed.empty() ? "_" : trimmed;
 }
 
-fs::path SettingsFolder() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && config[0] == '/') return fs::path(config) / "orvo";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return fs::path(home) / ".config" / "orvo";
-  return {};
-}
+fs::path SettingsFolder() { return UserFolder("XDG_CONFIG_HOME", ".config"); }
 
 IniLine* FindValue(IniDocument& doc, std::string_view section, std::string_view name) {
   for (IniSection& s : doc.sections) {
