@@ -168,23 +168,29 @@ void LoadSystemParts() {
   CloseMessagePage();
 }
 
+// Every picture of the system parts and the quick buttons.
+template <typename Act>
+void ForEachPicture(Act act) {
+  SystemPartsRecord& s = SystemParts;
+  for (WindowPicture* p : {&s.base, &s.second, &s.faceOverlay, &s.frameParts, &s.namePlate,
+                           &s.clickWait, &s.choiceBase, &s.choiceBase2, &s.panic})
+    act(*p);
+  for (WindowPicture& p : s.backlogParts) act(p);
+  for (QuickButton& b : QuickButtons.buttons)
+    for (WindowPicture& p : b.pictures) act(p);
+  act(QuickButtons.highlight);
+  act(QuickButtons.highlight2);
+}
+
 void ReleaseSystemParts() {
-  for (WindowPicture* p : {&SystemParts.base, &SystemParts.second, &SystemParts.faceOverlay,
-                           &SystemParts.frameParts, &SystemParts.namePlate, &SystemParts.clickWait,
-                           &SystemParts.choiceBase, &SystemParts.choiceBase2, &SystemParts.panic})
-    ReleasePicture(*p);
-  for (WindowPicture& p : SystemParts.backlogParts) ReleasePicture(p);
-  ReleaseQuickButtonPictures();
+  ForEachPicture(&ReleasePicture);
+  for (QuickButton& b : QuickButtons.buttons) b = QuickButton{};
+  QuickButtons.hovered = 0;
   MessageWindow.clickWaitIcon = -1;
 }
 
 void RebuildWindowImages() {
-  for (WindowPicture* p : {&SystemParts.base, &SystemParts.second, &SystemParts.faceOverlay,
-                           &SystemParts.frameParts, &SystemParts.namePlate, &SystemParts.clickWait,
-                           &SystemParts.choiceBase, &SystemParts.choiceBase2, &SystemParts.panic})
-    MakePictureImage(*p);
-  for (WindowPicture& p : SystemParts.backlogParts) MakePictureImage(p);
-  RebuildQuickButtonImages();
+  ForEachPicture(&MakePictureImage);
   MessageWindow.clickWaitIcon = SystemParts.clickWait.image;
   RebuildMessageImages();
 }

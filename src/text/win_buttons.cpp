@@ -293,23 +293,6 @@ void LoadQuickButtonPictures() {
   QuickButtons.hovered = 0;
 }
 
-void ReleaseQuickButtonPictures() {
-  for (QuickButton& b : QuickButtons.buttons) {
-    for (WindowPicture& p : b.pictures) ReleasePicture(p);
-    b = QuickButton{};
-  }
-  ReleasePicture(QuickButtons.highlight);
-  ReleasePicture(QuickButtons.highlight2);
-  QuickButtons.hovered = 0;
-}
-
-void RebuildQuickButtonImages() {
-  for (QuickButton& b : QuickButtons.buttons)
-    for (WindowPicture& p : b.pictures) MakePictureImage(p);
-  MakePictureImage(QuickButtons.highlight);
-  MakePictureImage(QuickButtons.highlight2);
-}
-
 void UpdateButtonHover() {
   if (GameState.overlayScreen >= OverlayScreen::BacklogInWindow ||
       SystemFlags[S::messageWindowShown] == 0)

@@ -18,7 +18,5 @@ inline void LoadOptionalPicture(WindowPicture& picture, std::string_view name) {
 void MakePictureImage(WindowPicture& picture);
 
 void LoadQuickButtonPictures();
-void ReleaseQuickButtonPictures();
-void RebuildQuickButtonImages();
 
 }  // namespace orvo

@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"TagsTakeNoRoom", "[C F00]あいうえおか", false, "[C F00]あいうえお\\nか"},
         BreakCase{"IndentStartsAtTwo", "あいうえおか", true, "あいうえ\\nおか"},
         BreakCase{"LineMarkRestartsTheWidth", "あいう\\nあいうえお", false, "あいう\\nあいうえお"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST_F(Layout, AutomaticLineBreakingBreaksBeforeLayout) {
   Config.autoLineBreak = 1;

@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TagCase{"Shake", "[SHAKE]", -1}, TagCase{"Speed", "[S 20]", -1},
                       TagCase{"Effect", "[E 3]", -1}, TagCase{"Unknown", "[XYZ 1]", -1},
                       TagCase{"Empty", "[]", -1}, TagCase{"Unclosed", "[", -1}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST_F(Reveal, NineteenEventsAPage) {
   std::string text;

@@ -69,7 +69,7 @@ TEST_F(TextCommands, WindowCommands) {
   EXPECT_EQ(SystemFlags[S::messageWindowShown], 0);
   EXPECT_EQ(RunLine("@TW_MODE 1"), StepEnd::Next);
   EXPECT_EQ(MessageWindow.type, 1);
-  test::Pictures["TW_X"] = test::SolidPicture(200, 50, 0xFF00FF00u);
+  test::Pictures["TW_X"] = test::SolidImage(200, 50, 0xFF00FF00u);
   EXPECT_EQ(RunLine("@CHG_TW TW_X,1,2,3,4,5,6,7,8,9,10"), StepEnd::Next);
   EXPECT_EQ(MessageWindow.type, 2);
   EXPECT_EQ(MessageWindow.customPicture, "TW_X");

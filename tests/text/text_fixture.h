@@ -12,11 +12,11 @@
 #include "engine/state/settings.h"
 #include "platform/files/text_convert.h"
 #include "platform/render/draw.h"
-#include "script/commands.h"
-#include "script/compile.h"
 #include "script/image/image.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "support/script_line.h"
+#include "support/test_support.h"
 #include "text/glyph_service.h"
 #include "text/lifecycle.h"
 #include "text/message.h"
@@ -74,18 +74,11 @@ inline std::vector<GlyphDraw> DrawFrame() {
 // Pictures the window loads, by name.
 inline std::map<std::string, platform::SoftImage> Pictures;
 
-inline platform::SoftImage SolidPicture(int w, int h, uint32_t colour) {
-  platform::SoftImage image;
-  image.width = w;
-  image.height = h;
-  image.pixels.assign(static_cast<size_t>(w) * h, colour);
-  return image;
-}
-
 class TextTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetTextAtStartup();
+    AllocateScriptSlots();
     Config = GameConfig{};
     Registry = UserSettings{};
     SetScriptErrorEcho(false);
@@ -127,26 +120,7 @@ class TextTest : public ::testing::Test {
     SetScriptErrorEcho(true);
   }
 
-  // Compiles one script line and runs its first instruction through the
-  // command table; the step end. The handler must consume the instruction
-  // exactly.
-  static int RunLine(std::string_view line) {
-    AllocateScriptSlots();
-    const CompileResult c = CompileScript("T", line, {}, {});
-    ScriptSlot& slot = ScriptSlots[0];
-    std::string error;
-    EXPECT_TRUE(UnpackImage(c.image, slot, &error)) << error;
-    OperandReader r;
-    r.slot = &slot;
-    r.start = 0;
-    r.length = slot.code[2];
-    r.opcode = slot.code[3];
-    r.pc = 4;
-    const int end = CommandTable[r.opcode](r);
-    EXPECT_FALSE(r.truncated) << line;
-    EXPECT_EQ(r.pc, r.InstructionEnd()) << line;
-    return end;
-  }
+  static int RunLine(std::string_view line) { return RunScriptLine(line); }
 
   static const PageItem& Item(int i) { return MessagePage.items[static_cast<size_t>(i)]; }
 

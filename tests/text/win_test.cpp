@@ -8,7 +8,7 @@ namespace orvo {
 namespace {
 
 using test::Pictures;
-using test::SolidPicture;
+using test::SolidImage;
 
 constexpr uint32_t kBlue = 0xFF0000FF, kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
 
@@ -58,8 +58,8 @@ TEST_F(Window, ClosingNeedsAWindowShownOrFading) {
 }
 
 TEST_F(Window, TypesSetTheirGeometryAndPicture) {
-  Pictures["sys_tw"] = SolidPicture(500, 150, kBlue);
-  Pictures["CUSTOM"] = SolidPicture(300, 100, kRed);
+  Pictures["sys_tw"] = SolidImage(500, 150, kBlue);
+  Pictures["CUSTOM"] = SolidImage(300, 100, kRed);
   Config.namePlate.offsetX = 5;
   Config.namePlate.offsetY = -30;
   TextWindowLayout& full = Config.textWindow[1];
@@ -92,7 +92,7 @@ TEST_F(Window, TypesSetTheirGeometryAndPicture) {
   EXPECT_EQ(SystemFlags[S::waitIconY], 70);
   EXPECT_EQ(SystemFlags[S::charPitch], 24);  // the pitches of type 0
   // A second picture while the type is already 2 is loaded too.
-  Pictures["OTHER"] = SolidPicture(320, 90, kRed);
+  Pictures["OTHER"] = SolidImage(320, 90, kRed);
   ChangeWindowPicture("OTHER", {100, 200, 11, 12, 280, 80, 1, 2, 250, 70});
   EXPECT_EQ(MessageWindow.width, 320);
 }
@@ -108,7 +108,7 @@ TEST_F(Window, TextFittedToTheTextArea) {
 }
 
 TEST_F(Window, PlayersColourFillsTheWindowPicture) {
-  Pictures["sys_tw"] = SolidPicture(4, 4, 0x80FFFFFFu);
+  Pictures["sys_tw"] = SolidImage(4, 4, 0x80FFFFFFu);
   Variables.g[G::windowColourFill] = 1;
   Variables.g[G::windowRed] = 0x10;
   Variables.g[G::windowGreen] = 0x20;
@@ -122,7 +122,7 @@ TEST_F(Window, PlayersColourFillsTheWindowPicture) {
 
 TEST_F(Window, SystemPartsHaveTheirReplacements) {
   Config.clickWait.frameCount = 4;
-  Pictures["sys_clickw"] = SolidPicture(64, 16, kGreen);
+  Pictures["sys_clickw"] = SolidImage(64, 16, kGreen);
   LoadSystemParts();
   EXPECT_EQ(SystemParts.frameParts.width, 48);  // grey replacement of win_parts
   EXPECT_EQ(SystemParts.choiceBase.width, 500);
@@ -136,7 +136,7 @@ TEST_F(Window, SystemPartsHaveTheirReplacements) {
 
 TEST_F(Window, NinePartFrame) {
   // Thirds of a 24 x 24 picture: corners red, edges green, inside blue.
-  platform::SoftImage parts = SolidPicture(24, 24, kBlue);
+  platform::SoftImage parts = SolidImage(24, 24, kBlue);
   for (int y = 0; y < 24; ++y)
     for (int x = 0; x < 24; ++x) {
       const bool edgeX = x < 8 || x >= 16, edgeY = y < 8 || y >= 16;
@@ -161,8 +161,8 @@ class Buttons : public test::TextTest {
   void SetUp() override {
     TextTest::SetUp();
     for (int n : {1, 2, 4, 5, 7})
-      Pictures["SYS_QB0" + std::to_string(n) + "A"] = SolidPicture(20, 10, kBlue);
-    Pictures["SYS_QB01C"] = SolidPicture(20, 10, kRed);
+      Pictures["SYS_QB0" + std::to_string(n) + "A"] = SolidImage(20, 10, kBlue);
+    Pictures["SYS_QB01C"] = SolidImage(20, 10, kRed);
     // Buttons 1..8 side by side on the window; button 3 has no picture.
     for (int i = 0; i < 8; ++i) {
       Config.quickButtons.x[static_cast<size_t>(i)] = 10 + 30 * i;
@@ -306,7 +306,7 @@ TEST_F(Buttons, PanicPictureNeedsItsPicture) {
   EXPECT_EQ(GameState.overlayScreen, OverlayScreen::None);
   EXPECT_EQ(muted, 1);
   EXPECT_EQ(resumed, 1);
-  Pictures["PANIC.BMP"] = SolidPicture(640, 480, kGreen);
+  Pictures["PANIC.BMP"] = SolidImage(640, 480, kGreen);
   QuickButtonAction(16);
   EXPECT_EQ(GameState.overlayScreen, OverlayScreen::Panic);
   DrawPanicPicture();
@@ -329,7 +329,7 @@ TEST_F(Buttons, ActionsWaitWhileAScreenOrAnEffectHoldsTheGame) {
 }
 
 TEST_F(Window, SpeakerNameOnItsPlate) {
-  Pictures["sys_np"] = SolidPicture(100, 30, kRed);
+  Pictures["sys_np"] = SolidImage(100, 30, kRed);
   LoadSystemParts();
   Config.namePlate.offsetX = 0;
   SystemFlags[S::namePlateX] = 10;

@@ -26,14 +26,6 @@ constexpr int kTextX = 40, kTextY = 336 + 12, kPitch = 24;
 // The click-wait icon at window + (560, 100).
 constexpr int kIconX = 580, kIconY = 420;
 
-platform::SoftImage Solid(int w, int h, uint32_t colour) {
-  platform::SoftImage image;
-  image.width = w;
-  image.height = h;
-  image.pixels.assign(static_cast<size_t>(w) * h, colour);
-  return image;
-}
-
 constexpr const char* kConfig =
     "gameTitle = \"Message\"\nscreenSizeCode = 0\nfontType = 1\nfontSize = 24\n"
     "nameBracketMode = 1\ntextWaitMode = 0\ndefaultG67 = 255\n"
@@ -61,13 +53,13 @@ class MessageRun : public ::testing::Test {
     test::WriteText(source / "config.ini", kConfig);
     test::WriteText(source / "scripts" / "_DEF.S", "; definitions\n");
     test::WriteText(source / "scripts" / "_start.S", kScript);
-    platform::SoftImage icon = Solid(32, 16, kMagenta);
+    platform::SoftImage icon = test::SolidImage(32, 16, kMagenta);
     for (int y = 0; y < 16; ++y)
       for (int x = 16; x < 32; ++x) icon.at(x, y) = kYellow;
     const std::map<std::string, platform::SoftImage> pictures = {
-        {"BLUE", Solid(640, 480, kBlue)},
-        {"sys_tw", Solid(600, 140, kWindow)},
-        {"sys_np", Solid(120, 30, kPlate)},
+        {"BLUE", test::SolidImage(640, 480, kBlue)},
+        {"sys_tw", test::SolidImage(600, 140, kWindow)},
+        {"sys_np", test::SolidImage(120, 30, kPlate)},
         {"sys_clickw", icon},
     };
     fs::create_directories(source / "gra");
