@@ -77,7 +77,14 @@ int TextSpeed() {
 // Text origin column of face-narrowed lines.
 int FaceWidth() { return FaceLayer.layerCount > 0 ? FaceLayer.width : 0; }
 
-int CharsPerLine() { return std::max(1, SystemFlags[S::charsPerLine]); }
+// With the narrowing setting the face layer keeps the line length beside
+// the face it shows (the full width again once it is gone).
+int CharsPerLine() {
+  const int32_t chars = Config.face.narrowsText != 0 && FaceLayer.messageLineLength > 0
+                            ? FaceLayer.messageLineLength
+                            : SystemFlags[S::charsPerLine];
+  return std::max(1, chars);
+}
 
 bool Indent() { return Config.indentLines != 0; }
 

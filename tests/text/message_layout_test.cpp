@@ -1,5 +1,6 @@
 // Laying out message lines: line-start rules, indentation, automatic line
 // breaks, ruby, the size modes and name substitution.
+#include "graphics/layers.h"
 #include "text_fixture.h"
 
 namespace orvo {
@@ -168,6 +169,19 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"IndentStartsAtTwo", "あいうえおか", true, "あいうえ\\nおか"},
         BreakCase{"LineMarkRestartsTheWidth", "あいう\\nあいうえお", false, "あいう\\nあいうえお"}),
     [](const auto& test) { return test.param.name; });
+
+TEST_F(Layout, NarrowingFaceShortensTheLinesAndMovesTheText) {
+  Config.face.narrowsText = 1;
+  FaceLayer.layerCount = 1;
+  FaceLayer.width = 100;
+  FaceLayer.messageLineLength = 3;
+  ShowMessage(Kanji(4), 0xFFFFFF);
+  const auto glyphs = Glyphs();
+  ASSERT_EQ(glyphs.size(), 4u);
+  EXPECT_EQ(glyphs[0]->x, 100);
+  EXPECT_EQ(glyphs[3]->line, 1);
+  EXPECT_EQ(glyphs[3]->x, 100);
+}
 
 TEST_F(Layout, AutomaticLineBreakingBreaksBeforeLayout) {
   Config.autoLineBreak = 1;
