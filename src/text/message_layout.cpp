@@ -402,6 +402,9 @@ void LayOutPending() {
     return;
   }
   std::string& last = page.lines.back();
+  // A line laid out to its end already gains nothing, not even its line end
+  // again (an empty message adds no blank row).
+  if (page.position > static_cast<int32_t>(last.size())) return;
   if (Config.autoLineBreak == 1 && page.position == 1)
     last = BreakLineAutomatically(last, Indent(), CharsPerLine());
   LayOutLine(last);

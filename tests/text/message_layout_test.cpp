@@ -103,6 +103,10 @@ TEST_F(Layout, MessagesOfOnePageFollowEachOther) {
   ASSERT_EQ(MessagePage.lines.size(), 2u);
   EXPECT_EQ(Glyphs()[1]->line, 1);
   EXPECT_EQ(MessageState.typing, 1);
+  // An empty message adds nothing, no blank row either.
+  ShowMessage("", 0xFFFFFF);
+  ShowMessage(Sj("う"), 0xFFFFFF);
+  EXPECT_EQ(Glyphs()[2]->line, 2);
 }
 
 TEST_F(Layout, RubyStandsOverTheTextThatFollows) {
