@@ -9,6 +9,7 @@
 #include "platform/backends/key_codes.h"
 #include "platform/render/draw.h"
 #include "script/variables.h"
+#include "sound/voice.h"
 #include "text/message.h"
 #include "text/state/text_state.h"
 #include "text/upcalls.h"
@@ -90,7 +91,7 @@ int HandleMousePress(int buttons) {
   if (InputState.mouseY < 0) return 0;
   if (GameState.sleepRemainingMs != 0 && SystemFlags[S::effectsUnskippable] == 0)
     GameState.sleepRemainingMs = 0;
-  if ((buttons & 1) != 0 && Variables.g[G::voiceContinues] == 0) CallUp(TextUpcalls.stopVoice);
+  if ((buttons & 1) != 0 && Variables.g[G::voiceContinues] == 0) StopVoiceFaded();
   if (GameState.pageClickMark == 1) GameState.pageClickMark = 2;
   // An open overlay screen takes every press.
   if (GameState.overlayScreen != OverlayScreen::None) {
@@ -139,7 +140,7 @@ int HandleKeyDown(int code) {
       return HandleMousePress(2);
     case kKeyLeftCtrl:
     case kKeyRightCtrl:
-      CallUp(TextUpcalls.stopVoice);
+      StopVoiceFaded();
       SetSkipping(true);
       return 1;
     case kKeySpace:

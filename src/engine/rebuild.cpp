@@ -8,6 +8,7 @@
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
 #include "script/commands.h"
+#include "sound/voice.h"
 #include "text/atlas.h"
 #include "text/win.h"
 
@@ -69,7 +70,7 @@ void RebuildImageHandles(bool restoreScene) {
 
 void ReleaseSceneImages() {
   EmptyImageStore();
-  standin::StopBackgroundVoices();
+  StopBackgroundVoices();
   RebuildImageHandles(true);
 }
 

@@ -4,15 +4,6 @@
 
 namespace orvo::standin {
 
-void UpdateSound() {}
-bool PlayVoice(std::string_view) { return false; }
-void PlaySoundEffect(std::string_view) {}
-void StopSoundEffects() {}
-void StopVoice() {}
-void PlaySystemSound(int) {}
-void MuteSound() {}
-void ResumeSound() {}
-void ReplayVoice() {}
 void AddBacklogEntry(const BacklogEntry&) {}
 void OpenBacklog() {}
 bool QuickSave() { return false; }
@@ -32,8 +23,6 @@ void FinishEndedMovie() {}
 void StopBackgroundAnimation() {}
 void DrawBackgroundAnimation() {}
 void RestartBackgroundAnimation() {}
-void StopBackgroundVoices() {}
-void StopAllSound() {}
 // Until the screens exist the openers only set the game mode.
 void OpenChoices() { GameState.gameMode = GameMode::Choice; }
 void ClearPendingChoice() {}

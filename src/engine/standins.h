@@ -11,19 +11,6 @@
 
 namespace orvo::standin {
 
-// Sound: the sound tick.
-void UpdateSound();
-// Sound, for the message tags and the quick buttons: a voice (never
-// starts), a sound effect, the effects and the voice stopped, a system
-// sound, muting and resuming (the panic picture), the voice played again.
-bool PlayVoice(std::string_view name);
-void PlaySoundEffect(std::string_view name);
-void StopSoundEffects();
-void StopVoice();
-void PlaySystemSound(int number);
-void MuteSound();
-void ResumeSound();
-void ReplayVoice();
 // Backlog: a closed page handed over; the backlog screen.
 void AddBacklogEntry(const BacklogEntry& entry);
 void OpenBacklog();
@@ -50,10 +37,6 @@ void FinishEndedMovie();
 void StopBackgroundAnimation();
 void DrawBackgroundAnimation();
 void RestartBackgroundAnimation();
-// Sound: the two background voices stopped (the scene release); every
-// channel stopped and the volumes and loops reset (the common reset).
-void StopBackgroundVoices();
-void StopAllSound();
 // Choices and click maps; the pending choice of the interpreter cleared.
 void OpenChoices();
 void ClearPendingChoice();

@@ -17,6 +17,10 @@
 #include "script/commands.h"
 #include "script/upcalls.h"
 #include "script/wait_commands.h"
+#include "sound/effects.h"
+#include "sound/sound.h"
+#include "sound/sound_commands.h"
+#include "sound/voice.h"
 #include "text/glyph_service.h"
 #include "text/message.h"
 #include "text/state/text_state.h"
@@ -34,8 +38,11 @@ void InstallCommands() {
   InstallLayerCommands();
   InstallTransitionCommands();
   InstallSceneCommands();
+  InstallSoundCommands();
   InstallTextCommands();
   WaitSkipMode = [] { return MessageState.skip != 0; };
+  WaitVoicePlaying = &IsVoicePlaying;
+  WaitSoundPlaying = &IsEffectPlaying;
   GlyphService = AtlasGlyphService();
 }
 
@@ -58,7 +65,7 @@ void WireGraphicsUpcalls() {
   up.pollInput = [] { (void)PollInput(); };
   up.setWindowMenuEnabled = &standin::SetWindowMenuEnabled;
   up.resetScreenMode = &standin::ResetScreenMode;
-  up.updateSound = &standin::UpdateSound;
+  up.updateSound = &SoundTick;
   up.reportSeenImage = &standin::ReportSeenImage;
   up.staffRollImage = &standin::StaffRollImage;
   up.blinkHidesSlot = &standin::BlinkHidesSlot;
@@ -83,14 +90,6 @@ void WireGraphicsUpcalls() {
 
 void WireTextUpcalls() {
   TextUpcallTable& up = TextUpcalls;
-  up.playVoice = &standin::PlayVoice;
-  up.playSoundEffect = &standin::PlaySoundEffect;
-  up.stopSoundEffects = &standin::StopSoundEffects;
-  up.stopVoice = &standin::StopVoice;
-  up.playSystemSound = &standin::PlaySystemSound;
-  up.muteSound = &standin::MuteSound;
-  up.resumeSound = &standin::ResumeSound;
-  up.replayVoice = &standin::ReplayVoice;
   up.addBacklogEntry = &standin::AddBacklogEntry;
   up.openBacklog = &standin::OpenBacklog;
   up.quickSave = &standin::QuickSave;

@@ -2,6 +2,7 @@
 
 #include "archive/file.h"
 #include "graphics/lifecycle.h"
+#include "sound/sound.h"
 #include "text/atlas.h"
 #include "text/glyph_service.h"
 #include "text/message.h"
@@ -12,6 +13,7 @@
 namespace orvo {
 
 void ResetTextAtStartup() {
+  ResetSoundAtStartup();
   ResetGraphicsAtStartup();
   ResetGlyphAtlas();
   ResetSystemText();

@@ -9,7 +9,9 @@
 #include "graphics/upcalls.h"
 #include "platform/render/draw.h"
 #include "script/script_error.h"
+#include "sound/effects.h"
 #include "sound/state/sound_state.h"
+#include "sound/voice.h"
 #include "text/glyph_service.h"
 #include "text/message.h"
 #include "text/message_internal.h"
@@ -39,11 +41,11 @@ bool RunEvent(PageItem& item) {
   using namespace PageEventType;
   switch (e.type) {
     case Voice:
-      if (MessageState.skip == 0 && CallUp(TextUpcalls.playVoice, std::string_view(e.text)))
+      if (MessageState.skip == 0 && PlayVoice(e.text) == VoiceResult::Playing)
         MessagePage.voiceTimer = kVoiceTimerMs;
       return false;
     case SoundEffect:
-      CallUp(TextUpcalls.playSoundEffect, std::string_view(e.text));
+      PlayEffect(e.text);
       return false;
     case Manpu:
       if (e.first < 0 || e.first >= kSpriteSlotCount) {
@@ -89,7 +91,7 @@ bool Act(PageItem& item, int index) {
     case ControlCode::WaitSound:
       return SoundState.waitedSoundPlaying != 0;
     case ControlCode::StopEffects:
-      CallUp(TextUpcalls.stopSoundEffects);
+      StopEffect();
       return false;
     case ControlCode::NewPage:
       MessagePage.drawStart = index + 1;

@@ -1,7 +1,7 @@
 #pragma once
-// The services of higher layers (sound, the backlog, saving, the system
-// screens and the confirmation panel) that the message text and the window's
-// quick buttons call. Assigned by engine/wiring.cpp (subsystems not built yet
+// The services of higher layers (the backlog, saving, the system screens
+// and the confirmation panel) that the message text and the window's quick
+// buttons call. Assigned by engine/wiring.cpp (subsystems not built yet
 // get their named stand-ins); a null entry (tests of this library) does
 // nothing or answers "no".
 #include <string>
@@ -22,18 +22,6 @@ struct BacklogEntry {
 };
 
 struct TextUpcallTable {
-  // Sound: a voice by name (true when it started), a sound effect by name,
-  // the effects stopped, the voice stopped, a system sound by number, all
-  // sound muted and resumed (the panic picture).
-  bool (*playVoice)(std::string_view name) = nullptr;
-  void (*playSoundEffect)(std::string_view name) = nullptr;
-  void (*stopSoundEffects)() = nullptr;
-  void (*stopVoice)() = nullptr;
-  void (*playSystemSound)(int number) = nullptr;
-  void (*muteSound)() = nullptr;
-  void (*resumeSound)() = nullptr;
-  // Sound: the current voice played again (quick button 10).
-  void (*replayVoice)() = nullptr;
   // Backlog: a closed page handed over; the backlog screen opened.
   void (*addBacklogEntry)(const BacklogEntry& entry) = nullptr;
   void (*openBacklog)() = nullptr;

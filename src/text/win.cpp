@@ -12,6 +12,7 @@
 #include "graphics/upcalls.h"
 #include "platform/render/draw.h"
 #include "script/variables.h"
+#include "sound/sound.h"
 #include "text/message.h"
 #include "text/state/text_state.h"
 #include "text/upcalls.h"
@@ -308,7 +309,7 @@ void DrawPanicPicture() {
 
 int PressDuringPanic(int) {
   GameState.overlayScreen = OverlayScreen::None;
-  CallUp(TextUpcalls.resumeSound);
+  ApplyVolumes();  // the sound comes back
   ReleasePicture(SystemParts.panic);
   return 1;
 }

@@ -10,6 +10,10 @@
 #include "graphics/upcalls.h"
 #include "platform/render/draw.h"
 #include "script/variables.h"
+#include "sound/effects.h"
+#include "sound/sound.h"
+#include "sound/state/sound_state.h"
+#include "sound/voice.h"
 #include "text/message.h"
 #include "text/state/text_state.h"
 #include "text/upcalls.h"
@@ -171,7 +175,7 @@ void ToggleSkip() {
   }
   MessageState.skip = skip ? 1 : 0;
   SystemFlags[S::skipHeld] = MessageState.skip;
-  if (skip) CallUp(TextUpcalls.stopVoice);
+  if (skip) StopVoiceFaded();
 }
 
 void ToggleAuto() {
@@ -197,11 +201,11 @@ void HideWindow() {
 void ShowPanicPicture() {
   FinishTyping();
   GameState.overlayScreen = OverlayScreen::Panic;
-  CallUp(TextUpcalls.muteSound);
+  ApplyVolumes();  // silent while the panic picture is up
   if (LoadPicture(SystemParts.panic, "PANIC.BMP") || LoadPicture(SystemParts.panic, "PANIC"))
     return;
   GameState.overlayScreen = OverlayScreen::None;
-  CallUp(TextUpcalls.resumeSound);
+  ApplyVolumes();
 }
 
 bool ActionsAllowed() {
@@ -250,7 +254,7 @@ void RunAction(int number) {
       if (saveControl <= 2) CallUp(up.openConfigScreen);
       break;
     case Button::ReplayVoice:
-      CallUp(up.replayVoice);
+      if (!SoundState.replayVoice.empty()) (void)PlayVoice(SoundState.replayVoice);
       break;
     case Button::Title:
     case Button::Title14:
@@ -310,7 +314,7 @@ void UpdateButtonHover() {
   if (hovered == 0 || Disabled(hovered)) return;
   QuickButtons.hovered = hovered;
   ButtonOf(hovered).state = QuickButtonState::Hover;
-  if (hovered != before) CallUp(TextUpcalls.playSystemSound, kHoverSound);
+  if (hovered != before) PlaySystemSound(kHoverSound);
 }
 
 int ClickQuickButtons() {
@@ -327,7 +331,7 @@ int ClickQuickButtons() {
 
 void QuickButtonAction(int number) {
   if (!ActionsAllowed() || number < 1 || number > kQuickButtonCount) return;
-  CallUp(TextUpcalls.playSystemSound, kActionSound);
+  PlaySystemSound(kActionSound);
   RunAction(number);
   QuickButtons.hovered = 0;
   UpdateButtonHover();

@@ -121,40 +121,18 @@ TEST_F(Reveal, NewPageInsideTheMessageDrawsFromItsStart) {
 }
 
 TEST_F(Reveal, EventsFireWhenTheRevealReachesThem) {
-  static std::vector<std::string> voices;
-  voices.clear();
-  TextUpcalls.playVoice = [](std::string_view name) {
-    voices.emplace_back(name);
-    return true;
-  };
   Variables.g[G::textSpeed] = 255;
   CloseMessagePage();
-  ShowMessage("a[CV v01][NAME " + Sj("湊") + "]b[U]c", 0xFFFFFF);
-  EXPECT_TRUE(voices.empty());
-  EXPECT_EQ(MessagePage.eventCount, 2);
-  Frame();
-  EXPECT_EQ(voices, (std::vector<std::string>{"v01"}));
-  EXPECT_EQ(MessagePage.voiceTimer, 1000);
+  ShowMessage("a[NAME " + Sj("湊") + "]b[U]c", 0xFFFFFF);
+  EXPECT_EQ(MessagePage.eventCount, 1);
+  EXPECT_TRUE(SpeakerName.text.empty());
   Frame();
   EXPECT_EQ(SpeakerName.text, Sj("湊"));
-  // [U] waits out the voice timer, 16 a frame.
+  // [U] waits out a voice's timer, 16 a frame.
+  MessagePage.voiceTimer = 160;
   int frames = 0;
   while (Frame().size() < 3 && frames < 100) ++frames;
-  EXPECT_EQ(frames, 1000 / 16 + 1);
-}
-
-TEST_F(Reveal, VoiceTagsAreNotPlayedWhileSkipping) {
-  static int played = 0;
-  played = 0;
-  TextUpcalls.playVoice = [](std::string_view) {
-    ++played;
-    return true;
-  };
-  MessageState.skip = 1;
-  ShowMessage("[CV v01]a", 0xFFFFFF);
-  Frame();
-  EXPECT_EQ(played, 0);
-  EXPECT_EQ(MessagePage.voiceTimer, 0);
+  EXPECT_EQ(frames, 160 / 16);
 }
 
 TEST_F(Reveal, SpriteTagsCheckTheirSlot) {

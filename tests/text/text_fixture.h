@@ -74,46 +74,52 @@ inline std::vector<GlyphDraw> DrawFrame() {
 // Pictures the window loads, by name.
 inline std::map<std::string, platform::SoftImage> Pictures;
 
+// The settings of the text tests, after the start-up reset: fake glyphs,
+// pictures from `Pictures`, a 640 x 480 screen and the window layout below.
+inline void ConfigureText() {
+  AllocateScriptSlots();
+  Config = GameConfig{};
+  Registry = UserSettings{};
+  SetScriptErrorEcho(false);
+  InstallFakeGlyphs();
+  Pictures.clear();
+  LoadSystemPicture = [](std::string_view name) {
+    const auto it = Pictures.find(std::string(name));
+    return it == Pictures.end() ? -1 : platform::AdoptSoftImage(it->second);
+  };
+  ScreenInfo.gameWidth = 640;
+  ScreenInfo.gameHeight = 480;
+  platform::SetFrameSize(640, 480);
+  GameState.gameMode = GameMode::Script;
+  // 20 characters of 24 pixels a line, 4 rows of 30 pixels.
+  TextWindowLayout& l = Config.textWindow[0];
+  l.charPitch = 24;
+  l.linePitch = 30;
+  l.charsPerLine = 20;
+  l.rowsPerPage = 4;
+  l.x = 40;
+  l.y = 300;
+  l.textOffsetX = 10;
+  l.textOffsetY = 8;
+  l.width = 560;
+  l.height = 160;
+  Config.rubySize = 10;
+  Config.rubyOffsetY = 7;
+  Config.fontSize = 8;
+  Registry.messageFontSize = 8;
+  ApplyConfiguredWindowLayout();
+  Variables.g[G::textSpeed] = 100;  // text speed
+  SystemFlags[S::messageColour] = static_cast<int32_t>(0xFFFFFFFFu);
+  SystemFlags[S::readMessageColour] = static_cast<int32_t>(0xFFC0C0C0u);
+  SystemFlags[S::messageWindowShown] = 1;
+  CloseMessagePage();  // the reveal total of a new page
+}
+
 class TextTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetTextAtStartup();
-    AllocateScriptSlots();
-    Config = GameConfig{};
-    Registry = UserSettings{};
-    SetScriptErrorEcho(false);
-    InstallFakeGlyphs();
-    Pictures.clear();
-    LoadSystemPicture = [](std::string_view name) {
-      const auto it = Pictures.find(std::string(name));
-      return it == Pictures.end() ? -1 : platform::AdoptSoftImage(it->second);
-    };
-    ScreenInfo.gameWidth = 640;
-    ScreenInfo.gameHeight = 480;
-    platform::SetFrameSize(640, 480);
-    GameState.gameMode = GameMode::Script;
-    // 20 characters of 24 pixels a line, 4 rows of 30 pixels.
-    TextWindowLayout& l = Config.textWindow[0];
-    l.charPitch = 24;
-    l.linePitch = 30;
-    l.charsPerLine = 20;
-    l.rowsPerPage = 4;
-    l.x = 40;
-    l.y = 300;
-    l.textOffsetX = 10;
-    l.textOffsetY = 8;
-    l.width = 560;
-    l.height = 160;
-    Config.rubySize = 10;
-    Config.rubyOffsetY = 7;
-    Config.fontSize = 8;
-    Registry.messageFontSize = 8;
-    ApplyConfiguredWindowLayout();
-    Variables.g[G::textSpeed] = 100;  // text speed
-    SystemFlags[S::messageColour] = static_cast<int32_t>(0xFFFFFFFFu);
-    SystemFlags[S::readMessageColour] = static_cast<int32_t>(0xFFC0C0C0u);
-    SystemFlags[S::messageWindowShown] = 1;
-    CloseMessagePage();  // the reveal total of a new page
+    ConfigureText();
   }
   void TearDown() override {
     ResetTextAtStartup();

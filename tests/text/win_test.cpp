@@ -171,14 +171,11 @@ class Buttons : public test::TextTest {
     LoadSystemParts();
     SystemFlags[S::messageWindowShown] = 1;
     SystemFlags[S::playContext] = 1;
-    sounds.clear();
-    TextUpcalls.playSystemSound = [](int n) { sounds.push_back(n); };
   }
   static void MouseOver(int button) {
     InputState.mouseX = 40 + 10 + 30 * (button - 1) + 5;
     InputState.mouseY = 300 + 5 + 5;
   }
-  static inline std::vector<int> sounds;
 };
 
 TEST_F(Buttons, HoverFindsTheButtonUnderTheMouse) {
@@ -186,10 +183,7 @@ TEST_F(Buttons, HoverFindsTheButtonUnderTheMouse) {
   UpdateButtonHover();
   EXPECT_EQ(QuickButtons.hovered, 2);
   EXPECT_EQ(QuickButtons.buttons[1].state, QuickButtonState::Hover);
-  EXPECT_EQ(sounds, (std::vector<int>{4}));
-  UpdateButtonHover();
-  EXPECT_EQ(sounds.size(), 1u);  // only a change of button plays it
-  MouseOver(3);                  // no picture: absent
+  MouseOver(3);  // no picture: absent
   UpdateButtonHover();
   EXPECT_EQ(QuickButtons.hovered, 0);
   EXPECT_EQ(QuickButtons.buttons[2].state, QuickButtonState::Absent);
@@ -238,12 +232,11 @@ TEST_F(Buttons, DisabledButtonsDoNotHover) {
   EXPECT_EQ(QuickButtons.hovered, 0);
 }
 
-TEST_F(Buttons, ClickRunsTheActionAfterItsSound) {
+TEST_F(Buttons, ClickRunsTheAction) {
   Variables.g[G::autoSpeed] = 127;
   MouseOver(4);
   EXPECT_EQ(ClickQuickButtons(), 1);
   EXPECT_EQ(MessageState.autoMode, (255 - 127) / 16 + 1);
-  EXPECT_EQ(sounds, (std::vector<int>{4, 9, 4}));
   // Auto mode off again; a page still typing waits for a click.
   MessageState.typing = 1;
   QuickButtonAction(4);
@@ -298,14 +291,8 @@ TEST_F(Buttons, HidingTheWindowOpensTheHiddenOverlay) {
 }
 
 TEST_F(Buttons, PanicPictureNeedsItsPicture) {
-  static int muted = 0, resumed = 0;
-  muted = resumed = 0;
-  TextUpcalls.muteSound = [] { ++muted; };
-  TextUpcalls.resumeSound = [] { ++resumed; };
   QuickButtonAction(16);
   EXPECT_EQ(GameState.overlayScreen, OverlayScreen::None);
-  EXPECT_EQ(muted, 1);
-  EXPECT_EQ(resumed, 1);
   Pictures["PANIC.BMP"] = SolidImage(640, 480, kGreen);
   QuickButtonAction(16);
   EXPECT_EQ(GameState.overlayScreen, OverlayScreen::Panic);
@@ -313,7 +300,6 @@ TEST_F(Buttons, PanicPictureNeedsItsPicture) {
   EXPECT_EQ(platform::Frame().at(100, 100), kGreen);
   PressDuringPanic(1);
   EXPECT_EQ(GameState.overlayScreen, OverlayScreen::None);
-  EXPECT_EQ(resumed, 2);
   EXPECT_FALSE(SystemParts.panic.present());
 }
 
@@ -325,7 +311,6 @@ TEST_F(Buttons, ActionsWaitWhileAScreenOrAnEffectHoldsTheGame) {
   GameState.manpuHold = 1;
   QuickButtonAction(4);
   EXPECT_EQ(MessageState.autoMode, 0);
-  EXPECT_TRUE(sounds.empty());
 }
 
 TEST_F(Window, SpeakerNameOnItsPlate) {
