@@ -62,8 +62,17 @@ int HandleMouseRelease(int buttons) { return CallUp(InputOwner().release, button
 int HandleMouseMove() { return CallUp(InputOwner().move); }
 int HandleWheel() { return CallUp(InputOwner().wheel); }
 
+void (*DeveloperReloadKey)() = nullptr;
+
 // Enter stands for the left button and Esc for the right one.
 int HandleKeyDown(int code) {
+#ifndef ORVO_RELEASE
+  constexpr int kKeyF5 = 0x3F;  // its DirectInput code
+  if (code == kKeyF5 && DeveloperReloadKey) {
+    DeveloperReloadKey();
+    return 1;
+  }
+#endif
   if (code == platform::kKeyReturn || code == platform::kKeyNumpadEnter) return HandleMousePress(1);
   if (code == platform::kKeyEscape) return HandleMousePress(2);
   return 0;
