@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,14 @@ std::optional<fs::path> MakeTempFolder(const fs::path& parent, const std::string
   std::string pattern = (parent / (stem + "XXXXXX")).string();
   if (!mkdtemp(pattern.data())) return std::nullopt;
   return fs::path(pattern);
+}
+
+// The permissions a folder made with mkdir would have had.
+void UsualFolderPermissions(const fs::path& folder) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  std::error_code ec;
+  fs::permissions(folder, static_cast<fs::perms>(0777 & ~mask), ec);
 }
 
 // What a build read: a file's size and modification time, the way it was
@@ -128,7 +137,7 @@ std::optional<GameConfig> BuildConfig(Run& run) {
     const std::string label = RootLabel(root, "config.ini");
     std::optional<GameConfig> config = ReadConfigText(path, label, run.report);
     if (!config) return std::nullopt;
-    run.now["config"] = label + "|" + FileStamp(path);
+    run.now["config"] = FileStamp(path);
     if (!run.Unchanged("config", "_CONFIG.OVD")) {
       const std::vector<uint8_t> file = WriteConfigFile(*config);
       if (!platform::WriteFileAtomic(run.stage / "_CONFIG.OVD", file.data(), file.size())) {
@@ -177,7 +186,7 @@ bool BuildScripts(Run& run, const GameConfig& config) {
   for (const ScriptSource& s : sources) {
     const std::string key = "script " + Hex(s.name);
     const std::string stateName = Hex(s.name) + ".CMP";
-    run.now[key] = s.label + "|" + FileStamp(s.path) + "|" + way;
+    run.now[key] = s.path.filename().string() + "|" + FileStamp(s.path) + "|" + way;
     archiveStamp += run.now[key] + ";";
     PackEntry entry;
     entry.name = s.name;
@@ -237,7 +246,8 @@ bool BuildPacks(Run& run) {
     }
     const std::string key = std::string("archive ") + spec.archive;
     std::string stamp;
-    for (const PackInput& input : inputs) stamp += input.label + "|" + FileStamp(input.path) + ";";
+    for (const PackInput& input : inputs)
+      stamp += input.path.filename().string() + "|" + FileStamp(input.path) + ";";
     run.now[key] = stamp;
     if (run.Unchanged(key, spec.archive)) continue;
     if (!PackInputs(spec, inputs, run.stage / spec.archive, run.build.progress, run.report)) {
@@ -333,6 +343,7 @@ bool BuildGameFolder(const GameBuild& b, ToolReport& report) {
                                 std::error_code(errno, std::generic_category()).message() + ")");
     return false;
   }
+  if (whole) UsualFolderPermissions(*stage);
   Run run{b, report, {{b.source, ""}}, *stage, ReadManifest(b.stateDir), {}, {}, {}, {}};
   std::optional<fs::path> generated;
   bool ok = true;
