@@ -155,6 +155,7 @@ std::optional<GameConfig> BuildConfig(Run& run) {
 
 bool BuildScripts(Run& run, const GameConfig& config) {
   ToolReport& report = run.report;
+  const int errorsBefore = report.errors;
   std::vector<fs::path> folders;
   for (const SourceRoot& root : run.roots) folders.push_back(root.folder / "scripts");
   std::vector<ScriptSource> sources;
@@ -215,7 +216,7 @@ bool BuildScripts(Run& run, const GameConfig& config) {
     run.newImages[stateName] = std::move(compiled.image);
     images.push_back(std::move(entry));
   }
-  if (!ok || report.errors > 0) return false;
+  if (!ok || report.errors > errorsBefore) return false;
   if (images.empty()) {
     Report(report, {(run.build.source / "scripts").string(), 0, true,
                     "no script sources (.S); a game needs at least _DEF.S and _start.S"});
