@@ -84,7 +84,7 @@ BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond);
 // Capturing the before picture when a transition starts.
 void BM_CaptureBeforePicture(benchmark::State& state) {
   Scene& scene = TheScene();
-  Run(state, [&] { CaptureFrameIntoImage(scene.before, 0, 0); });
+  Run(state, [&] { benchmark::DoNotOptimize(CaptureFrameIntoImage(scene.before, 0, 0)); });
 }
 BENCHMARK(BM_CaptureBeforePicture)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -76,8 +78,11 @@ struct Scene {
              ("orvo_bench_frame_" +
               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::filesystem::create_directories(folder / "ov_pg");
-    platform::WritePng(bench::Gradient(kW, kH, false), folder / "ov_pg" / "BG.png");
-    platform::WritePng(bench::Figure(), folder / "ov_pg" / "FIG.png");
+    if (!platform::WritePng(bench::Gradient(kW, kH, false), folder / "ov_pg" / "BG.png") ||
+        !platform::WritePng(bench::Figure(), folder / "ov_pg" / "FIG.png")) {
+      std::fprintf(stderr, "bench_frame: cannot write the pictures into %s\n", folder.c_str());
+      std::abort();
+    }
     platform::SetGameFolder(folder);
     Archives.loosePictures[0].present = true;
     Archives.loosePictures[0].prefix = "ov_pg\\";
@@ -96,8 +101,8 @@ struct Scene {
     panelImage = MakePanel();
     textImage = MakeTextLayer();
     GameState.gameMode = GameMode::Script;
-    SystemFlags[SystemFlag::messageWindowShown] = 1;
-    Variables.g[67] = 255;
+    SystemFlags[S::messageWindowShown] = 1;
+    Variables.g[G::windowOpacity] = 255;
     GraphicsUpcalls.drawWindowBase = [] { platform::DrawImage(50, 490, panelImage, true); };
     GraphicsUpcalls.drawMessageText = [](int) { platform::DrawImage(0, 0, textImage, true); };
     ComposeFrame();

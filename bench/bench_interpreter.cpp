@@ -110,7 +110,7 @@ void RunLoop(benchmark::State& state, const Bytes& image) {
   GameState.gameMode = GameMode::Script;
   constexpr int kBatch = 1000;
   for (auto _ : state) {
-    for (int i = 0; i < kBatch; ++i) ExecuteInstruction();
+    for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(ExecuteInstruction());
   }
   if (!ScriptErrors().empty() || GameState.gameMode != GameMode::Script) {
     state.SkipWithError("the loop stopped");

@@ -27,6 +27,12 @@ constexpr int kTotalLines = 100000;
 constexpr int kBackgrounds = 40;
 constexpr int kCharacters = 10;
 
+void Check(bool written) {
+  if (written) return;
+  std::fprintf(stderr, "bench_lint: the generated game cannot be written\n");
+  std::exit(1);
+}
+
 void Write(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
@@ -137,13 +143,13 @@ const fs::path& Game() {
     for (int b = 0; b < kBackgrounds; ++b) {
       char name[32];
       std::snprintf(name, sizeof name, "ROOM%02d.png", b);
-      orvo::platform::WritePng(Picture(640, 480, 0xFF203040u + b), s / "gra" / name);
+      Check(orvo::platform::WritePng(Picture(640, 480, 0xFF203040u + b), s / "gra" / name));
     }
     for (int c = 0; c < kCharacters; ++c) {
-      orvo::platform::WritePng(Picture(200, 400, 0xFF806040u + c),
-                               s / "gra" / ("CH" + std::to_string(c) + "_BODY.png"));
-      orvo::platform::WritePng(Picture(80, 80, 0xFF406080u + c),
-                               s / "gra" / ("CH" + std::to_string(c) + "_FACE.png"));
+      Check(orvo::platform::WritePng(Picture(200, 400, 0xFF806040u + c),
+                                     s / "gra" / ("CH" + std::to_string(c) + "_BODY.png")));
+      Check(orvo::platform::WritePng(Picture(80, 80, 0xFF406080u + c),
+                                     s / "gra" / ("CH" + std::to_string(c) + "_FACE.png")));
     }
     return s;
   }();
@@ -204,7 +210,10 @@ void BM_RebuildOneScript(benchmark::State& state) {
   build.out = build.stateDir / "game";
   build.reading = {orvo::SourceEncoding::Auto, false};
   orvo::ToolReport first{"run"};
-  orvo::BuildGameFolder(build, first);
+  if (!orvo::BuildGameFolder(build, first)) {
+    state.SkipWithError("the generated game does not build");
+    return;
+  }
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();

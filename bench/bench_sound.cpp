@@ -49,7 +49,7 @@ void BM_StretchVoice(benchmark::State& state) {
   const platform::DecodedSound voice = test::Sine(44100, 1, 180, 9000, 44100);
   platform::DecodedSound out;
   for (auto _ : state) {
-    platform::StretchSound(voice, 0.5, &out);
+    if (!platform::StretchSound(voice, 0.5, &out)) state.SkipWithError("stretch failed");
     benchmark::DoNotOptimize(out.samples.data());
   }
   state.counters["audio_s_per_s"] =

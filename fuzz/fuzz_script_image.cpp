@@ -23,10 +23,10 @@ namespace {
 
 std::vector<uint8_t> image;
 
-int LoadSame(std::string_view name, int slot) {
-  if (name != "MAIN" && name != "SUB" && name != "main") return 1;
+bool LoadSame(std::string_view name, int slot) {
+  if (name != "MAIN" && name != "SUB" && name != "main") return false;
   std::string error;
-  return orvo::UnpackImage(image, orvo::ScriptSlots[slot], &error) ? 0 : 1;
+  return orvo::UnpackImage(image, orvo::ScriptSlots[slot], &error);
 }
 
 void Put16(std::vector<uint8_t>& b, uint32_t v) {
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GameState.waitState = WaitState::Running;
     GameState.stopAfterStep = 0;
     GameState.effectBusy = 0;
-    ExecuteInstruction();
+    (void)ExecuteInstruction();  // the loop above decides when to stop
   }
   return 0;
 }

@@ -30,8 +30,8 @@ int RunScriptLoop(int (*execute)()) {
       GameState.stopAfterStep = 0;
       continue;
     }
-    if (SystemFlags[SystemFlag::extraStepsScript] != 0) {
-      --SystemFlags[SystemFlag::extraStepsScript];
+    if (SystemFlags[S::extraStepsScript] != 0) {
+      --SystemFlags[S::extraStepsScript];
       GameState.stopAfterStep = 0;
       continue;
     }
@@ -72,7 +72,7 @@ static void ReleaseChannelWait() {
       released = SoundState.voicePlaying == 0 && SoundState.waitedSoundPlaying == 0;
       break;
     case WaitState::ZoomEnd:
-      released = SystemFlags[152] == 0;  // background zoom or pan steps left
+      released = SystemFlags[S::bgZoomSteps] == 0;
       break;
   }
   if (released) GameState.waitState = WaitState::Running;

@@ -15,6 +15,7 @@
 #include "script/image/image.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
+#include "text/atlas.h"
 
 namespace orvo {
 
@@ -46,7 +47,7 @@ void RunStartup(std::optional<uint32_t> seed) {
   // the global save data read after them overrides what it holds.
   ApplyUserDefaults(Variables.g);
   platform::TempFolder();
-  if (LoadCatalogs()) {
+  if (!LoadCatalogs()) {
     ShowStartupNotice(kMissingFilesNotice);
     FrameTiming.quitRequested = 1;
     return;
@@ -58,6 +59,9 @@ void RunStartup(std::optional<uint32_t> seed) {
     FrameTiming.quitRequested = 1;
     return;
   }
+  // Without any Japanese font the atlas stays blank: the game runs, its text
+  // draws nothing, and the fonts service has said so once.
+  (void)SetUpGlyphAtlas();
   EmptyImageStore();
   RebuildImageHandles(false);
   GameState.gameMode = GameMode::Script;

@@ -15,7 +15,7 @@ namespace orvo {
 // the script's waits. Menus and panels join it with their subsystems.
 int HandleMousePress(int buttons) {
   if (InputState.mouseY < 0) return 0;
-  if (GameState.sleepRemainingMs != 0 && SystemFlags[SystemFlag::sleepUninterruptible] == 0)
+  if (GameState.sleepRemainingMs != 0 && SystemFlags[S::effectsUnskippable] == 0)
     GameState.sleepRemainingMs = 0;
   if (GameState.pageClickMark == 1) GameState.pageClickMark = 2;
   // An open overlay screen takes every press.
@@ -23,7 +23,7 @@ int HandleMousePress(int buttons) {
     CallUp(OverlayScreenDriver(GameState.overlayScreen).press, buttons);
     return 1;
   }
-  if (SystemFlags[20] != 0) return 0;  // forced auto mode
+  if (SystemFlags[S::forcedAutoMode] != 0) return 0;
   if (GameState.effectBusy == 1) return 0;
   if (GameState.effectBusy == 2) {
     CutTransition();
@@ -102,7 +102,7 @@ int PollInput() {
   }
 
   const int buttons = backend.mouseButtons();
-  SystemFlags[SystemFlag::mouseButtonsCopy] = buttons;
+  SystemFlags[S::mouseButtonsCopy] = buttons;
   InputState.mouseButtons = buttons;
   const int pressed = buttons & ~InputState.previousButtons;
   const int released = InputState.previousButtons & ~buttons;

@@ -8,28 +8,14 @@
 #include "engine/state/settings.h"
 #include "engine/wiring.h"
 #include "graphics/layers.h"
-#include "graphics/lifecycle.h"
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
 #include "script/variables.h"
+#include "text/lifecycle.h"
 
 namespace orvo {
 
 namespace {
-
-// SystemFlags the resets write.
-namespace ResetFlag {
-enum : int {
-  playContext = 1,   // 2 during scene replay
-  textColours = 30,  // S30..S37
-  spriteMotionSet = 7,
-  windowShown = 14,
-  colourFilter = 15,
-  forcedAuto = 20,
-  negative = 26,
-  pendingChoice = 803,
-};
-}
 
 void CloseOverlayScreen() {
   const int32_t overlay = GameState.overlayScreen;
@@ -59,7 +45,7 @@ void CloseGameModeScreen() {
 }  // namespace
 
 void ResetAtStartup() {
-  ResetGraphicsAtStartup();
+  ResetTextAtStartup();
   WireSubsystems();
 }
 
@@ -78,14 +64,14 @@ void ResetForNewScript() {
   ClearBackground();
   standin::StopAllSound();
   standin::ClearPendingChoice();
-  SystemFlags[ResetFlag::windowShown] = 0;
-  SystemFlags[ResetFlag::colourFilter] = 0;
-  SystemFlags[ResetFlag::forcedAuto] = 0;
-  SystemFlags[ResetFlag::negative] = 0;
-  SystemFlags[ResetFlag::pendingChoice] = -1;
-  if (SystemFlags[ResetFlag::playContext] == 2) {
+  SystemFlags[S::messageWindowShown] = 0;
+  SystemFlags[S::colourFilter] = 0;
+  SystemFlags[S::forcedAutoMode] = 0;
+  SystemFlags[S::colourNegative] = 0;
+  SystemFlags[S::messageWindowType] = -1;
+  if (SystemFlags[S::playContext] == 2) {
     standin::EndReplay();
-    SystemFlags[ResetFlag::playContext] = 0;
+    SystemFlags[S::playContext] = 0;
   }
   CloseGameModeScreen();
   standin::CloseMessagePage();
@@ -94,13 +80,12 @@ void ResetForNewScript() {
 void ResetForNewGame() {
   ClearSaveSlotVariables();  // V, B0..B19999, F, D, R, L and S
   standin::ClearChapterTitle();
-  SystemFlags[SystemFlag::namesChanged] = PlayerNamesChanged() ? 1 : 0;
+  SystemFlags[S::namesChanged] = PlayerNamesChanged() ? 1 : 0;
   // S40..S49 take ten configuration values and S184..S195 the window layout;
   // both come with the message window, which reads them.
   for (size_t i = 0; i < Config.textColours.size(); ++i)
-    SystemFlags[ResetFlag::textColours + static_cast<int>(i)] =
-        static_cast<int32_t>(Config.textColours[i]);
-  SystemFlags[ResetFlag::spriteMotionSet] = 0;
+    SystemFlags[S::TextColour(static_cast<int>(i))] = static_cast<int32_t>(Config.textColours[i]);
+  SystemFlags[S::spriteMotionSet] = 0;
   ResetSpriteTables();
   standin::ApplyCustomOptions();
   standin::ResetWindowParts();

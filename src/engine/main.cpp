@@ -98,7 +98,7 @@ int RunGame(const RunOptions& options) {
   const bool guarded = options.backend != "headless";
   if (guarded && !platform::AcquireInstanceGuard("ORVO_EXEC")) return 0;
   int status = 0;
-  if (!LoadSettings()) {
+  if (LoadSettings()) {
     platform::WindowSettings window;
     window.gameWidth = ScreenInfo.gameWidth;
     window.gameHeight = ScreenInfo.gameHeight;
@@ -123,7 +123,7 @@ int RunGame(const RunOptions& options) {
       int reportedRate = backend->refreshRateHz();
       if (reportedRate == 0) reportedRate = 60;
       const SyncChoice sync = ChooseSyncMode(reportedRate);
-      SystemFlags[SystemFlag::refreshRate] = reportedRate;
+      SystemFlags[S::refreshRate] = reportedRate;
       FrameTiming.refreshRateHz = sync.refreshRateHz;
       FrameTiming.msPerRefresh = sync.msPerRefresh;
       FrameTiming.syncMode = sync.syncMode;

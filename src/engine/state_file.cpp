@@ -94,9 +94,8 @@ static std::string SpritesJson() {
     for (int i = 0; i < Sprites.count; ++i) {
       const SpriteSlot& s = Sprites.slots[static_cast<size_t>(i)];
       if (s.layerCount == 0) continue;
-      add(i, s.x + SystemFlags[PictureFlag::motionX + i] / 256,
-          s.y + SystemFlags[PictureFlag::motionY + i] / 256,
-          SystemFlags[PictureFlag::motionAlpha + i] / 256);
+      add(i, s.x + SystemFlags[S::MotionX(i)] / 256, s.y + SystemFlags[S::MotionY(i)] / 256,
+          SystemFlags[S::MotionAlpha(i)] / 256);
     }
   } else if (Sprites.count == kCharacterMode) {
     for (int i = 0; i < kSpriteSlotCount; ++i) {
@@ -111,14 +110,13 @@ static std::string ObjectsJson() {
   std::string out = "[";
   for (int slot = 0; slot < kObjectSlotCount; ++slot) {
     const ObjectSlot& o = ObjectSlots[static_cast<size_t>(slot)];
-    if (SystemFlags[ObjectFlag(slot, ObjectField::layer)] == 0) continue;
+    if (SystemFlags[S::Object(slot, ObjectField::layer)] == 0) continue;
     if (out.size() > 1) out += ",\n   ";
     out += "{\"slot\": " + std::to_string(slot) + ", \"name\": " + JsonString(o.name) +
-           ", \"x\": " + std::to_string(SystemFlags[ObjectFlag(slot, ObjectField::x)]) +
-           ", \"y\": " + std::to_string(SystemFlags[ObjectFlag(slot, ObjectField::y)]) +
-           ", \"alpha\": " + std::to_string(SystemFlags[ObjectFlag(slot, ObjectField::alpha)]) +
-           ", \"layer\": " + std::to_string(SystemFlags[ObjectFlag(slot, ObjectField::layer)]) +
-           "}";
+           ", \"x\": " + std::to_string(SystemFlags[S::Object(slot, ObjectField::x)]) +
+           ", \"y\": " + std::to_string(SystemFlags[S::Object(slot, ObjectField::y)]) +
+           ", \"alpha\": " + std::to_string(SystemFlags[S::Object(slot, ObjectField::alpha)]) +
+           ", \"layer\": " + std::to_string(SystemFlags[S::Object(slot, ObjectField::layer)]) + "}";
   }
   return out + "]";
 }

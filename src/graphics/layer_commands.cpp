@@ -15,8 +15,6 @@ namespace orvo {
 
 namespace {
 
-// G62 shortens transitions to "next frame" unless effects cannot be skipped.
-constexpr int kShortTransitionsVariable = 62;
 constexpr int kNextFrameTransition = 4;
 
 int32_t InstructionLine(const OperandReader& r) {
@@ -37,8 +35,7 @@ int Background(OperandReader& r) {
   LayerDebug.backgroundKeptSprites = keepSprites;
   LayerDebug.backgroundTransition = t;
   CallUp(GraphicsUpcalls.removeSpeakerName);
-  if (Variables.g[kShortTransitionsVariable] != 0 && t != 0 &&
-      SystemFlags[LayerFlag::effectsUnskippable] == 0)
+  if (Variables.g[G::fastEffects] != 0 && t != 0 && SystemFlags[S::effectsUnskippable] == 0)
     t = kNextFrameTransition;
   if (!keepSprites && layers::LineUpCount() > 0) layers::ClearSprites(0);
   ShowBackground(name, t);
@@ -109,7 +106,7 @@ int ObjectValues(OperandReader& r) {
     return StepEnd::Next;
   }
   for (int k = 1; k < count && k < ObjectField::count; ++k)
-    SystemFlags[ObjectFlag(slot, k)] = ReadOperand(operands[static_cast<size_t>(k)]);
+    SystemFlags[S::Object(slot, k)] = ReadOperand(operands[static_cast<size_t>(k)]);
   return StepEnd::Next;
 }
 

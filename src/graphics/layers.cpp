@@ -25,8 +25,6 @@ namespace {
 
 // CP932 "番号が範囲外".
 constexpr std::string_view kNumberRange = "\x94\xD4\x8D\x86\x82\xAA\x94\xCD\x88\xCD\x8AO";
-// G62: transitions and effects shortened.
-constexpr int kFastEffectsVariable = 62;
 
 }  // namespace
 
@@ -48,7 +46,7 @@ void ApplyTransition(int t) {
 }
 
 bool Skipping() { return MessageState.skip != 0; }
-bool FastEffects() { return Variables.g[kFastEffectsVariable] != 0; }
+bool FastEffects() { return Variables.g[G::fastEffects] != 0; }
 int ScreenWidth() { return ScreenInfo.gameWidth; }
 int ScreenHeight() { return ScreenInfo.gameHeight; }
 
@@ -144,10 +142,10 @@ void ResetLayers() {
   ShakeState = ShakeStateRecord{};
   SceneOffsets = SceneOffsetsRecord{};
   LayerDebug = LayerDebugRecord{};
-  SystemFlags[LayerFlag::overlayDepth] = 0;
-  for (int i = LayerFlag::bgMode; i <= LayerFlag::bgStepZoom; ++i) SystemFlags[i] = 0;
+  SystemFlags[S::overlayDepth] = 0;
+  for (int i = S::bgMode; i <= S::bgStepZoom; ++i) SystemFlags[i] = 0;
   for (int s = 0; s < kObjectSlotCount; ++s)
-    for (int f = 0; f < ObjectField::count; ++f) SystemFlags[ObjectFlag(s, f)] = 0;
+    for (int f = 0; f < ObjectField::count; ++f) SystemFlags[S::Object(s, f)] = 0;
   ClearBgPartCache();
 }
 

@@ -24,7 +24,7 @@ namespace MoveKind {
 enum : int { In = 0, Out = 1, Move = 2 };
 }
 
-int32_t& Field(int slot, int field) { return SystemFlags[ObjectFlag(slot, field)]; }
+int32_t& Field(int slot, int field) { return SystemFlags[S::Object(slot, field)]; }
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < kObjectSlotCount; }
 
@@ -142,7 +142,7 @@ void ShowOverlay(std::string_view name, int t) {
 }
 
 void DrawOverlay(int depth) {
-  if (OverlayLayer.image < 0 || SystemFlags[LayerFlag::overlayDepth] != depth) return;
+  if (OverlayLayer.image < 0 || SystemFlags[S::overlayDepth] != depth) return;
   platform::SetDrawBlend(platform::BlendMode::Alpha, 255);
   platform::DrawImage(ScreenInfo.originX + SceneOffsets.shakeX,
                       ScreenInfo.originY + SceneOffsets.shakeY, OverlayLayer.image, true);

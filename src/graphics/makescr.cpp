@@ -21,8 +21,6 @@ CompositionRecord Composition;
 namespace {
 
 constexpr int kFullOpacity = 65535;
-// The message window's opacity setting.
-constexpr int kWindowOpacityVariable = 67;
 // RunFramesUntilEffectEnds gives up after this many frames (ten minutes at
 // 60 Hz), so an effect whose owner never ends it cannot hang a screen.
 constexpr int kMaxEffectWaitFrames = 36000;
@@ -84,7 +82,7 @@ void DrawScene() {
   compose::DrawObjectLayer(2);
 }
 
-int ConfiguredOpacity() { return std::clamp(Variables.g[kWindowOpacityVariable], 0, 255); }
+int ConfiguredOpacity() { return std::clamp(Variables.g[G::windowOpacity], 0, 255); }
 
 void DrawWindow(const WindowOpacity& o) {
   const GraphicsUpcallTable& up = GraphicsUpcalls;
@@ -111,7 +109,7 @@ void DrawClickWaitIcon() {
   const ClickWaitIcon& icon = Config.clickWait;
   if (icon.frameCount <= 0 || GameState.overlayScreen != OverlayScreen::None ||
       GameState.gameMode != GameMode::Script || GameState.waitState != WaitState::MessageClick ||
-      MessageState.typing != 0 || SystemFlags[SystemFlag::skipHeld] != 0)
+      MessageState.typing != 0 || SystemFlags[S::skipHeld] != 0)
     return;
   const int frame = AdvanceClickWaitIcon(ClickWaitIconCounters, icon);
   int x = 0, y = 0;
@@ -122,8 +120,8 @@ void DrawClickWaitIcon() {
       break;
     case 1:
     case 2:
-      x = SystemFlags[ComposeFlag::iconX];
-      y = SystemFlags[ComposeFlag::iconY];
+      x = SystemFlags[S::waitIconX];
+      y = SystemFlags[S::waitIconY];
       break;
     default:
       return;
@@ -134,16 +132,15 @@ void DrawClickWaitIcon() {
   const int frameWidth = width / icon.frameCount;
   const Origin o = ScreenOrigin();
   Blend(255);
-  platform::DrawImageRect(o.x + SystemFlags[ComposeFlag::windowX] + x,
-                          o.y + SystemFlags[ComposeFlag::windowY] + y, frame * frameWidth, 0,
-                          frameWidth, height, image, true);
+  platform::DrawImageRect(o.x + SystemFlags[S::windowX] + x, o.y + SystemFlags[S::windowY] + y,
+                          frame * frameWidth, 0, frameWidth, height, image, true);
 }
 
 // Step 7; Bars when the backlog's opening animation ends the frame there.
 Continue DrawMessageWindowLayer() {
   if (GameState.overlayScreen == OverlayScreen::BacklogScreen) return Continue::OverlayScreens;
   const WindowOpacity o = StepWindowFade(WindowFade, ConfiguredOpacity());
-  if (SystemFlags[SystemFlag::messageWindowShown] != 0 || o.fading) DrawWindow(o);
+  if (SystemFlags[S::messageWindowShown] != 0 || o.fading) DrawWindow(o);
   const ScreenDriver& mode = GameModeScreen(GameState.gameMode);
   // A mode with its own screen that shows the scene behind it (a click map)
   // draws its screen here instead of the icon, objects and overlay.
@@ -199,7 +196,7 @@ WindowOpacity StepWindowFade(WindowFadeRecord& fade, int32_t configuredOpacity) 
   fade.framesLeft -= 1;
   if (fade.framesLeft == 0) {
     fade.value = fade.target;
-    if (fade.target == kFullOpacity) SystemFlags[SystemFlag::messageWindowShown] = 1;
+    if (fade.target == kFullOpacity) SystemFlags[S::messageWindowShown] = 1;
   }
   const int32_t value = std::clamp(fade.value, 0, kFullOpacity);
   return {static_cast<int32_t>(int64_t{value} * opacity / 65536), value / 256, true};

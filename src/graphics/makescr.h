@@ -22,19 +22,9 @@
 
 namespace orvo {
 
-// S variables the composition reads.
-namespace ComposeFlag {
-enum : int {
-  iconX = 182,  // click-wait icon of window types 1 and 2
-  iconY = 183,
-  windowX = 184,
-  windowY = 185,
-};
-}
-
 // The message window's fade. The window owns and starts it; the composition
 // steps it once a frame. Values 0..65535; the visible flag is
-// SystemFlags 14.
+// S messageWindowShown.
 struct WindowFadeRecord {
   int32_t value = 0;
   int32_t step = 0;
@@ -86,7 +76,7 @@ void ComposeFrame();
 // Replaces the screen capture kept for save thumbnails with a soft image of
 // the last composed screen.
 void CaptureScreen();
-int ScreenCaptureSoftImage();  // -1 when there is none
+[[nodiscard]] int ScreenCaptureSoftImage();  // -1 when there is none
 void ReleaseScreenCapture();
 
 // While GameState.effectBusy is set: sound tick, compose, present, count the

@@ -12,6 +12,7 @@
 #include "graphics/sets.h"
 #include "graphics/transition.h"
 #include "graphics/upcalls.h"
+#include "platform/files/cp932.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "platform/render/soft_ops.h"
@@ -59,7 +60,7 @@ int DecimalField(std::string_view line, int n) {
   return static_cast<int>(negative ? -v : v);
 }
 
-bool FastEffects() { return MessageState.skip != 0 || Variables.g[62] != 0; }
+bool FastEffects() { return MessageState.skip != 0 || Variables.g[G::fastEffects] != 0; }
 
 void AttachManpu(int slot, std::string_view name) {
   Sprites.slots[static_cast<size_t>(slot)].manpu = std::string(name);
@@ -72,7 +73,7 @@ void AttachManpu(int slot, std::string_view name) {
 std::string SplitManpu(std::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     const auto c = static_cast<uint8_t>(name[i]);
-    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+    if (IsCp932LeadByte(c)) {
       ++i;
       continue;
     }
@@ -105,8 +106,8 @@ void StartLineUpSlot(SpriteSlot& s, int i, int x, int y) {
   s.alpha = 255;
   s.zoom = 0;
   s.drawOffsetX = s.drawOffsetY = 0;
-  Flag(PictureFlag::motionAlpha + i) = Flag(PictureFlag::lineUpAlpha + i) * 256;
-  Flag(PictureFlag::motionX + i) = Flag(PictureFlag::motionY + i) = 0;
+  Flag(S::MotionAlpha(i)) = Flag(S::LineUpAlpha(i)) * 256;
+  Flag(S::MotionX(i)) = Flag(S::MotionY(i)) = 0;
 }
 
 // Lines 1..7 of a sprite set: the body, then parts.
@@ -163,8 +164,8 @@ void FillLineUpSlot(int i, int n) {
   }
   const std::string manpu = SplitManpu(name);
   const int entry = LineUpStart(n) + i;
-  const int x = Flag(PictureFlag::xTable + entry);
-  const int y = Flag(PictureFlag::yTable + entry);
+  const int x = Flag(S::SpriteX(entry));
+  const int y = Flag(S::SpriteY(entry));
   if (name[0] == '#') {
     StartLineUpSlot(s, i, x, y);
     const int set = FindSet(SpriteSetList, name);
@@ -257,13 +258,13 @@ void ResetSpriteTables() {
     } else if (l.xPositionMode != 0) {
       x = l.xPositions[at];
     }
-    Flag(PictureFlag::xTable + i) = x;
-    Flag(PictureFlag::yTable + i) = 0;
+    Flag(S::SpriteX(i)) = x;
+    Flag(S::SpriteY(i)) = 0;
   }
   for (int i = 0; i < kLineUpMax; ++i) {
-    Flag(PictureFlag::lineUpAlpha + i) = 255;
-    Flag(PictureFlag::motionAlpha + i) = kOpaqueMotionAlpha;
-    Flag(PictureFlag::motionX + i) = Flag(PictureFlag::motionY + i) = 0;
+    Flag(S::LineUpAlpha(i)) = 255;
+    Flag(S::MotionAlpha(i)) = kOpaqueMotionAlpha;
+    Flag(S::MotionX(i)) = Flag(S::MotionY(i)) = 0;
   }
 }
 
@@ -321,8 +322,8 @@ void PlaceCharacter(int slot, std::string_view name, int x, int y) {
   s.name = std::string(name);
   // The tables have 15 entries; further slots keep their place in the slot.
   if (slot < kPositionTableSize) {
-    Flag(PictureFlag::xTable + slot) = x;
-    Flag(PictureFlag::yTable + slot) = y;
+    Flag(S::SpriteX(slot)) = x;
+    Flag(S::SpriteY(slot)) = y;
   }
   s.placedX = x;
   s.placedY = y;
@@ -332,7 +333,7 @@ void PlaceCharacter(int slot, std::string_view name, int x, int y) {
   s.yBase = LineUpYBase(e.height);
   s.y = y + s.yBase;
   s.centreY = y + s.yBase + e.height / 2;
-  if (slot < kLineUpMax) Flag(PictureFlag::motionX + slot) = Flag(PictureFlag::motionY + slot) = 0;
+  if (slot < kLineUpMax) Flag(S::MotionX(slot)) = Flag(S::MotionY(slot)) = 0;
   s.layerCount = 1;
   SetLayer(s, 0, body, name);
   s.alpha = 255;
@@ -362,8 +363,8 @@ void RemakeCharacterMode() {
     if (s.name.empty()) continue;
     const bool inTable = i < kPositionTableSize;
     const std::string name = s.name;
-    PlaceCharacter(i, name, inTable ? Flag(PictureFlag::xTable + i) : s.placedX,
-                   inTable ? Flag(PictureFlag::yTable + i) : s.placedY);
+    PlaceCharacter(i, name, inTable ? Flag(S::SpriteX(i)) : s.placedX,
+                   inTable ? Flag(S::SpriteY(i)) : s.placedY);
   }
 }
 
@@ -378,9 +379,9 @@ void MoveSprite(int kind, int slot, int duration, int x, int y) {
   static constexpr const char* kNames[] = {"IN_SPR", "OUT_SPR", "MOV_SPR"};
   if (kind < MoveKind::In || kind > MoveKind::Move) return;
   if (!SlotInRange(kNames[kind], slot, kLineUpMax - 1)) return;
-  int32_t& offsetX = Flag(PictureFlag::motionX + slot);
-  int32_t& offsetY = Flag(PictureFlag::motionY + slot);
-  int32_t& alpha = Flag(PictureFlag::motionAlpha + slot);
+  int32_t& offsetX = Flag(S::MotionX(slot));
+  int32_t& offsetY = Flag(S::MotionY(slot));
+  int32_t& alpha = Flag(S::MotionAlpha(slot));
   int startX = offsetX / 256, startY = offsetY / 256, targetX = x, targetY = y;
   if (kind == MoveKind::In) {
     startX = x;
@@ -438,9 +439,9 @@ void SetPositionTable(int form, std::span<const int32_t> values) {
     ReportScriptError("SET_SPR: " + std::to_string(n) + " values, a table row holds at most 5");
     return;
   }
-  const int first = form == TableForm::X   ? PictureFlag::xTable + LineUpStart(n)
-                    : form == TableForm::Y ? PictureFlag::yTable + LineUpStart(n)
-                                           : PictureFlag::lineUpAlpha;
+  const int first = form == TableForm::X   ? S::SpriteX(LineUpStart(n))
+                    : form == TableForm::Y ? S::SpriteY(LineUpStart(n))
+                                           : S::LineUpAlpha(0);
   for (int i = 0; i < n; ++i)
     if (values[static_cast<size_t>(i)] != kLeaveEntry)
       Flag(first + i) = values[static_cast<size_t>(i)];
@@ -451,7 +452,7 @@ void BringSprites(std::span<const int32_t> values) {
     for (int i = 0; i < kLineUpMax; ++i) Sprites.slots[static_cast<size_t>(i)].zoom = 256;
     return;
   }
-  Flag(PictureFlag::bringCount) = static_cast<int32_t>(values.size());
+  Flag(S::bringCount) = static_cast<int32_t>(values.size());
   if (values.size() > Sprites.slots.size())
     ReportScriptError("BRING: " + std::to_string(values.size()) + " values for 40 slots");
   for (size_t i = 0; i < values.size() && i < Sprites.slots.size(); ++i)

@@ -5,7 +5,7 @@
 //
 // Positions are game-screen pixels, origin top left. The position tables,
 // the line-up alphas and the motion records of slots 0..4 live in
-// SystemFlags (PictureFlag in image_store.h) so that scripts and saves see
+// SystemFlags (S in engine/state/variable_map.h) so that scripts and saves see
 // them; motion values are 8.8 fixed point (value * 256; alpha 65280 is
 // opaque).
 #include <array>
@@ -14,14 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/state/variable_map.h"
+
 namespace orvo {
 
 inline constexpr int kSpriteSlotCount = 40;
-inline constexpr int kLineUpMax = 5;
 inline constexpr int kMaxSpriteLayers = 7;  // a set's body and six parts
-inline constexpr int kPositionTableSize = 15;
-inline constexpr int kLeaveEntry = 32767;  // SET_SPR value that keeps its entry
-inline constexpr int kCharacterMode = -1;  // the sprite count in character mode
+inline constexpr int kLeaveEntry = 32767;   // SET_SPR value that keeps its entry
+inline constexpr int kCharacterMode = -1;   // the sprite count in character mode
 
 struct SpriteSlot {
   std::string name;  // as the script gave it; empty = none

@@ -34,7 +34,7 @@ int MaskFadeCommand(OperandReader& r) {
   const int duration = r.Short();
   const std::string name = r.Str();
   if (r.truncated) return StepEnd::Stop;
-  if (SystemFlags[SystemFlag::skipHeld] != 0) return StepEnd::Next;
+  if (SystemFlags[S::skipHeld] != 0) return StepEnd::Next;
   StartMaskFade(duration, name);
   return StepEnd::Stop;
 }

@@ -66,7 +66,7 @@ extern std::array<CommandHandler, 256> CommandTable;
 // The default entry for every opcode (start-up and tests).
 void ResetCommandTable();
 // The default handler itself, for subsystems that wrap it.
-int SkipCommand(OperandReader& reader);
+[[nodiscard]] int SkipCommand(OperandReader& reader);
 
 // Reads the operands of the reader's instruction by its opcode's layout in
 // OpcodeTable, from the first operand on.

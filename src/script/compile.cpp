@@ -185,7 +185,7 @@ bool EndsWithCharacter(std::string_view text, std::string_view ch) {
   size_t last = 0;
   while (i < text.size()) {
     last = i;
-    i += (IsLeadByte(static_cast<uint8_t>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+    i += (IsCp932LeadByte(static_cast<uint8_t>(text[i])) && i + 1 < text.size()) ? 2 : 1;
   }
   return !text.empty() && text.substr(last) == ch;
 }
@@ -318,7 +318,7 @@ void CollectNameUses(State& s, std::string_view line) {
        at = FindChar(line, '#', at + 1)) {
     size_t end = at + 1;
     while (end < line.size() && !EndsName(static_cast<uint8_t>(line[end]))) {
-      end += IsLeadByte(static_cast<uint8_t>(line[end])) && end + 1 < line.size() ? 2 : 1;
+      end += IsCp932LeadByte(static_cast<uint8_t>(line[end])) && end + 1 < line.size() ? 2 : 1;
     }
     if (end == at + 1) continue;
     NameUse use{s.lineIndex, form, std::string(line.substr(at, end - at))};

@@ -70,8 +70,9 @@ MacroTable ReadGlobalDefinitions(std::string_view defSourceCp932);
 // they are reported in `messages` and the image is still complete and
 // decodable. `name` is used only in messages by callers; it does not change
 // the image.
-CompileResult CompileScript(std::string_view name, std::string_view sourceCp932,
-                            const CompileOptions& options, const MacroTable& globalDefs);
+[[nodiscard]] CompileResult CompileScript(std::string_view name, std::string_view sourceCp932,
+                                          const CompileOptions& options,
+                                          const MacroTable& globalDefs);
 
 // The expression compiler alone (conditions written as text at run time):
 // the token stream, ending with token 255. Range messages are appended to

@@ -100,7 +100,7 @@ void AppendExpression(std::string_view text, std::vector<uint8_t>* out,
   while (i < s.size()) {
     const char c = s[i];
     if (c == '@' || c == '!' || c == ')') break;
-    if (IsLeadByte(static_cast<uint8_t>(c))) {
+    if (IsCp932LeadByte(static_cast<uint8_t>(c))) {
       i += 2;  // a double-byte character means nothing here
       continue;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/fields/sub.h"
+#include "platform/files/cp932.h"
 #include "script/compile.h"
 #include "script/image/opcodes.h"
 
@@ -150,7 +151,6 @@ struct State {
 };
 
 // --- CP932 text (compile_text.cpp) ---------------------------------------
-bool IsLeadByte(uint8_t c);
 // ASCII letters upper-cased; double-byte characters (both bytes) unchanged.
 std::string UpperAscii(std::string_view text);
 // First position >= from of the single-byte `c` outside double-byte
@@ -186,7 +186,7 @@ void BeginInstruction(State& s);
 void FinishInstruction(State& s);
 // Pool index of `text` (case-insensitive search, first spelling kept);
 // -1 for the empty text.
-int16_t AddString(State& s, std::string_view text);
+[[nodiscard]] int16_t AddString(State& s, std::string_view text);
 void EmitStringOrNone(State& s, std::string_view text);
 // Appends even when the text is already pooled. A full table (reported)
 // gives -1.
@@ -194,7 +194,7 @@ int16_t AppendString(State& s, std::string_view text);
 void EmitString(State& s, std::string_view text);
 // Reserves a target field for `line`; false when 100 are open already (the
 // field then stays 0).
-bool AddPendingRef(State& s, int line);
+[[nodiscard]] bool AddPendingRef(State& s, int line);
 
 // --- Expressions (compile_expression.cpp) ---------------------------------
 void AppendExpression(std::string_view text, std::vector<uint8_t>* out,

@@ -24,12 +24,12 @@ namespace interp {
 
 void SetBlockDepth(int32_t depth) {
   Interpreter.blockDepth = depth;
-  SystemFlags[InterpreterFlag::blockDepth] = depth;
+  SystemFlags[S::blockDepth] = depth;
 }
 
 void SetCallDepth(int32_t depth) {
   Interpreter.callDepth = depth;
-  SystemFlags[InterpreterFlag::callDepth] = depth;
+  SystemFlags[S::callDepth] = depth;
 }
 
 }  // namespace interp
@@ -42,11 +42,11 @@ bool HeldBeforeStep() {
   const GameStateRecord& g = GameState;
   if (g.manpuHold != 0 || g.sideMenuState == 3) return true;
   if (g.waitState != WaitState::Running && g.gameMode != GameMode::StaffRoll) return true;
-  const int32_t s12 = SystemFlags[12];
-  if (s12 == 0 && g.effectBusy != 0) return true;
-  // S12 = 1 lets the script run beside effects of level 3 and above; with no
+  const int32_t besideEffects = SystemFlags[S::runBesideEffects];
+  if (besideEffects == 0 && g.effectBusy != 0) return true;
+  // 1 lets the script run beside effects of level 3 and above; with no
   // effect at all it runs as usual.
-  if (s12 == 1 && g.effectBusy != 0 && g.effectBusy < 3) return true;
+  if (besideEffects == 1 && g.effectBusy != 0 && g.effectBusy < 3) return true;
   return MessageWindow.animating != 0;
 }
 
@@ -78,7 +78,7 @@ CoreEnd RunCore(OperandReader& r) {
       return EndOrReturn(r);
     case Opcode::Stop:
       MessageState.skip = 0;
-      SystemFlags[SystemFlag::skipHeld] = 0;
+      SystemFlags[S::skipHeld] = 0;
       return CoreEnd::StoreReturn1;
     case Opcode::Select:
     case Opcode::ClickMap:
@@ -97,7 +97,7 @@ CoreEnd RunCore(OperandReader& r) {
 int FinishNormally(OperandReader& r) {
   SaveState.justRestored = 0;
   r.slot->pc = r.pc;
-  return SystemFlags[10] != 0 ? 1 : 0;
+  return SystemFlags[S::oneStepPerTick] != 0 ? 1 : 0;
 }
 
 #ifndef ORVO_RELEASE
@@ -134,14 +134,14 @@ int Broken(std::string_view message) {
 }  // namespace
 
 int ExecuteInstruction() {
-  const int slot = SystemFlags[InterpreterFlag::subScriptActive] != 0 ? 1 : 0;
+  const int slot = SystemFlags[S::subScriptActive] != 0 ? 1 : 0;
   if (HeldBeforeStep()) return 1;
 
   OperandReader r;
   r.slot = &ScriptSlots[slot];
   r.slotIndex = slot;
   r.start = r.slot->pc;
-  SystemFlags[InterpreterFlag::pc] = static_cast<int32_t>(r.start);
+  SystemFlags[S::currentPc] = static_cast<int32_t>(r.start);
   if (uint64_t{r.start} + 4 > r.Limit()) return Broken(ScriptMessage::kCodeOverrun);
   const uint8_t* code = &r.slot->code[r.start];
   r.slot->currentLine = code[0] | (code[1] << 8);
@@ -208,8 +208,8 @@ void ResetInterpreter() {
   BranchTable = {};
   BranchBlock = {};
   ReadMessageBits().fill(0);
-  for (int flag : {InterpreterFlag::callDepth, InterpreterFlag::blockDepth, InterpreterFlag::pc,
-                   InterpreterFlag::readState, InterpreterFlag::subScriptActive}) {
+  for (int flag :
+       {S::callDepth, S::blockDepth, S::currentPc, S::lastLineRead, S::subScriptActive}) {
     SystemFlags[flag] = 0;
   }
   for (int slot = 0; slot < kScriptSlotCount; ++slot) ForgetCodeMap(slot);

@@ -8,9 +8,9 @@
 namespace orvo {
 
 struct ScriptUpcallTable {
-  // Loads a script into a slot: 0 loaded, 1 missing. The archive loader in
-  // the engine; tests serve scripts from memory.
-  int (*loadScript)(std::string_view name, int slot) = nullptr;
+  // Loads a script into a slot: true when loaded. The archive loader in the
+  // engine; tests serve scripts from memory.
+  bool (*loadScript)(std::string_view name, int slot) = nullptr;
   // Text: removes a speaker name marked for removal at the next message.
   void (*removeMarkedSpeaker)() = nullptr;
   // Choices: open the choice screen, or the click map of that name.

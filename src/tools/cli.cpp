@@ -11,6 +11,7 @@
 #include "tools/lint.h"
 #include "tools/report.h"
 #include "tools/run_tool.h"
+#include "tools/wady_tool.h"
 
 namespace orvo {
 
@@ -27,7 +28,8 @@ static const char kHelp[] =
     "           [--settings FILE] [--seed N]\n"
     "  orvo compile SRC_DIR [--out DIR] [--encoding cp932|utf-8|auto]\n"
     "           [--text-wait-mode N] [--name-bracket-mode N]\n"
-    "  orvo pack KIND SRC_DIR OUT.ovd   KIND: scr gra bgm ogm anim data\n"
+    "  orvo pack KIND SRC_DIR OUT.ovd   KIND: scr gra bgm ogm anim data (bgm: WAV files\n"
+    "                                   are encoded as WADY; name them M01.wav, M02.wav...)\n"
     "  orvo unpack ARCHIVE OUT_DIR      every entry; packed images become PNG\n"
     "  orvo list ARCHIVE                the catalog\n"
     "  orvo config build FILE.ini OUT   configuration text -> _CONFIG.OVD\n"
@@ -36,6 +38,9 @@ static const char kHelp[] =
     "                                   the whole pipeline: a runnable game folder\n"
     "  orvo lint SRC_DIR|GAME_DIR [--format text|json] [--encoding cp932|utf-8|auto]\n"
     "                                   FILE:LINE: error|warning: message; exit 1 on errors\n"
+    "  orvo wady encode IN.wav|IN.ogg OUT.wady [--loop-start S] [--loop-end S]\n"
+    "  orvo wady decode IN.wady OUT.wav\n"
+    "                                   the music stream format; loop points in sample frames\n"
     "  orvo --help | --version\n";
 
 int RunCommandLine(int argc, char** argv) {
@@ -59,6 +64,7 @@ int RunCommandLine(int argc, char** argv) {
     if (command == "config") return RunConfigCommand(rest);
     if (command == "build-game") return RunBuildGameCommand(rest);
     if (command == "lint") return RunLintCommand(rest);
+    if (command == "wady") return RunWadyCommand(rest);
     if (command.size() > 1 && command[0] == '-') {
       std::fprintf(stderr, "orvo: unknown option %s\n%s", command.c_str(), kHelp);
       return kExitUsage;

@@ -14,11 +14,12 @@ namespace orvo {
 // Dump prints the text form to standard output and warns about a file that
 // is not 4096 bytes. Errors go to standard error as "FILE:LINE: error:
 // message", every one of them; the result is the exit status.
-int RunConfigCommand(const std::vector<std::string>& args);
+[[nodiscard]] int RunConfigCommand(const std::vector<std::string>& args);
 
 // The configuration text at `path` (named `label` in messages), every error
 // reported; nullopt when there was one.
-std::optional<GameConfig> ReadConfigText(const std::filesystem::path& path,
-                                         const std::string& label, ToolReport& report);
+[[nodiscard]] std::optional<GameConfig> ReadConfigText(const std::filesystem::path& path,
+                                                       const std::string& label,
+                                                       ToolReport& report);
 
 }  // namespace orvo

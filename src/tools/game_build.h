@@ -34,9 +34,9 @@ struct GameBuild {
   bool progress = false;
 };
 
-bool BuildGameFolder(const GameBuild& build, ToolReport& report);
+[[nodiscard]] bool BuildGameFolder(const GameBuild& build, ToolReport& report);
 
 // `orvo build-game SRC_DIR OUT_DIR [--assets PROGRAM] [--encoding ...]`.
-int RunBuildGameCommand(const std::vector<std::string>& args);
+[[nodiscard]] int RunBuildGameCommand(const std::vector<std::string>& args);
 
 }  // namespace orvo

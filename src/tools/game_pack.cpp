@@ -9,6 +9,8 @@
 #include "platform/files/ov_archive.h"
 #include "platform/files/text_convert.h"
 #include "platform/render/soft_image.h"
+#include "sound/wady/wady.h"
+#include "sound/wady/wady_encode.h"
 
 namespace orvo {
 
@@ -59,6 +61,37 @@ struct Progress {
     if (shown) std::fputc('\n', stderr);
   }
 };
+
+std::string PreparePicture(const PackInput& input, PackEntry* e) {
+  std::vector<uint8_t> png;
+  platform::SoftImage image;
+  std::string why;
+  if (!platform::ReadWholeFile(input.path, &png)) return "cannot be read";
+  if (!platform::DecodeImageFile(png, &image) || image.paletted)
+    return "not a readable picture (PNG, 24 or 32 bits)";
+  if (!EncodePackedImage(image, &e->data, &why)) return why.empty() ? "cannot be packed" : why;
+  return {};
+}
+
+// Streamed music is WADY, as `orvo pack bgm` makes it: a WAV source is
+// encoded (looping over its "smpl" loop, else the whole sound), a .wady
+// source must pass the stream's header checks, other files go in as they are.
+std::string PrepareMusic(const PackInput& input, PackEntry* e) {
+  const std::string ext = LowerAscii(input.path.extension().string());
+  if (ext != ".wav" && ext != ".wady") return {};
+  std::vector<uint8_t> bytes;
+  if (!platform::ReadWholeFile(input.path, &bytes)) return "cannot be read";
+  std::string why;
+  if (ext == ".wav") {
+    if (!EncodeSoundFileAsWady(bytes, {}, &e->data, &why)) return why;
+    return {};
+  }
+  WadyHeader header;
+  std::span<const uint8_t> coded;
+  if (!ParseWady(bytes, &header, &coded, &why)) return why;
+  e->data = std::move(bytes);
+  return {};
+}
 
 }  // namespace
 
@@ -122,30 +155,23 @@ bool PackInputs(const PackSpec& spec, const std::vector<PackInput>& inputs, cons
     PackEntry e;
     e.name = input.name;
     e.label = input.label;
+    std::string why;
     if (spec.kind == ArchiveKind::Images) {
-      std::vector<uint8_t> png;
-      platform::SoftImage image;
-      std::string why;
-      if (!platform::ReadWholeFile(input.path, &png)) {
-        why = "cannot be read";
-      } else if (!platform::DecodeImageFile(png, &image) || image.paletted) {
-        why = "not a readable picture (PNG, 24 or 32 bits)";
-      } else if (!EncodePackedImage(image, &e.data, &why) && why.empty()) {
-        why = "cannot be packed";
-      }
-      if (!why.empty()) {
-        Report(report, {input.label, 0, true, why});
-        ok = false;
-      }
+      why = PreparePicture(input, &e);
       if (progress) shown.Show(report, spec.archive, entries.size() + 1, inputs.size());
-    } else {
+    } else if (spec.kind == ArchiveKind::StreamedMusic) {
+      why = PrepareMusic(input, &e);
+    }
+    if (why.empty() && spec.kind != ArchiveKind::Images && e.data.empty()) {
+      // Copied as it is while the archive is written.
       const std::optional<uint64_t> size = platform::FileSize(input.path);
-      if (!size) {
-        Report(report, {input.label, 0, true, "cannot be read"});
-        ok = false;
-      }
+      if (!size) why = "cannot be read";
       e.source = input.path;
       e.size = size.value_or(0);
+    }
+    if (!why.empty()) {
+      Report(report, {input.label, 0, true, why});
+      ok = false;
     }
     entries.push_back(std::move(e));
   }

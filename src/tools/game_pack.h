@@ -44,12 +44,12 @@ std::string RootLabel(const SourceRoot& root, const std::filesystem::path& relat
 // The files of spec.folder in every root that the archive takes (pictures:
 // *.png only; hidden files never), with their catalog names. Two files
 // naming one entry (names ignore case) are reported; false then.
-bool CollectPackInputs(const PackSpec& spec, const std::vector<SourceRoot>& roots,
-                       std::vector<PackInput>* inputs, ToolReport& report);
+[[nodiscard]] bool CollectPackInputs(const PackSpec& spec, const std::vector<SourceRoot>& roots,
+                                     std::vector<PackInput>* inputs, ToolReport& report);
 
 // Writes the archive from the inputs (pictures become packed images). With
 // `progress`, a line on standard error counts the pictures while they pack.
-bool PackInputs(const PackSpec& spec, const std::vector<PackInput>& inputs,
-                const std::filesystem::path& out, bool progress, ToolReport& report);
+[[nodiscard]] bool PackInputs(const PackSpec& spec, const std::vector<PackInput>& inputs,
+                              const std::filesystem::path& out, bool progress, ToolReport& report);
 
 }  // namespace orvo

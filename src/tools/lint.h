@@ -23,13 +23,13 @@ struct LintSummary {
 
 // Findings go to `report` (collected or printed); false when the folder
 // holds neither a game source nor a game.
-bool LintFolder(const std::filesystem::path& folder, const SourceReading& reading,
-                ToolReport& report, LintSummary* summary);
+[[nodiscard]] bool LintFolder(const std::filesystem::path& folder, const SourceReading& reading,
+                              ToolReport& report, LintSummary* summary);
 
 // `orvo lint SRC_DIR|GAME_DIR [--format text|json] [--encoding ...]`: the
 // findings sorted by file and line, then a summary line, on standard output;
 // exit status 1 when any error was found.
-int RunLintCommand(const std::vector<std::string>& args);
+[[nodiscard]] int RunLintCommand(const std::vector<std::string>& args);
 
 // The findings and summary as one JSON object (`--format json`).
 std::string LintJson(const std::vector<Diagnostic>& findings, const LintSummary& summary);

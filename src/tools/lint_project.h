@@ -43,8 +43,8 @@ struct Project {
 // Reads a source folder (compiling every script, config.ini for the modes
 // and its own errors) or a built game folder into `project`. False when the
 // folder is neither.
-bool LoadProject(const std::filesystem::path& folder, const SourceReading& reading,
-                 ToolReport& report, Project* project);
+[[nodiscard]] bool LoadProject(const std::filesystem::path& folder, const SourceReading& reading,
+                               ToolReport& report, Project* project);
 
 // Every check; findings go to `report`.
 void CheckProject(const Project& project, ToolReport& report);

@@ -47,6 +47,7 @@ void ReportToolWarning(ToolReport& report, std::string_view text);
 void ReportNote(const ToolReport& report, std::string_view text);
 
 // Prints "orvo TOOL: message" and the usage text; returns kExitUsage.
-int UsageError(std::string_view tool, std::string_view message, std::string_view usage);
+[[nodiscard]] int UsageError(std::string_view tool, std::string_view message,
+                             std::string_view usage);
 
 }  // namespace orvo

@@ -28,7 +28,8 @@ std::string CodePointText(std::string_view utf8) {
 size_t CharacterLength(std::string_view utf8) {
   size_t pos = 0;
   char32_t point = 0;
-  platform::NextCodePoint(utf8, &pos, &point);
+  // An invalid byte moves the position on by one all the same.
+  (void)platform::NextCodePoint(utf8, &pos, &point);
   return std::max<size_t>(pos, 1);
 }
 

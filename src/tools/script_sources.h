@@ -31,7 +31,7 @@ struct SourceReading {
 
 // "cp932", "utf-8", "auto" (and "sjis", "shift-jis", "utf8"); false for an
 // unknown word.
-bool ParseSourceEncoding(const std::string& word, SourceReading* out);
+[[nodiscard]] bool ParseSourceEncoding(const std::string& word, SourceReading* out);
 
 struct ScriptSource {
   std::string name;  // the script name: file name without ".S", upper-cased, CP932

@@ -89,18 +89,21 @@ void ReloadSourceGame() {
   }
   const std::string script = MainScriptName();
   const int32_t line = ScriptSlots[0].currentLine;
-  if (LoadCatalogs()) return;  // the build just wrote ov_scr.ovd
+  if (!LoadCatalogs()) return;  // the build just wrote ov_scr.ovd
   if (GameState.gameMode != GameMode::Script || GameState.overlayScreen != OverlayScreen::None)
     ResetForNewScript();
   if (GameState.effectBusy != 0) CutTransition();
   GameState.sleepRemainingMs = 0;
   LoadSpriteAndBackgroundSets();
   ReleaseSceneImages();
-  if (script.empty() || LoadMainScript(script, false) != 0) {
-    StartScript("_start");
+  if (script.empty() || !LoadMainScript(script, false)) {
+    if (!StartScript("_start")) ReportNote(report, "the game has no _start script");
     return;
   }
-  SeekLine(line);
+  if (!SeekLine(line)) {
+    ReportNote(report, "line " + std::to_string(line + 1) + " is past the end of the script now; " +
+                           "it starts again at its last line");
+  }
   GameState.gameMode = GameMode::Script;
 }
 

@@ -20,8 +20,8 @@ std::filesystem::path SourceCacheFolder(const std::filesystem::path& source);
 // Builds `source` into its cache (messages start "orvo TOOL: ") and points
 // options->gameFolder at the game built there; false when the build failed.
 // Wires the reload key for the run.
-bool PrepareSourcePlay(const std::filesystem::path& source, const std::string& tool,
-                       RunOptions* options);
+[[nodiscard]] bool PrepareSourcePlay(const std::filesystem::path& source, const std::string& tool,
+                                     RunOptions* options);
 
 // The reload key's action: builds again; when that succeeds the new
 // archives, sets and pictures are taken in and the script that ran starts

@@ -110,8 +110,8 @@ TEST_F(Lifecycle, CommonResetClosesTheScreensAndClearsTheScene) {
   GameState.gameMode = GameMode::Gallery;
   GameState.overlayScreen = OverlayScreen::SaveLoad;
   GameState.extraSteps = 1;
-  SystemFlags[1] = 2;  // scene replay
-  SystemFlags[14] = SystemFlags[20] = 1;
+  SystemFlags[S::playContext] = 2;  // scene replay
+  SystemFlags[S::messageWindowShown] = SystemFlags[S::forcedAutoMode] = 1;
   ShowBackground("BG", -1);
   LineUp(std::vector<std::string>{"C0"}, -1);
   ResetForNewScript();
@@ -119,10 +119,10 @@ TEST_F(Lifecycle, CommonResetClosesTheScreensAndClearsTheScene) {
   EXPECT_EQ(GameState.gameMode, GameMode::Script);
   EXPECT_EQ(GameState.overlayScreen, OverlayScreen::None);
   EXPECT_EQ(GameState.extraSteps, 0);
-  EXPECT_EQ(SystemFlags[1], 0);
-  EXPECT_EQ(SystemFlags[14], 0);
-  EXPECT_EQ(SystemFlags[20], 0);
-  EXPECT_EQ(SystemFlags[803], -1);
+  EXPECT_EQ(SystemFlags[S::playContext], 0);
+  EXPECT_EQ(SystemFlags[S::messageWindowShown], 0);
+  EXPECT_EQ(SystemFlags[S::forcedAutoMode], 0);
+  EXPECT_EQ(SystemFlags[S::messageWindowType], -1);
   EXPECT_EQ(Sprites.count, 0);
   EXPECT_EQ(BgLayer.image, -1);
   EXPECT_EQ(BgLayer.name, "");
@@ -143,9 +143,9 @@ TEST_F(Lifecycle, GameResetClearsTheSlotVariablesAndSetsTheColours) {
   EXPECT_EQ(Variables.v[5], 0);
   EXPECT_EQ(Variables.g[3], 9);
   EXPECT_EQ(SystemFlags[500], 0);
-  EXPECT_EQ(static_cast<uint32_t>(SystemFlags[30]), 0xFF102030u);
-  EXPECT_EQ(static_cast<uint32_t>(SystemFlags[31]), 0xFF405060u);
-  EXPECT_EQ(SystemFlags[70 + LineUpStart(1)], 32);  // the position tables, for 64 pixels
+  EXPECT_EQ(static_cast<uint32_t>(SystemFlags[S::messageColour]), 0xFF102030u);
+  EXPECT_EQ(static_cast<uint32_t>(SystemFlags[S::readMessageColour]), 0xFF405060u);
+  EXPECT_EQ(SystemFlags[S::SpriteX(LineUpStart(1))], 32);  // the position tables, for 64 pixels
 }
 
 }  // namespace

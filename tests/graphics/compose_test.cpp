@@ -120,8 +120,8 @@ using Calls = std::vector<std::string>;
 TEST_F(ComposeTest, SceneAndWindowInOrder) {
   GameState.gameMode = GameMode::Choice;
   GameState.confirmKind = 1;
-  SystemFlags[SystemFlag::messageWindowShown] = 1;
-  Variables.g[67] = 200;
+  SystemFlags[S::messageWindowShown] = 1;
+  Variables.g[G::windowOpacity] = 200;
   ComposeFrame();
   EXPECT_EQ(calls, (Calls{"animation", "manpuBack", "manpuFront", "base", "text255", "faceOverlay",
                           "secondOverlay", "name200/255", "buttons", "battleOverlay", "choices",
@@ -134,7 +134,7 @@ TEST_F(ComposeTest, SceneAndWindowInOrder) {
 }
 
 TEST_F(ComposeTest, FullScreenTextWindowHasNoWindowPictures) {
-  SystemFlags[SystemFlag::messageWindowShown] = 1;
+  SystemFlags[S::messageWindowShown] = 1;
   MessageWindow.type = 1;
   ComposeFrame();
   EXPECT_EQ(calls, (Calls{"animation", "manpuBack", "manpuFront", "text255", "name0/255", "buttons",
@@ -142,8 +142,8 @@ TEST_F(ComposeTest, FullScreenTextWindowHasNoWindowPictures) {
 }
 
 TEST_F(ComposeTest, TransparentWindowSkipsTheSecondOverlay) {
-  SystemFlags[SystemFlag::messageWindowShown] = 1;
-  Variables.g[67] = 0;
+  SystemFlags[S::messageWindowShown] = 1;
+  Variables.g[G::windowOpacity] = 0;
   ComposeFrame();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "secondOverlay"), 0);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "base"), 1);
@@ -264,7 +264,7 @@ TEST_F(ComposeTest, WindowFadeInSteps) {
     EXPECT_TRUE(o.fading);
     text.push_back(o.text);
     window.push_back(o.window);
-    EXPECT_EQ(SystemFlags[SystemFlag::messageWindowShown], i == 9 ? 1 : 0);
+    EXPECT_EQ(SystemFlags[S::messageWindowShown], i == 9 ? 1 : 0);
   }
   EXPECT_EQ(text, (std::vector<int>{25, 51, 76, 102, 127, 153, 179, 204, 230, 255}));
   for (size_t i = 1; i < window.size(); ++i) {
@@ -280,14 +280,14 @@ TEST_F(ComposeTest, WindowFadeInSteps) {
 
 TEST_F(ComposeTest, WindowFadeOutEndsAtZeroAndDrawsWhileFading) {
   WindowFade = {65535, -65535 / 4, 4, 0};
-  Variables.g[67] = 255;
+  Variables.g[G::windowOpacity] = 255;
   for (int i = 0; i < 4; ++i) {
     calls.clear();
     ComposeFrame();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "base"), 1) << i;
   }
   EXPECT_EQ(WindowFade.value, 0);
-  EXPECT_EQ(SystemFlags[SystemFlag::messageWindowShown], 0);
+  EXPECT_EQ(SystemFlags[S::messageWindowShown], 0);
   calls.clear();
   ComposeFrame();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "base"), 0);
@@ -342,10 +342,10 @@ class ClickWaitIconDraw : public ComposeTest {
     MessageWindow.clickWaitIcon = iconImage;
     Config.clickWait = {0, 4, 100, 5, 6};
     ClickWaitIconCounters.index = 2;
-    SystemFlags[184] = 10;
-    SystemFlags[185] = 20;
-    SystemFlags[182] = 30;
-    SystemFlags[183] = 1;
+    SystemFlags[S::windowX] = 10;
+    SystemFlags[S::windowY] = 20;
+    SystemFlags[S::waitIconX] = 30;
+    SystemFlags[S::waitIconY] = 1;
     GameState.waitState = WaitState::MessageClick;
   }
   void TearDown() override {
@@ -379,7 +379,7 @@ TEST_F(ClickWaitIconDraw, HiddenUnlessWaitingAfterTheMessage) {
     void (*set)();
   };
   const Case cases[] = {
-      {"skipping", [] { SystemFlags[SystemFlag::skipHeld] = 1; }},
+      {"skipping", [] { SystemFlags[S::skipHeld] = 1; }},
       {"click wait", [] { GameState.waitState = WaitState::Click; }},
       {"overlay", [] { GameState.overlayScreen = OverlayScreen::WindowHidden; }},
       {"choice", [] { GameState.gameMode = GameMode::Choice; }},
@@ -495,9 +495,9 @@ class ComposeSceneTest : public ComposeTest {
   void BuildScene() {
     ShowBackground("BG", -1);
     SetObject(1, "OBJ1", 30, 4);
-    SystemFlags[ObjectFlag(1, ObjectField::layer)] = 1;
+    SystemFlags[S::Object(1, ObjectField::layer)] = 1;
     SetObject(2, "OBJ2", 34, 0);
-    SystemFlags[ObjectFlag(2, ObjectField::layer)] = 2;
+    SystemFlags[S::Object(2, ObjectField::layer)] = 2;
     Config.lineUp.layoutMode = 1;  // sprite tops at y 0
     ResetSpriteTables();
     SetPositionTable(TableForm::X, std::vector<int32_t>{32});
@@ -528,8 +528,8 @@ TEST_F(ComposeSceneTest, LayersStackBackToFront) {
 
 TEST_F(ComposeSceneTest, ShakeMovesTheSceneButNotTheWindow) {
   BuildScene();
-  SystemFlags[SystemFlag::messageWindowShown] = 1;
-  Variables.g[67] = 255;
+  SystemFlags[S::messageWindowShown] = 1;
+  Variables.g[G::windowOpacity] = 255;
   GraphicsUpcalls.drawWindowBase = [] { platform::DrawFilledRect(50, 40, 54, 44, 0xFF123456u); };
   StartShake(0, 4, 1000);
   ComposeFrame();

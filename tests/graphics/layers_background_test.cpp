@@ -116,7 +116,7 @@ TEST_F(LayersTest, CostumeSelectorChoosesTheBackground) {
   AddPicture("AYA1", 4, 4, kRed);
   AddPicture("AYB1", 4, 4, kGreen);
   CostumeTable = {{"AY", {"A", "B"}}};
-  SystemFlags[PictureFlag::costumeSelector] = 2;
+  SystemFlags[S::CostumeSelector(0)] = 2;
   ShowBackground("aya1", -1);
   Compose();
   EXPECT_EQ(Pixel(1, 1), 0x00FF00u);
@@ -218,11 +218,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LayersTest, ZoomSetUpShowsTheNextPictureZoomedAboutItsPoint) {
   AddQuadrants("Q", 32, 24, kRed, kGreen, kBlue, kWhite);
   ZoomBackground(2000, 0, 8, 6);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::ZoomSetUp);
-  EXPECT_EQ(Flag(LayerFlag::bgZoom), 2000 * 256);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::ZoomSetUp);
+  EXPECT_EQ(Flag(S::bgZoom), 2000 * 256);
   ShowBackground("Q", -1);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::Zoomed);
-  EXPECT_EQ(Flag(LayerFlag::bgSourceWidth), 32);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::Zoomed);
+  EXPECT_EQ(Flag(S::bgSourceWidth), 32);
   Compose();
   // Picture point (8, 6) at the screen centre, twice the size: the red
   // quadrant spans x 16..48, y 12..36 of the screen.
@@ -237,8 +237,8 @@ TEST_F(LayersTest, ZoomWithoutCentreTakesThePictureCentre) {
   AddQuadrants("Q", 32, 24, kRed, kGreen, kBlue, kWhite);
   ZoomBackground(1000, 0, 0, 0);
   ShowBackground("Q", -1);
-  EXPECT_EQ(Flag(LayerFlag::bgCentreX), 16 * 256);
-  EXPECT_EQ(Flag(LayerFlag::bgCentreY), 12 * 256);
+  EXPECT_EQ(Flag(S::bgCentreX), 16 * 256);
+  EXPECT_EQ(Flag(S::bgCentreY), 12 * 256);
   Compose();
   EXPECT_EQ(Pixel(17, 13), 0xFF0000u);  // natural size, centred: x 16..48
   EXPECT_EQ(Pixel(15, 13), 0x000000u);
@@ -262,18 +262,18 @@ TEST_P(ZoomStepTest, ReturnsToNaturalSizeOverTheSteps) {
   skippingNow = GetParam().skipping;
   MessageState.skip = skippingNow ? 1 : 0;
   ZoomBackground(1000, 160, 0, 0);
-  EXPECT_EQ(Flag(LayerFlag::bgTargetX), 10 * 256);
+  EXPECT_EQ(Flag(S::bgTargetX), 10 * 256);
   int frames = 0;
-  while (Flag(LayerFlag::bgZoomSteps) > 0 && frames < 100) {
+  while (Flag(S::bgZoomSteps) > 0 && frames < 100) {
     FrameTiming.framesToSkip = GetParam().framesToSkip;  // the zoom steps once a frame
     Compose();
     ++frames;
-    EXPECT_EQ(Flag(LayerFlag::bgZoom), (2000 - 100 * frames) * 256);
+    EXPECT_EQ(Flag(S::bgZoom), (2000 - 100 * frames) * 256);
   }
   EXPECT_EQ(frames, GetParam().expectedFrames);
-  EXPECT_EQ(Flag(LayerFlag::bgZoom), 1000 * 256);
-  EXPECT_EQ(Flag(LayerFlag::bgCentreX), 10 * 256);  // no pan
-  EXPECT_EQ(Flag(LayerFlag::bgCentreY), 10 * 256);
+  EXPECT_EQ(Flag(S::bgZoom), 1000 * 256);
+  EXPECT_EQ(Flag(S::bgCentreX), 10 * 256);  // no pan
+  EXPECT_EQ(Flag(S::bgCentreY), 10 * 256);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ZoomStepTest,
@@ -289,12 +289,12 @@ TEST_F(LayersTest, PanSnapsToTheTargetOnTheLastStep) {
   ZoomBackground(1000, 0, 0, 0);
   ShowBackground("P", -1);
   ZoomBackground(1000, 48, 33, 0);  // 3 steps from x 32 to 33: step 85 of 256
-  EXPECT_EQ(Flag(LayerFlag::bgStepX), 256 / 3);
-  EXPECT_EQ(Flag(LayerFlag::bgStepY), -24 * 256 / 3);
+  EXPECT_EQ(Flag(S::bgStepX), 256 / 3);
+  EXPECT_EQ(Flag(S::bgStepY), -24 * 256 / 3);
   for (int i = 0; i < 3; ++i) Compose();
-  EXPECT_EQ(Flag(LayerFlag::bgZoomSteps), 0);
-  EXPECT_EQ(Flag(LayerFlag::bgCentreX), 33 * 256);
-  EXPECT_EQ(Flag(LayerFlag::bgCentreY), 0);
+  EXPECT_EQ(Flag(S::bgZoomSteps), 0);
+  EXPECT_EQ(Flag(S::bgCentreX), 33 * 256);
+  EXPECT_EQ(Flag(S::bgCentreY), 0);
 }
 
 TEST_F(LayersTest, NewZoomWhileStepsRunJumpsToTheOldTargetFirst) {
@@ -304,15 +304,15 @@ TEST_F(LayersTest, NewZoomWhileStepsRunJumpsToTheOldTargetFirst) {
   ZoomBackground(1000, 160, 40, 24);
   Compose();
   ZoomBackground(1000, 160, 0, 0);  // centre 0, 0 while zoomed: stay put
-  EXPECT_EQ(Flag(LayerFlag::bgCentreX), 40 * 256);
-  EXPECT_EQ(Flag(LayerFlag::bgTargetX), 40 * 256);
-  EXPECT_EQ(Flag(LayerFlag::bgStepX), 0);
+  EXPECT_EQ(Flag(S::bgCentreX), 40 * 256);
+  EXPECT_EQ(Flag(S::bgTargetX), 40 * 256);
+  EXPECT_EQ(Flag(S::bgStepX), 0);
 }
 
 TEST_F(LayersTest, ZoomStepsCountOnlyWhileTheZoomIsDrawn) {
   ZoomBackground(1500, 320, 10, 10);  // plain mode: nothing would step them
-  EXPECT_EQ(Flag(LayerFlag::bgZoomSteps), 0);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::Plain);
+  EXPECT_EQ(Flag(S::bgZoomSteps), 0);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::Plain);
 }
 
 TEST_F(LayersTest, ZoomZeroEndsAtTheNextBackground) {
@@ -321,13 +321,13 @@ TEST_F(LayersTest, ZoomZeroEndsAtTheNextBackground) {
   ZoomBackground(2000, 0, 0, 0);
   ShowBackground("P", -1);
   ZoomBackground(0, 0, 0, 0);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::ZoomEnding);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::ZoomEnding);
   EXPECT_EQ(BgLayer.baseCopies[0].softImage, -1);
   Compose();
   EXPECT_EQ(Pixel(2, 2), 0xFF0000u);  // still drawn zoomed (twice the size)
   ShowBackground("Q", -1);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::Plain);
-  EXPECT_EQ(Flag(LayerFlag::bgZoom), 0);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::Plain);
+  EXPECT_EQ(Flag(S::bgZoom), 0);
   EXPECT_EQ(BgLayer.zoomSource, -1);
   Compose();
   EXPECT_EQ(Pixel(2, 2), 0x00FF00u);
@@ -356,33 +356,33 @@ TEST_P(ZoomOutTest, ShrinksOverTheStepsAndEndsAtTheNextBackground) {
   ShowBackground("P", -1);
   if (c.modeBefore != BgMode::Plain) ZoomBackground(1500, 0, 16, 12);
   if (c.modeBefore == BgMode::Zoomed) ShowBackground("P", -1);
-  ASSERT_EQ(Flag(LayerFlag::bgMode), c.modeBefore);
+  ASSERT_EQ(Flag(S::bgMode), c.modeBefore);
   skippingNow = c.skipping;
   MessageState.skip = skippingNow ? 1 : 0;
 
   ZoomBackground(0, 480, 0, 0);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), c.modeAfter);
-  EXPECT_EQ(Flag(LayerFlag::bgZoomSteps), c.steps);
+  EXPECT_EQ(Flag(S::bgMode), c.modeAfter);
+  EXPECT_EQ(Flag(S::bgZoomSteps), c.steps);
   int frames = 0;
-  while (Flag(LayerFlag::bgZoomSteps) > 0 && frames < 100) {
+  while (Flag(S::bgZoomSteps) > 0 && frames < 100) {
     Compose();
     ++frames;
-    EXPECT_EQ(Flag(LayerFlag::bgZoomSteps), c.steps - frames);
+    EXPECT_EQ(Flag(S::bgZoomSteps), c.steps - frames);
     if (c.modeBefore == BgMode::Zoomed) {
-      EXPECT_EQ(Flag(LayerFlag::bgZoom), (1500 - 50 * frames) * 256);  // 1500 / 30 a step
+      EXPECT_EQ(Flag(S::bgZoom), (1500 - 50 * frames) * 256);  // 1500 / 30 a step
     }
   }
   EXPECT_EQ(frames, c.steps);
   Compose();
   EXPECT_EQ(Pixel(kW / 2, kH / 2), c.centreAtEnd & 0xFFFFFF);
   if (c.modeBefore == BgMode::Zoomed) {
-    EXPECT_EQ(Flag(LayerFlag::bgZoom), 0);
-    EXPECT_EQ(Flag(LayerFlag::bgCentreX), 0);
-    EXPECT_EQ(Flag(LayerFlag::bgCentreY), 0);
+    EXPECT_EQ(Flag(S::bgZoom), 0);
+    EXPECT_EQ(Flag(S::bgCentreX), 0);
+    EXPECT_EQ(Flag(S::bgCentreY), 0);
   }
 
   ShowBackground("Q", -1);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::Plain);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::Plain);
   Compose();
   EXPECT_EQ(Pixel(1, 1), 0x00FF00u);
   EXPECT_EQ(Pixel(40, 1), 0x000000u);  // natural size
@@ -404,17 +404,17 @@ TEST_F(LayersTest, ZoomEndedBeforeAnyPictureKeepsThePlainBackground) {
   ShowBackground("S0F0", -1);
   ZoomBackground(2000, 0, 0, 0);
   ZoomBackground(0, 0, 0, 0);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::ZoomEnding);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::ZoomEnding);
   Compose();
   EXPECT_EQ(Pixel(60, 40), 0x00F000u);
   ShowBackground("S00F", -1);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::Plain);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::Plain);
 }
 
 TEST_F(LayersTest, ZoomZeroInPlainModeChangesNothing) {
   ZoomBackground(0, 0, 5, 5);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::Plain);
-  EXPECT_EQ(Flag(LayerFlag::bgZoom), 0);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::Plain);
+  EXPECT_EQ(Flag(S::bgZoom), 0);
 }
 
 TEST_F(LayersTest, PicturesWhileZoomedReplaceTheZoomSource) {
@@ -426,8 +426,8 @@ TEST_F(LayersTest, PicturesWhileZoomedReplaceTheZoomSource) {
   ZoomBackground(1000, 0, 0, 0);
   ShowBackground("P", -1);
   ShowBackground("Q", -1);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::Zoomed);
-  EXPECT_EQ(Flag(LayerFlag::bgSourceWidth), 16);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::Zoomed);
+  EXPECT_EQ(Flag(S::bgSourceWidth), 16);
   Compose();
   EXPECT_EQ(Pixel(16, 12), 0x00FF00u);  // centre still (16, 12): Q covers 16..32
   EXPECT_EQ(Pixel(33, 12), 0x000000u);
@@ -440,7 +440,7 @@ TEST_F(LayersTest, PicturesWhileZoomedReplaceTheZoomSource) {
   Compose();
   EXPECT_EQ(Pixel(20, 16), 0xFFFFFFu);
   ShowBackground("S0F0", -1);  // an "S" name ends the zoom
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::Plain);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::Plain);
   Compose();
   EXPECT_EQ(Pixel(60, 40), 0x00F000u);
 }
@@ -448,14 +448,14 @@ TEST_F(LayersTest, PicturesWhileZoomedReplaceTheZoomSource) {
 TEST_F(LayersTest, FailedLoadEndsAZoomSetUp) {
   ZoomBackground(2000, 0, 0, 0);
   ShowBackground("NOPE", -1);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::Plain);
-  EXPECT_EQ(Flag(LayerFlag::bgZoom), 0);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::Plain);
+  EXPECT_EQ(Flag(S::bgZoom), 0);
 }
 
 TEST_F(LayersTest, OverlayOfDepthOneIsDrawnWithTheBackground) {
   ShowBackground("SFFF", -1);
   ShowOverlay("S0008", -1);
-  SystemFlags[LayerFlag::overlayDepth] = OverlayDepth::AfterBackground;
+  SystemFlags[S::overlayDepth] = OverlayDepth::AfterBackground;
   Compose();
   EXPECT_EQ(Pixel(5, 5), 0x787878u);  // 240 under black at alpha 128
 }

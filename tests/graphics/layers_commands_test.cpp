@@ -57,9 +57,9 @@ TEST_P(TruncatedCommandTest, ChangesNothing) {
   EXPECT_EQ(FaceLayer.name, "");
   EXPECT_EQ(ShakeState.kind, ShakeKind::None);
   EXPECT_EQ(GameState.effectBusy, 0);
-  for (int f = 0; f < ObjectField::count; ++f) EXPECT_EQ(SystemFlags[ObjectFlag(0, f)], 0);
-  EXPECT_EQ(SystemFlags[LayerFlag::bgMode], 0);
-  EXPECT_EQ(SystemFlags[LayerFlag::bgZoom], 0);
+  for (int f = 0; f < ObjectField::count; ++f) EXPECT_EQ(SystemFlags[S::Object(0, f)], 0);
+  EXPECT_EQ(SystemFlags[S::bgMode], 0);
+  EXPECT_EQ(SystemFlags[S::bgZoom], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,7 +137,7 @@ TEST_F(LayersTest, BackgroundInStaffRollModeGoesToTheRoll) {
 }
 
 TEST_F(LayersTest, ShortenedTransitionsStillEndTheTick) {
-  Variables.g[62] = 1;
+  Variables.g[G::fastEffects] = 1;
   const CommandRun atOnce = RunCommand(16, Instruction().B(0).S(0), {"S00F"});
   EXPECT_EQ(atOnce.end, StepEnd::Next);
   const CommandRun timed = RunCommand(16, Instruction().B(9).S(0), {"S00F"});

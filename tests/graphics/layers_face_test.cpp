@@ -13,9 +13,9 @@ class FaceTest : public LayersTest {
     AddPicture("EYE", 2, 2, 0xFF0000FF);
     SetLines(SpriteSetList, {"#F1", "FACE,2,3", "EYE,1,1", "#F2", "FACE", "EYE", "#F3", "GONE",
                              "#F4", "FACE:0:4"});
-    SystemFlags[LayerFlag::windowY] = 30;
-    SystemFlags[LayerFlag::textAreaWidth] = 400;
-    SystemFlags[LayerFlag::charPitch] = 20;
+    SystemFlags[S::windowY] = 30;
+    SystemFlags[S::textAreaWidth] = 400;
+    SystemFlags[S::charPitch] = 20;
     Config.textWindow[0].height = 10;
     Config.face.baseX = 4;
     Config.face.baseY = -2;
@@ -78,7 +78,7 @@ TEST_F(FaceTest, NarrowingShortensTheMessageLines) {
   EXPECT_EQ(FaceLayer.messageLineLength, 400 / 20 - 1);
   EXPECT_EQ(FaceLayer.layerCount, 0);
   EXPECT_EQ(FaceLayer.name, "");
-  SystemFlags[LayerFlag::charPitch] = 0;  // read as 1, never divided by
+  SystemFlags[S::charPitch] = 0;  // read as 1, never divided by
   ShowFace("FACE", -1);
   EXPECT_EQ(FaceLayer.messageLineLength, 400 - 8 - 1);
 }

@@ -47,20 +47,20 @@ TEST_P(Tables, ResetFillsTheXTable) {
   ScreenInfo.gameWidth = c.width;
   Config.lineUp.xPositionMode = c.xMode;
   Config.lineUp.xPositions = c.configured;
-  Flag(PictureFlag::yTable + 3) = 7;
-  Flag(PictureFlag::lineUpAlpha + 4) = 9;
-  Flag(PictureFlag::motionAlpha) = 1;
-  Flag(PictureFlag::motionY + 4) = 5;
+  Flag(S::SpriteY(3)) = 7;
+  Flag(S::LineUpAlpha(4)) = 9;
+  Flag(S::MotionAlpha(0)) = 1;
+  Flag(S::MotionY(4)) = 5;
   ResetSpriteTables();
   for (int i = 0; i < 15; ++i) {
-    EXPECT_EQ(Flag(PictureFlag::xTable + i), c.expected[static_cast<size_t>(i)]) << "entry " << i;
-    EXPECT_EQ(Flag(PictureFlag::yTable + i), 0);
+    EXPECT_EQ(Flag(S::SpriteX(i)), c.expected[static_cast<size_t>(i)]) << "entry " << i;
+    EXPECT_EQ(Flag(S::SpriteY(i)), 0);
   }
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(Flag(PictureFlag::lineUpAlpha + i), 255);
-    EXPECT_EQ(Flag(PictureFlag::motionAlpha + i), 65280);
-    EXPECT_EQ(Flag(PictureFlag::motionX + i), 0);
-    EXPECT_EQ(Flag(PictureFlag::motionY + i), 0);
+    EXPECT_EQ(Flag(S::LineUpAlpha(i)), 255);
+    EXPECT_EQ(Flag(S::MotionAlpha(i)), 65280);
+    EXPECT_EQ(Flag(S::MotionX(i)), 0);
+    EXPECT_EQ(Flag(S::MotionY(i)), 0);
   }
 }
 
@@ -113,13 +113,13 @@ TEST_P(Layout, PlainSpritesAtTheTablePositions) {
   Config.lineUp.baseLine = c.baseLine;
   Config.lineUp.heightPercent = c.percent;
   AddPicture("C", 100, 200, 0xFFFFFFFF);
-  Flag(PictureFlag::yTable + 1) = 33;  // plain sprites do not use the y table
+  Flag(S::SpriteY(1)) = 33;  // plain sprites do not use the y table
   for (int n = 1; n <= 5; ++n) {
     Show(std::vector<std::string>(static_cast<size_t>(n), "C"));
     EXPECT_EQ(Sprites.count, n);
     for (int i = 0; i < n; ++i) {
       const SpriteSlot& s = Slot(i);
-      const int centre = Flag(PictureFlag::xTable + LineUpStart(n) + i);
+      const int centre = Flag(S::SpriteX(LineUpStart(n) + i));
       EXPECT_EQ(s.x, centre - 50) << n << " " << i;
       EXPECT_EQ(s.centreX, centre);
       EXPECT_EQ(s.halfWidth, 50);
@@ -155,7 +155,7 @@ TEST_F(SpriteTest, SetSpriteBodyAndParts) {
   AddPicture("PB", 10, 10, 0);
   DefineSets("#RULE_SPR\n#DOWN\nBODY,30\nPA,5,6\nPB\n#BOTH\nBODY,7,9\n#NOBODY\nGONE\nPA",
              SetKind::Sprites);
-  Flag(PictureFlag::yTable + 0) = 4;
+  Flag(S::SpriteY(0)) = 4;
   Show({"#down"});
   const SpriteSlot& s = Slot(0);
   EXPECT_EQ(s.x, 400 - 50);  // a single number moves the body down, not right
@@ -257,10 +257,10 @@ TEST_P(MissingName, MovesTheSlotOnlyForASet) {
   SpriteSlot& before = Sprites.slots[1];
   before.alpha = 9;
   before.zoom = 50;
-  Flag(PictureFlag::motionAlpha + 1) = 7 * 256;
-  Flag(PictureFlag::motionX + 1) = Flag(PictureFlag::motionY + 1) = 5 * 256;
-  Flag(PictureFlag::lineUpAlpha + 1) = 100;
-  Flag(PictureFlag::yTable + 4) = 33;
+  Flag(S::MotionAlpha(1)) = 7 * 256;
+  Flag(S::MotionX(1)) = Flag(S::MotionY(1)) = 5 * 256;
+  Flag(S::LineUpAlpha(1)) = 100;
+  Flag(S::SpriteY(4)) = 33;
   const SpriteSlot was = before;
 
   Show({"-", c.missing, "A"});  // three sprites: slot 1 is centred on 400
@@ -272,9 +272,9 @@ TEST_P(MissingName, MovesTheSlotOnlyForASet) {
   EXPECT_EQ(s.y, c.moves ? 33 : was.y);
   EXPECT_EQ(s.alpha, c.moves ? 255 : 9);
   EXPECT_EQ(s.zoom, c.moves ? 0 : 50);
-  EXPECT_EQ(Flag(PictureFlag::motionAlpha + 1), (c.moves ? 100 : 7) * 256);
-  EXPECT_EQ(Flag(PictureFlag::motionX + 1), c.moves ? 0 : 5 * 256);
-  EXPECT_EQ(Flag(PictureFlag::motionY + 1), c.moves ? 0 : 5 * 256);
+  EXPECT_EQ(Flag(S::MotionAlpha(1)), (c.moves ? 100 : 7) * 256);
+  EXPECT_EQ(Flag(S::MotionX(1)), c.moves ? 0 : 5 * 256);
+  EXPECT_EQ(Flag(S::MotionY(1)), c.moves ? 0 : 5 * 256);
 }
 
 const MissingCase kMissingCases[] = {
@@ -298,7 +298,7 @@ TEST_F(SpriteTest, CostumeSubstitutionAppliesToLineUpNames) {
   AddPicture("AY_B", 30, 10, 0);
   AddPicture("F", 2, 2, 0);
   DefineSets("#RULE_SPR\nPREFIX:AY,AY_\n{\nBODY:A,A\nBODY:B,B\nFACE:1,F\n}", SetKind::Sprites);
-  Flag(PictureFlag::costumeSelector) = 2;
+  Flag(S::CostumeSelector(0)) = 2;
   Show({"#AYA1"});
   EXPECT_EQ(BodyCache[static_cast<size_t>(Slot(0).layers[0])].name, "AY_B");
 }
@@ -320,7 +320,7 @@ TEST_F(SpriteTest, ColourChangeClearsTheCachesBeforeALineUp) {
   AddPicture("A", 10, 10, 0xFF808080);
   Show({"A"});
   const uint32_t generation = BodyCache[0].generation;
-  Flag(PictureFlag::negative) = 1;
+  Flag(S::colourNegative) = 1;
   Show({"A"});
   EXPECT_NE(BodyCache[static_cast<size_t>(Slot(0).layers[0])].generation, generation);
   EXPECT_EQ(loads, 2);
@@ -331,7 +331,7 @@ TEST_F(SpriteTest, ColourChangeClearsTheCachesBeforeALineUp) {
 TEST_F(SpriteTest, PlaceCharacter) {
   Config.lineUp.layoutMode = 0;
   AddPicture("A", 40, 100, 0);
-  Flag(PictureFlag::motionX + 2) = 99;
+  Flag(S::MotionX(2)) = 99;
   PlaceCharacter(2, "a", 300, -20);
   const SpriteSlot& s = Slot(2);
   EXPECT_EQ(Sprites.count, kCharacterMode);
@@ -342,15 +342,15 @@ TEST_F(SpriteTest, PlaceCharacter) {
   EXPECT_EQ(s.y, 480);
   EXPECT_EQ(s.centreY, 530);
   EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(40, 100));
-  EXPECT_EQ(Flag(PictureFlag::xTable + 2), 300);
-  EXPECT_EQ(Flag(PictureFlag::yTable + 2), -20);
-  EXPECT_EQ(Flag(PictureFlag::motionX + 2), 0);
+  EXPECT_EQ(Flag(S::SpriteX(2)), 300);
+  EXPECT_EQ(Flag(S::SpriteY(2)), -20);
+  EXPECT_EQ(Flag(S::MotionX(2)), 0);
 
   // Slots past the tables keep their place in the slot only.
-  const int x5 = Flag(PictureFlag::xTable + 5);
+  const int x5 = Flag(S::SpriteX(5));
   PlaceCharacter(20, "A", 10, 20);
-  EXPECT_EQ(Flag(PictureFlag::xTable + 5), x5);
-  EXPECT_EQ(Flag(PictureFlag::xTable + 20), 0);
+  EXPECT_EQ(Flag(S::SpriteX(5)), x5);
+  EXPECT_EQ(Flag(S::SpriteX(20)), 0);
   EXPECT_EQ(std::make_pair(Slot(20).placedX, Slot(20).placedY), std::make_pair(10, 20));
 
   PlaceCharacter(40, "A", 0, 0);
@@ -429,24 +429,24 @@ TEST_F(SpriteTest, SlotPositionAlphaAndZoom) {
 
 TEST_F(SpriteTest, PositionTables) {
   const int32_t two[] = {11, kLeaveEntry};
-  const int32_t x71 = Flag(PictureFlag::xTable + 2);
+  const int32_t x71 = Flag(S::SpriteX(2));
   SetPositionTable(TableForm::X, two);
-  EXPECT_EQ(Flag(PictureFlag::xTable + 1), 11);
-  EXPECT_EQ(Flag(PictureFlag::xTable + 2), x71);
+  EXPECT_EQ(Flag(S::SpriteX(1)), 11);
+  EXPECT_EQ(Flag(S::SpriteX(2)), x71);
   const int32_t five[] = {1, 2, 3, 4, 5};
   SetPositionTable(TableForm::Y, five);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(Flag(PictureFlag::yTable + 10 + i), i + 1);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Flag(S::SpriteY(10 + i)), i + 1);
   const int32_t alphas[] = {kLeaveEntry, 0, 7};
   SetPositionTable(TableForm::Alpha, alphas);
-  EXPECT_EQ(Flag(PictureFlag::lineUpAlpha), 255);
-  EXPECT_EQ(Flag(PictureFlag::lineUpAlpha + 1), 0);
-  EXPECT_EQ(Flag(PictureFlag::lineUpAlpha + 2), 7);
+  EXPECT_EQ(Flag(S::LineUpAlpha(0)), 255);
+  EXPECT_EQ(Flag(S::LineUpAlpha(1)), 0);
+  EXPECT_EQ(Flag(S::LineUpAlpha(2)), 7);
   const int32_t six[] = {1, 2, 3, 4, 5, 6};
   SetPositionTable(TableForm::X, six);
   EXPECT_TRUE(Reported("SET_SPR: 6 values"));
   SetPositionTable(TableForm::Reset, {});
-  EXPECT_EQ(Flag(PictureFlag::xTable + 1), 250);
-  EXPECT_EQ(Flag(PictureFlag::lineUpAlpha + 1), 255);
+  EXPECT_EQ(Flag(S::SpriteX(1)), 250);
+  EXPECT_EQ(Flag(S::LineUpAlpha(1)), 255);
 }
 
 TEST_F(SpriteTest, LineUpAlphaBecomesTheMotionAlpha) {
@@ -454,8 +454,8 @@ TEST_F(SpriteTest, LineUpAlphaBecomesTheMotionAlpha) {
   const int32_t alphas[] = {kLeaveEntry, 128};
   SetPositionTable(TableForm::Alpha, alphas);
   Show({"A", "A"});
-  EXPECT_EQ(Flag(PictureFlag::motionAlpha), 255 * 256);
-  EXPECT_EQ(Flag(PictureFlag::motionAlpha + 1), 128 * 256);
+  EXPECT_EQ(Flag(S::MotionAlpha(0)), 255 * 256);
+  EXPECT_EQ(Flag(S::MotionAlpha(1)), 128 * 256);
 }
 
 TEST_F(SpriteTest, Bring) {
@@ -463,7 +463,7 @@ TEST_F(SpriteTest, Bring) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(Slot(i).zoom, 256);
   const int32_t values[] = {1, 2};
   BringSprites(values);
-  EXPECT_EQ(Flag(PictureFlag::bringCount), 2);
+  EXPECT_EQ(Flag(S::bringCount), 2);
   EXPECT_EQ(Slot(0).zoom, 320);
   EXPECT_EQ(Slot(1).zoom, 384);
   EXPECT_EQ(Slot(2).zoom, 256);
@@ -474,8 +474,7 @@ TEST_F(SpriteTest, Bring) {
 std::vector<std::array<int32_t, 3>> frames;  // offset x, offset y, alpha per inline frame
 int32_t skipPerFrame = 0;
 int32_t RecordFrame() {
-  frames.push_back(
-      {Flag(PictureFlag::motionX), Flag(PictureFlag::motionY), Flag(PictureFlag::motionAlpha)});
+  frames.push_back({Flag(S::MotionX(0)), Flag(S::MotionY(0)), Flag(S::MotionAlpha(0))});
   return skipPerFrame;
 }
 
@@ -490,7 +489,7 @@ class Motion : public SpriteTest {
     Show({"A"});
   }
   static std::array<int32_t, 3> Now() {
-    return {Flag(PictureFlag::motionX), Flag(PictureFlag::motionY), Flag(PictureFlag::motionAlpha)};
+    return {Flag(S::MotionX(0)), Flag(S::MotionY(0)), Flag(S::MotionAlpha(0))};
   }
 };
 
@@ -516,7 +515,7 @@ TEST_F(Motion, InSteps) {
 }
 
 TEST_F(Motion, OutAndMoveFromTheCurrentOffset) {
-  Flag(PictureFlag::motionX) = 10 * 256;
+  Flag(S::MotionX(0)) = 10 * 256;
   MoveSprite(MoveKind::Out, 0, 48, 40, 0);  // 3 steps of 10
   EXPECT_EQ(frames,
             (std::vector<std::array<int32_t, 3>>{
@@ -535,11 +534,11 @@ TEST_F(Motion, SkippedFramesAdvanceTheStepsAndFastEffectsShortenThem) {
   EXPECT_EQ(frames[1][0], 20 * 256);
   frames.clear();
   skipPerFrame = 0;
-  Variables.g[62] = 1;
+  Variables.g[G::fastEffects] = 1;
   MoveSprite(MoveKind::Move, 0, 256, 0, 0);  // 256 / 64
   EXPECT_EQ(frames.size(), 4u);
   frames.clear();
-  Variables.g[62] = 0;
+  Variables.g[G::fastEffects] = 0;
   MessageState.skip = 1;
   MoveSprite(MoveKind::Move, 0, 256, 0, 0);
   EXPECT_EQ(frames.size(), 4u);
@@ -619,15 +618,15 @@ TEST_F(Commands, OperandsReachTheRecords) {
   RunLine("@POS_SPR 1,100,7,0");
   EXPECT_EQ(Slot(1).x, 95);
   RunLine("@SET_SPR Y,,5");
-  EXPECT_EQ(Flag(PictureFlag::yTable + 1), 0);
-  EXPECT_EQ(Flag(PictureFlag::yTable + 2), 5);
+  EXPECT_EQ(Flag(S::SpriteY(1)), 0);
+  EXPECT_EQ(Flag(S::SpriteY(2)), 5);
   RunLine("@SET_SPR A,12");
-  EXPECT_EQ(Flag(PictureFlag::lineUpAlpha), 12);
+  EXPECT_EQ(Flag(S::LineUpAlpha(0)), 12);
   RunLine("@BRING 1,2");
   EXPECT_EQ(Slot(1).zoom, 384);
   RunLine("@MOV_SPR 1,0,-3,4");
-  EXPECT_EQ(Flag(PictureFlag::motionX + 1), -3 * 256);
-  EXPECT_EQ(Flag(PictureFlag::motionY + 1), 4 * 256);
+  EXPECT_EQ(Flag(S::MotionX(1)), -3 * 256);
+  EXPECT_EQ(Flag(S::MotionY(1)), 4 * 256);
   RunLine("@CHAR 12,B,100,50");
   EXPECT_EQ(Sprites.count, kCharacterMode);
   EXPECT_EQ(Slot(12).x, 90);
@@ -689,7 +688,7 @@ class Order : public Drawing, public ::testing::WithParamInterface<OrderCase> {}
 
 TEST_P(Order, SlotsByPattern) {
   const OrderCase& c = GetParam();
-  Flag(PictureFlag::drawPattern) = c.pattern;
+  Flag(S::lineUpPattern) = c.pattern;
   GraphicsUpcalls.blinkHidesSlot = &RecordOrder;
   Stack(c.count);
   Frame();
@@ -736,10 +735,10 @@ TEST_F(Drawing, BlinkHidesTheWatchedSlot) {
 }
 
 TEST_F(Drawing, MotionOffsetAlphaShakeAndOrigin) {
-  Stack(1);                                     // C0 (red) at 28..35, 0..7
-  Flag(PictureFlag::motionX) = 10 * 256 + 255;  // whole pixels only
-  Flag(PictureFlag::motionY) = 4 * 256;
-  Flag(PictureFlag::motionAlpha) = 128 * 256;
+  Stack(1);                              // C0 (red) at 28..35, 0..7
+  Flag(S::MotionX(0)) = 10 * 256 + 255;  // whole pixels only
+  Flag(S::MotionY(0)) = 4 * 256;
+  Flag(S::MotionAlpha(0)) = 128 * 256;
   ScreenInfo.originX = 1;
   platform::ClearFrame();
   DrawSprites(2, 3);

@@ -3,6 +3,7 @@
 // they are judged by.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <numbers>
 #include <span>
 #include <vector>
@@ -38,13 +39,13 @@ inline platform::DecodedSound Ramp(int rateHz, int64_t frames) {
 
 inline std::vector<uint8_t> WavOf(const platform::DecodedSound& sound) {
   std::vector<uint8_t> bytes;
-  platform::EncodeWav(sound, &bytes);
+  if (!platform::EncodeWav(sound, &bytes)) std::abort();  // a fixture of our own
   return bytes;
 }
 
 inline std::vector<uint8_t> OggOf(const platform::DecodedSound& sound) {
   std::vector<uint8_t> bytes;
-  platform::EncodeOggVorbis(sound, 0.4f, &bytes);
+  if (!platform::EncodeOggVorbis(sound, 0.4f, &bytes)) std::abort();  // a fixture of our own
   return bytes;
 }
 

@@ -94,6 +94,10 @@ inline int32_t V(int n) { return VariableBase::V + n; }
 inline int32_t E(int n) { return VariableBase::E + n; }
 inline int32_t Q(int n) { return VariableBase::Q + n; }
 
+// One instruction, for tests that look at the state it leaves rather than at
+// whether the script stops.
+inline void Step() { (void)ExecuteInstruction(); }
+
 // Builds one image. Instructions get consecutive line numbers from 0 unless
 // `line` is set before emitting.
 struct Assembler {
@@ -233,15 +237,15 @@ struct ScriptLibrary {
   std::map<std::string, Entry> scripts;
   static inline ScriptLibrary* active = nullptr;
 
-  static int Load(std::string_view name, int slot) {
+  static bool Load(std::string_view name, int slot) {
     std::string upper(name);
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     auto it = active->scripts.find(upper);
-    if (it == active->scripts.end()) return 1;
+    if (it == active->scripts.end()) return false;
     std::string error;
-    if (!UnpackImage(it->second.image, ScriptSlots[slot], &error)) return 1;
+    if (!UnpackImage(it->second.image, ScriptSlots[slot], &error)) return false;
     if (slot == 0) ReadFlagBase = it->second.lineBase;
-    return 0;
+    return true;
   }
 };
 

@@ -32,7 +32,7 @@ TEST_P(IfElse, RunsOneOfTheTwoBlocks) {
   RunUntilStop();
   EXPECT_EQ(Var(V(2)), GetParam().expectedV2);
   EXPECT_EQ(Interpreter.blockDepth, 0);
-  EXPECT_EQ(SystemFlags[InterpreterFlag::blockDepth], 0);
+  EXPECT_EQ(SystemFlags[S::blockDepth], 0);
   EXPECT_TRUE(ScriptErrors().empty());
 }
 
@@ -164,7 +164,7 @@ class SelectChoice : public InterpreterTest, public ::testing::WithParamInterfac
 TEST_P(SelectChoice, BranchBodyEndsAtTheNextChoiceLine) {
   SelectScript s;
   Start(s.a);
-  ExecuteInstruction();
+  Step();
   const int v = GetParam().visible;
   ScriptSlots[0].pc = v < 0 ? BranchBlock.cancelTarget : CurrentBranchList()->targets[v];
   GameState.gameMode = GameMode::Script;
@@ -313,7 +313,7 @@ TEST_F(InterpreterTest, BranchTableKeepsThirtyBranches) {
   }
   a.PatchEnd(head, a.Close(open, 0));
   Start(a);
-  ExecuteInstruction();
+  Step();
   ASSERT_EQ(CurrentBranchList()->count, kMaxBranches);
   EXPECT_EQ(CurrentBranchList()->texts[29], "C29");
   EXPECT_TRUE(Reported(ScriptMessage::kTooManyBranches));
@@ -362,9 +362,9 @@ TEST_F(InterpreterTest, GotoLabelAndSeekLinePlaceSlotZero) {
   a.Label("THERE");  // line 6
   const uint32_t there = a.Assign(Set(V(1), 3));
   Start(a);
-  EXPECT_EQ(GotoLabel("there"), 0);
+  EXPECT_TRUE(GotoLabel("there"));
   EXPECT_EQ(ScriptSlots[0].pc, there);
-  EXPECT_EQ(GotoLabel("missing"), 1);
+  EXPECT_FALSE(GotoLabel("missing"));
   EXPECT_TRUE(Reported(ScriptMessage::kLabel));
   EXPECT_TRUE(SeekLine(3));
   EXPECT_EQ(ScriptSlots[0].pc, five);

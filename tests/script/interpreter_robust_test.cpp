@@ -37,7 +37,7 @@ TEST_P(Truncated, OperandsCutAtTheEndOfTheCodeStopTheScript) {
   for (size_t cut = 1; cut + 4 < last + 1; ++cut) {
     SetUp();
     StartCut(a, cut + 1, library);
-    for (int i = 0; i < 10 && GameState.gameMode == GameMode::Script; ++i) ExecuteInstruction();
+    for (int i = 0; i < 10 && GameState.gameMode == GameMode::Script; ++i) Step();
     EXPECT_EQ(GameState.gameMode, GameMode::Idle) << "cut " << cut;
     EXPECT_TRUE(Reported(ScriptMessage::kCodeOverrun)) << "cut " << cut;
   }
@@ -95,7 +95,7 @@ TEST_P(BadTarget, IsReportedAndStopsTheScript) {
   GetParam().emit(a);
   a.Stop();
   Start(a);
-  for (int i = 0; i < 20 && GameState.gameMode == GameMode::Script; ++i) ExecuteInstruction();
+  for (int i = 0; i < 20 && GameState.gameMode == GameMode::Script; ++i) Step();
   EXPECT_EQ(GameState.gameMode, GameMode::Idle);
   EXPECT_TRUE(Reported(ScriptMessage::kBadTarget));
 }
@@ -177,7 +177,7 @@ TEST_F(InterpreterTest, ReportsStopBeingKeptPastTheLimit) {
   a.Go("NOWHERE");
   a.Close(open, 2, loop);
   Start(a);
-  for (size_t i = 0; i < 4 * (kMaxScriptErrors + 10); ++i) ExecuteInstruction();
+  for (size_t i = 0; i < 4 * (kMaxScriptErrors + 10); ++i) Step();
   ASSERT_EQ(ScriptErrors().size(), kMaxScriptErrors + 1);
   EXPECT_NE(ScriptErrors().back().find(ScriptMessage::kLogFull), std::string::npos);
 }
@@ -198,7 +198,7 @@ TEST_F(InterpreterTest, InstructionBytesOfAnyValueNeverCrash) {
       Start(a);
       for (int i = 0; i < 50 && GameState.gameMode == GameMode::Script; ++i) {
         GameState.waitState = WaitState::Running;
-        ExecuteInstruction();
+        Step();
       }
       EXPECT_LE(ScriptSlots[0].pc, kMaxCodeSize);
     }

@@ -43,17 +43,18 @@ INSTANTIATE_TEST_SUITE_P(
                       HoldCase{"Effect", [] { GameState.effectBusy = 1; }, true},
                       HoldCase{"SmallEffectWithS12",
                                [] {
-                                 SystemFlags[12] = 1;
+                                 SystemFlags[S::runBesideEffects] = 1;
                                  GameState.effectBusy = 2;
                                },
                                true},
                       HoldCase{"LargeEffectWithS12",
                                [] {
-                                 SystemFlags[12] = 1;
+                                 SystemFlags[S::runBesideEffects] = 1;
                                  GameState.effectBusy = 3;
                                },
                                false},
-                      HoldCase{"NoEffectWithS12", [] { SystemFlags[12] = 1; }, false},
+                      HoldCase{"NoEffectWithS12", [] { SystemFlags[S::runBesideEffects] = 1; },
+                               false},
                       HoldCase{"WindowAnimating", [] { MessageWindow.animating = 1; }, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -63,12 +64,12 @@ TEST_F(InterpreterTest, StepMirrorsPcAndLine) {
   a.Assign(Set(V(1), 1));
   const uint32_t second = a.Assign(Set(V(1), 2));
   Start(a);
-  ExecuteInstruction();
+  Step();
   EXPECT_EQ(ScriptSlots[0].currentLine, 7);
-  EXPECT_EQ(SystemFlags[InterpreterFlag::pc], 0);
+  EXPECT_EQ(SystemFlags[S::currentPc], 0);
   EXPECT_EQ(ScriptSlots[0].pc, second);
-  ExecuteInstruction();
-  EXPECT_EQ(SystemFlags[InterpreterFlag::pc], static_cast<int32_t>(second));
+  Step();
+  EXPECT_EQ(SystemFlags[S::currentPc], static_cast<int32_t>(second));
 }
 
 TEST_F(InterpreterTest, S10MakesEveryStepEndTheTick) {
@@ -149,14 +150,14 @@ TEST_F(InterpreterTest, InstalledHandlerGetsItsOperands) {
 
 TEST_F(InterpreterTest, StopEndsTheTickAndSkipping) {
   MessageState.skip = 1;
-  SystemFlags[SystemFlag::skipHeld] = 1;
+  SystemFlags[S::skipHeld] = 1;
   Assembler a;
   a.Stop();
   const uint32_t after = a.Assign(Set(V(1), 1));
   Start(a);
   EXPECT_EQ(ExecuteInstruction(), 1);
   EXPECT_EQ(MessageState.skip, 0);
-  EXPECT_EQ(SystemFlags[SystemFlag::skipHeld], 0);
+  EXPECT_EQ(SystemFlags[S::skipHeld], 0);
   EXPECT_EQ(ScriptSlots[0].pc, after);
   EXPECT_EQ(GameState.gameMode, GameMode::Script);
 }
@@ -175,8 +176,8 @@ class ReadTracking : public InterpreterTest {
  protected:
   void SetUp() override {
     InterpreterTest::SetUp();
-    SystemFlags[30] = 0x111;
-    SystemFlags[31] = 0x222;
+    SystemFlags[S::messageColour] = 0x111;
+    SystemFlags[S::readMessageColour] = 0x222;
   }
   int32_t ReadLine(int line) {
     ScriptSlots[0].currentLine = line;
@@ -194,16 +195,16 @@ TEST_F(ReadTracking, MessageLinesSetTheirBitFromTheLineBase) {
   EXPECT_TRUE(TestBit(ReadMessageBits().data(), 100));
   EXPECT_TRUE(TestBit(ReadMessageBits().data(), 101));
   EXPECT_FALSE(TestBit(ReadMessageBits().data(), 102));
-  EXPECT_EQ(SystemFlags[InterpreterFlag::readState], 0);
+  EXPECT_EQ(SystemFlags[S::lastLineRead], 0);
   ScriptSlots[0].pc = 0;
-  ExecuteInstruction();
-  EXPECT_EQ(SystemFlags[InterpreterFlag::readState], 1);
+  Step();
+  EXPECT_EQ(SystemFlags[S::lastLineRead], 1);
 }
 
 TEST_F(ReadTracking, NegativeLineBaseTracksNothing) {
   Interpreter.lineBase = -5;
   EXPECT_EQ(ReadLine(10), 0x111);
-  EXPECT_EQ(SystemFlags[InterpreterFlag::readState], 1);
+  EXPECT_EQ(SystemFlags[S::lastLineRead], 1);
   for (uint8_t byte : ReadMessageBits()) ASSERT_EQ(byte, 0);
 }
 
@@ -211,24 +212,24 @@ TEST_F(ReadTracking, ReadColourOnlyWithG54) {
   Interpreter.lineBase = 0;
   EXPECT_EQ(ReadLine(3), 0x111);
   EXPECT_EQ(ReadLine(3), 0x111);
-  EXPECT_EQ(SystemFlags[InterpreterFlag::readState], 1);
-  Variables.g[54] = 1;
+  EXPECT_EQ(SystemFlags[S::lastLineRead], 1);
+  Variables.g[G::readTextColour] = 1;
   EXPECT_EQ(ReadLine(3), 0x222);
   EXPECT_EQ(ReadLine(4), 0x111);
-  EXPECT_EQ(SystemFlags[InterpreterFlag::readState], 0);
+  EXPECT_EQ(SystemFlags[S::lastLineRead], 0);
 }
 
 TEST_F(ReadTracking, UnreadTextStopsSkippingUnlessG65IsTwo) {
   static int refreshed = 0;
   ScriptUpcalls.refreshQuickButtons = [] { ++refreshed; };
   Interpreter.lineBase = 0;
-  SystemFlags[SystemFlag::skipHeld] = 1;
-  Variables.g[65] = 2;
+  SystemFlags[S::skipHeld] = 1;
+  Variables.g[G::skipUnreadMode] = 2;
   ReadLine(1);
-  EXPECT_EQ(SystemFlags[SystemFlag::skipHeld], 1);
-  Variables.g[65] = 0;
+  EXPECT_EQ(SystemFlags[S::skipHeld], 1);
+  Variables.g[G::skipUnreadMode] = 0;
   ReadLine(2);
-  EXPECT_EQ(SystemFlags[SystemFlag::skipHeld], 0);
+  EXPECT_EQ(SystemFlags[S::skipHeld], 0);
   EXPECT_EQ(refreshed, 0);
   ReadLine(2);  // read now: the state changes to 1
   EXPECT_EQ(refreshed, 1);
@@ -237,22 +238,22 @@ TEST_F(ReadTracking, UnreadTextStopsSkippingUnlessG65IsTwo) {
 TEST_F(ReadTracking, ReadTextFollowsTheQuickSkipSwitchWithG65One) {
   MessageWindow.quickSkipSwitch = 1;
   Interpreter.lineBase = 0;
-  Variables.g[65] = 1;
+  Variables.g[G::skipUnreadMode] = 1;
   ReadLine(1);
-  EXPECT_EQ(SystemFlags[SystemFlag::skipHeld], 0);
+  EXPECT_EQ(SystemFlags[S::skipHeld], 0);
   ReadLine(1);
-  EXPECT_EQ(SystemFlags[SystemFlag::skipHeld], 1);
+  EXPECT_EQ(SystemFlags[S::skipHeld], 1);
 }
 
 TEST_F(ReadTracking, ForcedSkipMarksLinesAndClearsTheReadState) {
   InputState.ctrlHeld = 1;
   Interpreter.lineBase = 20;
-  SystemFlags[InterpreterFlag::readState] = 1;
-  Variables.g[54] = 1;
+  SystemFlags[S::lastLineRead] = 1;
+  Variables.g[G::readTextColour] = 1;
   EXPECT_EQ(ReadLine(0), 0x111);
   EXPECT_TRUE(TestBit(ReadMessageBits().data(), 20));
   EXPECT_EQ(ReadLine(0), 0x222);
-  EXPECT_EQ(SystemFlags[InterpreterFlag::readState], 0);
+  EXPECT_EQ(SystemFlags[S::lastLineRead], 0);
 }
 
 TEST_F(ReadTracking, LinesPastTheBitAreaAreNotTracked) {
@@ -261,7 +262,7 @@ TEST_F(ReadTracking, LinesPastTheBitAreaAreNotTracked) {
   ReadLine(1);
   ReadLine(1);
   EXPECT_TRUE(TestBit(ReadMessageBits().data(), kReadMessageBitCount - 1));
-  EXPECT_EQ(SystemFlags[InterpreterFlag::readState], 0);
+  EXPECT_EQ(SystemFlags[S::lastLineRead], 0);
 }
 
 TEST_F(InterpreterTest, TextConditionsRunInSlotThree) {

@@ -237,7 +237,7 @@ TEST_P(MisreadOperands, IsReportedByNameAndTheScriptGoesOnAtTheNextInstruction) 
   const uint32_t next = a.Assign(Expr().Var(V(1)).Tok(T::Eq).Num(1));
   a.Stop();
   Start(a);
-  ExecuteInstruction();
+  Step();
   EXPECT_EQ(ScriptSlots[0].pc, next);
   RunUntilStop();
   EXPECT_EQ(Var(V(1)), 1);

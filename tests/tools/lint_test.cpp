@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"se/boom.mp3", ""}},
                  {{kStart, 2, true, "SE: BOOM がない \u2014 no sound effect BOOM.ogg in se/"},
                   {kStart, 4, true, "music 3: no bgm/M03 or ogm/BGM03"}}}),
-    [](const testing::TestParamInfo<LintCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<LintCase>& param) { return param.param.name; });
 
 // The command line: findings and a summary on standard output, exit 1 on
 // errors, JSON for tools, usage errors 2.

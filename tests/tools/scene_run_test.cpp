@@ -89,7 +89,9 @@ SceneResult BuildAndRun(const std::string& script, int frames, const std::vector
   EXPECT_EQ(test::RunOrvo(args, &out), 0) << out;
   SceneResult run;
   for (int f : keep) {
-    platform::DecodeImageFile(test::ReadFile(dir / (std::to_string(f) + ".png")), &run.shots[f]);
+    if (!platform::DecodeImageFile(test::ReadFile(dir / (std::to_string(f) + ".png")),
+                                   &run.shots[f]))
+      ADD_FAILURE() << "frame " << f << " was not written as a picture";
     const auto bytes = test::ReadFile(dir / (std::to_string(f) + ".json"));
     run.states[f] = std::string(bytes.begin(), bytes.end());
   }

@@ -151,7 +151,7 @@ ReloadRun PlayAndReload(const std::string& before, const std::string& after) {
 TEST(SourcePlay, ReloadKeyRebuildsAndRestartsAtTheLine) {
   const ReloadRun run = PlayAndReload("!V1=1\n=\n", "!V1=2\n!V2=5\n=\n");
   EXPECT_NE(run.state.find("\"V1\": 1"), std::string::npos) << run.state;
-  EXPECT_NE(run.state.find("\"V2\": 5"), std::string::npos) << run.state;
+  EXPECT_NE(run.state.find("\"V2\": 5"), std::string::npos) << run.state << run.errors;
   EXPECT_NE(run.state.find("\"waitState\": 2"), std::string::npos) << run.state;
   EXPECT_NE(run.errors.find("orvo run: F5: building"), std::string::npos) << run.errors;
 }

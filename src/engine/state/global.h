@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/state/variable_map.h"
+
 namespace orvo {
 
 namespace GameMode {
@@ -103,28 +105,11 @@ struct GameStateRecord {
   int32_t rollRunsScript = 0;
 };
 
-// Entries of SystemFlags that the engine core relies on.
-namespace SystemFlag {
-enum : int {
-  saveControl = 0,
-  playContext = 1,
-  sleepUninterruptible = 3,
-  mouseButtonsCopy = 5,
-  namesChanged = 6,
-  skipHeld = 8,
-  messageWindowShown = 14,
-  refreshRate = 16,
-  extraStepsScript = 29,
-};
-}
-
-inline constexpr int kSystemFlagCount = 1000;
-
 extern FrameTimingRecord FrameTiming;
 extern ScreenInfoRecord ScreenInfo;
 extern InputStateRecord InputState;
 extern GameStateRecord GameState;
-// The S variables of the scripts.
+// The S variables of the scripts; their names are in variable_map.h.
 extern std::array<int32_t, kSystemFlagCount> SystemFlags;
 
 // Puts every record of this library back to its start-up state, the screen

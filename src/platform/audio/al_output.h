@@ -6,10 +6,10 @@
 namespace orvo::platform {
 
 // False when there is no device or OpenAL cannot open it.
-bool OpenDefaultOutput();
+[[nodiscard]] bool OpenDefaultOutput();
 // 44100 Hz stereo, rendered by RenderLoopback; false when OpenAL lacks
 // loopback devices.
-bool OpenLoopbackOutput();
+[[nodiscard]] bool OpenLoopbackOutput();
 // Releases every AL object of the sound handles and streams, then the device.
 void CloseOutput();
 bool OutputOpen();
@@ -18,6 +18,6 @@ bool OutputIsLoopback();
 int OutputGeneration();
 // `frames` frames of the loopback mix, 32-bit float stereo, left first.
 // False when no loopback output is open.
-bool RenderLoopback(float* out, int frames);
+[[nodiscard]] bool RenderLoopback(float* out, int frames);
 
 }  // namespace orvo::platform

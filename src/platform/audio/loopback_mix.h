@@ -21,6 +21,6 @@ void KeepLoopbackMix(bool keep);
 std::vector<int16_t> KeptLoopbackMix();
 int64_t KeptLoopbackFrames();
 // The kept mix as a 44100 Hz 16-bit stereo WAV file, written atomically.
-bool WriteKeptLoopbackMix(const std::filesystem::path& path);
+[[nodiscard]] bool WriteKeptLoopbackMix(const std::filesystem::path& path);
 
 }  // namespace orvo::platform

@@ -8,6 +8,7 @@
 
 namespace orvo::platform {
 
-bool DecodeOggVorbis(std::span<const uint8_t> bytes, DecodedSound* out, std::string* error);
+[[nodiscard]] bool DecodeOggVorbis(std::span<const uint8_t> bytes, DecodedSound* out,
+                                   std::string* error);
 
 }  // namespace orvo::platform

@@ -63,8 +63,8 @@ enum : int { Once = 0, Loop = 1 };
 // leaves it as decoded; clamped to 0.25..4). -1 when the file is missing,
 // not a sound these formats allow, truncated or damaged (see DecodeSound in
 // sound_codec.h).
-int LoadSoundFile(std::string_view gamePath, double stretch = 1.0);
-int LoadSoundMemory(std::span<const uint8_t> fileBytes, double stretch = 1.0);
+[[nodiscard]] int LoadSoundFile(std::string_view gamePath, double stretch = 1.0);
+[[nodiscard]] int LoadSoundMemory(std::span<const uint8_t> fileBytes, double stretch = 1.0);
 // Starts the sound from its beginning, also when it was playing. A looped
 // sound runs to its end, then again from its loop point, until stopped.
 // False for an unknown handle or mode.
@@ -98,14 +98,14 @@ inline constexpr int kMaxStreamBlockFrames = 441000;
 // A source that plays queued blocks of 16-bit PCM in order, at rateHz
 // (1000..192000) with one or two interleaved channels; -1 for another format.
 // Starts stopped, at volume 255.
-int OpenSoundStream(int rateHz, int channels);
+[[nodiscard]] int OpenSoundStream(int rateHz, int channels);
 // Appends a block: whole frames, 1..kMaxStreamBlockFrames of them. Copied; the
 // caller may reuse its buffer. A playing stream that had run dry goes on with
 // it. False for an unknown stream or a bad block.
 [[nodiscard]] bool QueueStreamBlock(int stream, std::span<const int16_t> samples);
 // Blocks played to their end since the last call, now gone from the queue;
 // -1 for an unknown stream.
-int TakeProcessedStreamBlocks(int stream);
+[[nodiscard]] int TakeProcessedStreamBlocks(int stream);
 // Blocks queued and not yet played to their end; -1 for an unknown stream.
 int QueuedStreamBlocks(int stream);
 // Playing starts (or resumes where paused) and keeps the stream playing while

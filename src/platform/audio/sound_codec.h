@@ -32,16 +32,18 @@ struct DecodedSound {
 // WAV that is not 8/16-bit PCM, more than two channels, a rate outside
 // kMinSoundRateHz..kMaxSoundRateHz, no samples at all, or more than
 // kMaxDecodedSoundBytes of PCM.
-bool DecodeSound(std::span<const uint8_t> bytes, DecodedSound* out, std::string* error);
+[[nodiscard]] bool DecodeSound(std::span<const uint8_t> bytes, DecodedSound* out,
+                               std::string* error);
 
 // The 44-byte header of a 16-bit PCM WAV file holding `frames` frames.
 void PutWavHeader(uint8_t header[kWavHeaderBytes], uint32_t frames, int rateHz, int channels);
 // A whole 16-bit PCM WAV file. False when the sound has no valid format or
 // does not fit a WAV file's 32-bit sizes.
-bool EncodeWav(const DecodedSound& sound, std::vector<uint8_t>* out);
+[[nodiscard]] bool EncodeWav(const DecodedSound& sound, std::vector<uint8_t>* out);
 // OGG Vorbis at the given quality (-0.1..1.0, libvorbisenc's VBR scale). The
 // same sound gives the same bytes every time. False for a sound without a
 // valid format or samples, or when the encoder refuses the rate.
-bool EncodeOggVorbis(const DecodedSound& sound, float quality, std::vector<uint8_t>* out);
+[[nodiscard]] bool EncodeOggVorbis(const DecodedSound& sound, float quality,
+                                   std::vector<uint8_t>* out);
 
 }  // namespace orvo::platform

@@ -15,6 +15,6 @@ double ClampStretch(double stretch);
 // `out` gets round(frames × stretch) frames of the same rate and channels.
 // A stretch of exactly 1 copies the samples unchanged. False only when
 // memory runs out.
-bool StretchSound(const DecodedSound& in, double stretch, DecodedSound* out);
+[[nodiscard]] bool StretchSound(const DecodedSound& in, double stretch, DecodedSound* out);
 
 }  // namespace orvo::platform

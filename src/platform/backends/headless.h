@@ -6,9 +6,9 @@
 namespace orvo::platform {
 
 // Loads the input file. On a malformed line, false with "FILE:LINE: message".
-bool LoadHeadlessInput(const std::string& path, std::string* error);
+[[nodiscard]] bool LoadHeadlessInput(const std::string& path, std::string* error);
 // Replaces the input with the text of an input file (tests).
-bool SetHeadlessInputText(const std::string& text, std::string* error);
+[[nodiscard]] bool SetHeadlessInputText(const std::string& text, std::string* error);
 // The pass whose input the next poll sees (counts presents from 0).
 int HeadlessPass();
 // Puts the clock, pass counter, input and the kept sound back to their start.
@@ -18,7 +18,7 @@ void ResetHeadless();
 void KeepHeadlessAudio(bool keep);
 // The sound kept so far as a 16-bit WAV file; false when it cannot be written
 // or outgrew a WAV file (about 6.7 hours).
-bool WriteHeadlessAudio(const std::string& path);
+[[nodiscard]] bool WriteHeadlessAudio(const std::string& path);
 // True when the input file holds no event at or after the current pass
 // (blocking waits are then treated as answered).
 bool HeadlessInputExhausted();

@@ -68,7 +68,7 @@ struct FontChoice {
   std::string notice;
 };
 // Bold takes the family's bold face, or thickens the regular one.
-FontChoice OpenFont(std::string_view nameCp932, bool bold);
+[[nodiscard]] FontChoice OpenFont(std::string_view nameCp932, bool bold);
 
 // Closes every font and forgets the font list and the notices given (tests).
 void ResetFonts();

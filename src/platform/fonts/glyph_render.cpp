@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/cp932.h"
 #include "platform/files/text_convert.h"
 #include "platform/fonts/font_internal.h"
 #include "platform/fonts/fonts.h"
@@ -75,8 +76,6 @@ struct TextChar {
   int units = 0;  // half-width units
 };
 
-bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 // Takes the next character off the text, passing over control characters;
 // false at its end. A character without a Unicode form gives point 0 with
 // its units.
@@ -90,7 +89,7 @@ bool NextChar(std::string_view text, int encoding, size_t* pos, TextChar* out) {
       return true;
     }
     const auto lead = static_cast<unsigned char>(text[*pos]);
-    if (IsLeadByte(lead)) {
+    if (IsCp932LeadByte(lead)) {
       if (*pos + 1 >= text.size()) {
         *pos = text.size();
         return false;

@@ -66,7 +66,8 @@ bool CaptureFrameIntoImage(int imageHandle, int x, int y) {
 
 int CaptureFrameSoftImage(int x, int y, int width, int height) {
   int handle = CreateSoftImage(width, height, false);
-  if (handle >= 0) CaptureFrame(handle, x, y);
+  // A fresh image without a palette: the capture cannot fail.
+  if (handle >= 0) (void)CaptureFrame(handle, x, y);
   return handle;
 }
 

@@ -18,7 +18,7 @@ class HandleTable {
   static constexpr int kMaxGeneration = 2047;  // keeps handles below 2^31
 
   // The new handle, or -1 when the table is full.
-  int Add(std::unique_ptr<T> item) {
+  [[nodiscard]] int Add(std::unique_ptr<T> item) {
     int slot;
     if (!free_.empty()) {
       slot = free_.back();
