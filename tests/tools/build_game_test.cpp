@@ -7,19 +7,14 @@
 
 #include "platform/files/files.h"
 #include "support/test_support.h"
+#include "tools/game_source_fixture.h"
 
 namespace orvo {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path WriteSource(const fs::path& dir, const std::string& start) {
-  const fs::path src = dir / "src";
-  test::WriteText(src / "config.ini", "gameTitle = \"Build\"\nscreenSizeCode = 0\n");
-  test::WriteText(src / "scripts" / "_DEF.S", "; definitions\n");
-  test::WriteText(src / "scripts" / "_start.S", start);
-  return src;
-}
+using test::WriteGameSource;
 
 std::vector<std::string> Entries(const fs::path& folder) {
   std::vector<std::string> names;
@@ -37,7 +32,7 @@ std::map<std::string, std::vector<uint8_t>> Contents(const fs::path& folder) {
 
 TEST(BuildGame, MessagesNameTheAuthorsFiles) {
   const fs::path dir = test::ScratchDir();
-  const fs::path src = WriteSource(dir, "=\n!V10000=1\n");
+  const fs::path src = WriteGameSource(dir, "=\n!V10000=1\n");
   std::string out;
   EXPECT_EQ(test::RunOrvo({"build-game", src.string(), (dir / "game").string()}, &out), 1);
   EXPECT_EQ(out, (src / "scripts" / "_start.S").string() +
@@ -55,7 +50,7 @@ TEST(BuildGame, MessagesNameTheAuthorsFiles) {
 
 TEST(BuildGame, AFailedBuildLeavesTheGameFolderAsItWas) {
   const fs::path dir = test::ScratchDir();
-  const fs::path src = WriteSource(dir, "!V1=1\n=\n");
+  const fs::path src = WriteGameSource(dir, "!V1=1\n=\n");
   const fs::path game = dir / "game";
   std::string out;
   ASSERT_EQ(test::RunOrvo({"build-game", src.string(), game.string()}, &out), 0) << out;
@@ -77,7 +72,7 @@ TEST(BuildGame, AFailedBuildLeavesTheGameFolderAsItWas) {
 
 TEST(BuildGame, RefusesAFolderThatHoldsNoGame) {
   const fs::path dir = test::ScratchDir();
-  const fs::path src = WriteSource(dir, "=\n");
+  const fs::path src = WriteGameSource(dir, "=\n");
   test::WriteText(dir / "home" / "letter.txt", "keep me");
   std::string out;
   EXPECT_EQ(test::RunOrvo({"build-game", src.string(), (dir / "home").string()}, &out), 1);
@@ -90,7 +85,7 @@ TEST(BuildGame, RefusesAFolderThatHoldsNoGame) {
 
 TEST(BuildGame, WarnsAboutUtf8ReadAsShiftJis) {
   const fs::path dir = test::ScratchDir();
-  const fs::path src = WriteSource(dir, "; start\n=\nこんにちは\n=\n");
+  const fs::path src = WriteGameSource(dir, "; start\n=\nこんにちは\n=\n");
   const fs::path start = src / "scripts" / "_start.S";
   std::string out;
   EXPECT_EQ(test::RunOrvo({"build-game", src.string(), (dir / "game").string()}, &out), 0);
@@ -124,7 +119,7 @@ class ToolUsage : public testing::TestWithParam<UsageCase> {};
 // tool speaks.
 TEST_P(ToolUsage, ExitsAndPrefixesAlike) {
   const fs::path dir = test::ScratchDir();
-  WriteSource(dir, "=\n");
+  WriteGameSource(dir, "=\n");
   test::WriteText(dir / "short.ovd", "OVN0");
   test::WriteText(dir / "one.ini", "gameTitle = \"A\"\n");
   std::vector<std::string> args;

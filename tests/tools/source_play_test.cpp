@@ -12,6 +12,7 @@
 #include "platform/render/soft_image.h"
 #include "support/test_support.h"
 #include "tools/game_build.h"
+#include "tools/game_source_fixture.h"
 
 namespace orvo {
 namespace {
@@ -19,10 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path WriteSource(const fs::path& dir, const std::string& start) {
-  const fs::path src = dir / "src";
-  test::WriteText(src / "config.ini", "gameTitle = \"Play\"\nscreenSizeCode = 0\n");
-  test::WriteText(src / "scripts" / "_DEF.S", "; definitions\n");
-  test::WriteText(src / "scripts" / "_start.S", start);
+  const fs::path src = test::WriteGameSource(dir, start);
   platform::SoftImage picture;
   picture.width = picture.height = 8;
   picture.pixels.assign(64, 0xFF336699);
