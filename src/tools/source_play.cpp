@@ -14,8 +14,10 @@
 #include "graphics/sets.h"
 #include "graphics/transition.h"
 #include "script/image/image.h"
+#include "script/image/opcodes.h"
 #include "script/interpreter.h"
 #include "tools/game_build.h"
+#include "tools/script_walk.h"
 
 namespace orvo {
 
@@ -28,6 +30,28 @@ struct SourcePlay {
   std::string tool;
 };
 std::optional<SourcePlay> active;
+
+// The line a reload starts again at: the instruction that ran last; when
+// that is a wait after message and name lines, the first of those lines, so
+// that the page shows again.
+int32_t RestartLine() {
+  const ScriptSlot& slot = ScriptSlots[0];
+  if (GameState.waitState != WaitState::MessageClick && GameState.waitState != WaitState::Click)
+    return slot.currentLine;
+  std::vector<std::pair<int, uint8_t>> ran;  // line and opcode, up to the wait
+  WalkInstructions(slot, [&](const WalkedInstruction& in) {
+    if (in.offset < slot.pc) ran.emplace_back(in.line, in.opcode);
+  });
+  if (ran.empty()) return slot.currentLine;
+  size_t first = ran.size() - 1;
+  for (; first > 0; --first) {
+    const uint8_t op = ran[first - 1].second;
+    if (op != Opcode::Text && op != Opcode::Name && op != Opcode::PlayerName &&
+        op != Opcode::Empty && op != Opcode::Placeholder)
+      break;
+  }
+  return ran[first].first;
+}
 
 uint64_t Fnv1a(std::string_view text) {
   uint64_t h = 14695981039346656037ull;
@@ -88,7 +112,7 @@ void ReloadSourceGame() {
     return;
   }
   const std::string script = MainScriptName();
-  const int32_t line = ScriptSlots[0].currentLine;
+  const int32_t line = RestartLine();
   if (!LoadCatalogs()) return;  // the build just wrote ov_scr.ovd
   if (GameState.gameMode != GameMode::Script || GameState.overlayScreen != OverlayScreen::None)
     ResetForNewScript();

@@ -26,7 +26,8 @@ std::filesystem::path SourceCacheFolder(const std::filesystem::path& source);
 // The reload key's action: builds again; when that succeeds the new
 // archives, sets and pictures are taken in and the script that ran starts
 // again (calls left) at the line of the instruction it ran last, with the
-// variables kept. A failed build changes nothing.
+// variables kept; a wait after message lines starts again at the first of
+// them, so the page shows again. A failed build changes nothing.
 void ReloadSourceGame();
 
 }  // namespace orvo

@@ -154,6 +154,13 @@ TEST(SourcePlay, ReloadKeyRebuildsAndRestartsAtTheLine) {
   EXPECT_NE(run.errors.find("orvo run: F5: building"), std::string::npos) << run.errors;
 }
 
+// Waiting at the end of a page, the page's message lines run again.
+TEST(SourcePlay, ReloadKeyShowsThePageAgain) {
+  const ReloadRun run = PlayAndReload("; s\n>Hana\nHello\n!V2=1\n=\n", "; s\n!V3=4\nHello\n=\n");
+  EXPECT_NE(run.state.find("\"V3\": 4"), std::string::npos) << run.state << run.errors;
+  EXPECT_EQ(run.state.find("\"V2\""), std::string::npos) << run.state;
+}
+
 TEST(SourcePlay, ReloadKeyKeepsTheGameWhenTheBuildFails) {
   const ReloadRun run = PlayAndReload("!V1=1\n=\n", "!V10000=2\n");
   EXPECT_NE(run.state.find("\"V1\": 1"), std::string::npos) << run.state;
