@@ -38,6 +38,13 @@ std::string Str(const WalkedInstruction& in, size_t k) {
   return k < in.strings.size() ? in.strings[k] : std::string();
 }
 
+// What the instructions of one source line hold, for the "#NAME" check.
+struct LineFacts {
+  std::unordered_set<std::string> sets;  // "#" names given to picture operands
+  bool expression = false;               // an assignment, condition or loop
+};
+using LinesFacts = std::unordered_map<int, LineFacts>;
+
 struct Checker {
   const Project& project;
   ToolReport& report;
@@ -178,14 +185,19 @@ struct Checker {
               " in " + in.file);
   }
 
-  void Instruction(const Script& s, const WalkedInstruction& in,
-                   std::unordered_map<int, std::unordered_set<std::string>>* picturesByLine) {
+  void Instruction(const Script& s, const WalkedInstruction& in, LinesFacts* facts) {
     const std::string first = Str(in, 0);
     auto picture = [&](const std::string& name, int use) {
-      if (!name.empty() && name[0] == '#') (*picturesByLine)[in.line].insert(Upper(name));
+      if (!name.empty() && name[0] == '#') (*facts)[in.line].sets.insert(Upper(name));
       Picture(s, in.line, name, use);
     };
     switch (in.opcode) {
+      case Opcode::Assign:
+      case Opcode::If:
+      case Opcode::Loop:
+      case Opcode::Choice:
+        (*facts)[in.line].expression = true;
+        break;
       case Opcode::Bg:
       case Opcode::BgKeep:
         picture(first, PictureUse::Layer);
@@ -257,36 +269,38 @@ struct Checker {
     }
   }
 
-  void NameUses(const Script& s,
-                const std::unordered_map<int, std::unordered_set<std::string>>& picturesByLine) {
+  void NameUses(const Script& s, const LinesFacts& facts) {
     for (const NameUse& use : s.nameUses) {
       const std::string upper = Upper(use.name);
       if (setNames.count(upper)) continue;
-      const auto it = picturesByLine.find(use.line);
-      if (it != picturesByLine.end() && it->second.count(upper)) continue;
+      const auto it = facts.find(use.line);
+      if (it != facts.end() && it->second.sets.count(upper)) continue;
       const std::string name = Utf8(use.name);
       std::string message = use.defined ? name + " stays as written: only the first " + name +
                                               " of a line is replaced by its definition"
                                         : name + " is not defined (no \"" + name +
                                               " value\" line in _DEF.S or earlier in this script)";
-      if (use.form == 'T') {
-        Warning(s, use.line, std::move(message));
-      } else {
+      // In an expression the "#" is skipped and the rest read as variables
+      // and numbers, so the line computes something else; in a text or a
+      // command's words it may be meant as written.
+      if (it != facts.end() && it->second.expression) {
         Error(s, use.line, std::move(message));
+      } else {
+        Warning(s, use.line, std::move(message));
       }
     }
   }
 
   void CodeScript(const Script& s, std::vector<std::pair<int, std::string>>* labelLines) {
-    std::unordered_map<int, std::unordered_set<std::string>> picturesByLine;
+    LinesFacts facts;
     WalkInstructions(s.slot, [&](const WalkedInstruction& in) {
       if (in.opcode == Opcode::Label && !in.numbers.empty() &&
           static_cast<size_t>(in.numbers[0]) < s.slot.labelNames.size()) {
         labelLines->push_back({in.line, s.slot.labelNames[static_cast<size_t>(in.numbers[0])]});
       }
-      Instruction(s, in, &picturesByLine);
+      Instruction(s, in, &facts);
     });
-    NameUses(s, picturesByLine);
+    NameUses(s, facts);
   }
 
   // The member pictures of the set files, at the lines that name them.
