@@ -263,7 +263,8 @@ bool BuildPacks(Run& run) {
 // The whole build's folder takes the place of the old game folder, which
 // is then removed; the two are swapped in one step where the file system
 // allows it.
-bool ReplaceFolder(const fs::path& built, const fs::path& out, ToolReport& report) {
+bool ReplaceFolder(const fs::path& built, const fs::path& out, const fs::path& shown,
+                   ToolReport& report) {
   std::error_code ec;
   if (!fs::exists(out, ec)) {
     fs::rename(built, out, ec);
@@ -316,8 +317,12 @@ bool UpdateFolder(Run& run) {
 
 }  // namespace
 
-bool BuildGameFolder(const GameBuild& b, ToolReport& report) {
+bool BuildGameFolder(const GameBuild& request, ToolReport& report) {
   std::error_code ec;
+  // "game/" and "game/." name the folder "game": the build goes beside it.
+  GameBuild b = request;
+  b.out = fs::absolute(b.out, ec).lexically_normal();
+  if (b.out.filename().empty()) b.out = b.out.parent_path();
   if (!fs::is_directory(b.source, ec)) {
     ReportToolError(report, b.source.string() + ": no such folder");
     return false;
@@ -325,17 +330,17 @@ bool BuildGameFolder(const GameBuild& b, ToolReport& report) {
   const bool whole = b.stateDir.empty();
   if (whole && fs::exists(b.out, ec)) {
     if (!fs::is_directory(b.out, ec)) {
-      ReportToolError(report, b.out.string() + ": not a folder");
+      ReportToolError(report, request.out.string() + ": not a folder");
       return false;
     }
     if (!IsEmptyFolder(b.out) && !HoldsGame(b.out)) {
-      ReportToolError(report, b.out.string() +
+      ReportToolError(report, request.out.string() +
                                   ": holds files but no game (_CONFIG.OVD); the build replaces "
                                   "the whole folder, so give an empty or new one");
       return false;
     }
   }
-  const fs::path parent = whole ? fs::absolute(b.out, ec).parent_path() : b.stateDir;
+  const fs::path parent = whole ? b.out.parent_path() : b.stateDir;
   fs::create_directories(parent, ec);
   const std::optional<fs::path> stage =
       MakeTempFolder(parent, whole ? "." + b.out.filename().string() + ".build-" : "next-");
@@ -363,7 +368,7 @@ bool BuildGameFolder(const GameBuild& b, ToolReport& report) {
   if (ok) config = BuildConfig(run);
   ok = ok && config && BuildScripts(run, *config);
   ok = BuildPacks(run) && ok;
-  if (ok) ok = whole ? ReplaceFolder(*stage, b.out, report) : UpdateFolder(run);
+  if (ok) ok = whole ? ReplaceFolder(*stage, b.out, request.out, report) : UpdateFolder(run);
   if (generated) fs::remove_all(*generated, ec);
   fs::remove_all(*stage, ec);
   return ok;

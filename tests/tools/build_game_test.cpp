@@ -62,9 +62,9 @@ TEST(BuildGame, AFailedBuildLeavesTheGameFolderAsItWas) {
   EXPECT_EQ(Contents(game), before);
   EXPECT_EQ(Entries(dir), (std::vector<std::string>{"game", "src"}));
 
-  // A good build replaces the whole folder.
+  // A good build replaces the whole folder (named here with a trailing slash).
   test::WriteText(src / "scripts" / "_start.S", "!V1=2\n=\n");
-  ASSERT_EQ(test::RunOrvo({"build-game", src.string(), game.string()}, &out), 0) << out;
+  ASSERT_EQ(test::RunOrvo({"build-game", src.string(), game.string() + "/"}, &out), 0) << out;
   EXPECT_EQ(Entries(game), (std::vector<std::string>{"_CONFIG.OVD", "ov_scr.ovd"}));
   EXPECT_NE(test::ReadFile(game / "ov_scr.ovd"), before.at("ov_scr.ovd"));
   EXPECT_EQ(fs::status(game).permissions() & fs::perms::others_read, fs::perms::others_read);
