@@ -276,16 +276,20 @@ bool ReplaceFolder(const fs::path& built, const fs::path& out, const fs::path& s
         MakeTempFolder(out.parent_path(), "." + out.filename().string() + ".old-");
     if (old) {
       fs::rename(out, *old / "game", ec);
-      if (!ec) fs::rename(built, out, ec);
+      if (!ec) {
+        fs::rename(built, out, ec);
+        std::error_code back;
+        if (ec) fs::rename(*old / "game", out, back);  // the old game stays
+      }
       std::error_code ignored;
-      fs::remove_all(*old, ignored);
+      if (!fs::exists(*old / "game", ignored) || !ec) fs::remove_all(*old, ignored);
     } else {
       ec = std::make_error_code(std::errc::io_error);
     }
   }
   if (ec) {
     ReportToolError(report,
-                    out.string() + ": the built game could not take its place: " + ec.message());
+                    shown.string() + ": the built game could not take its place: " + ec.message());
     return false;
   }
   return true;
