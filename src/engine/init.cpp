@@ -10,11 +10,14 @@
 #include "engine/state/settings.h"
 #include "graphics/image_store.h"
 #include "graphics/sets.h"
+#include "platform/backends/backend.h"
 #include "platform/files/files.h"
 #include "platform/files/text_convert.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
+#include "sound/sound.h"
+#include "sound/volume.h"
 #include "text/atlas.h"
 
 namespace orvo {
@@ -47,6 +50,10 @@ void RunStartup(std::optional<uint32_t> seed) {
   // the global save data read after them overrides what it holds.
   ApplyUserDefaults(Variables.g);
   platform::TempFolder();
+  // Sound starts before the catalogs; without a device the game is silent.
+  // The window's focus as it is now, which the sound tick follows.
+  InputState.windowActive = platform::ActiveBackend().windowActive() ? 1 : 0;
+  if (!StartSound()) std::fprintf(stderr, "orvo: no sound device; the game runs silent\n");
   if (!LoadCatalogs()) {
     ShowStartupNotice(kMissingFilesNotice);
     FrameTiming.quitRequested = 1;
@@ -54,6 +61,9 @@ void RunStartup(std::optional<uint32_t> seed) {
   }
   SeedRandom(randomSeed);
   AllocateScriptSlots();
+  // The volumes still all zero take their defaults, once the system settings
+  // script has given the voice filters and volume slots.
+  RestoreDefaultVolumes();
   if (!StartScript("_start")) {
     ShowStartupNotice(kMissingFilesNotice);
     FrameTiming.quitRequested = 1;

@@ -11,6 +11,7 @@
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
 #include "script/variables.h"
+#include "sound/sound.h"
 #include "text/lifecycle.h"
 
 namespace orvo {
@@ -45,6 +46,7 @@ void CloseGameModeScreen() {
 }  // namespace
 
 void ResetAtStartup() {
+  ResetSoundAtStartup();
   ResetTextAtStartup();
   WireSubsystems();
 }
@@ -62,7 +64,7 @@ void ResetForNewScript() {
   GameState.extraSteps = 0;
   standin::StopBackgroundAnimation();
   ClearBackground();
-  standin::StopAllSound();
+  StopAllSound();
   standin::ClearPendingChoice();
   SystemFlags[S::messageWindowShown] = 0;
   SystemFlags[S::colourFilter] = 0;

@@ -7,7 +7,6 @@
 #include "engine/input.h"
 #include "engine/lifecycle.h"
 #include "engine/pacing.h"
-#include "engine/standins.h"
 #include "engine/state/global.h"
 #include "engine/state/settings.h"
 #include "graphics/makescr.h"
@@ -15,6 +14,7 @@
 #include "platform/files/files.h"
 #include "platform/files/text_convert.h"
 #include "platform/render/draw.h"
+#include "sound/sound.h"
 
 namespace orvo {
 
@@ -67,7 +67,7 @@ void MainLoopPass() {
 int32_t StepFrameInline() {
   FrameTiming.tickStartMs = platform::ClockMs();
   PollInput();
-  standin::UpdateSound();
+  SoundTick();
   ComposeFrame();
   FrameTiming.framesToSkip = FramesToSkipInline(ElapsedSinceTickStart());
   Present();
@@ -75,7 +75,7 @@ int32_t StepFrameInline() {
 }
 
 int32_t PresentInline() {
-  standin::UpdateSound();
+  SoundTick();
   FrameTiming.framesToSkip = FramesToSkipInline(ElapsedSinceTickStart());
   Present();
   return FrameTiming.framesToSkip;
@@ -128,6 +128,7 @@ int RunGame(const RunOptions& options) {
       FrameTiming.msPerRefresh = sync.msPerRefresh;
       FrameTiming.syncMode = sync.syncMode;
       while (FrameTiming.quitRequested == 0) MainLoopPass();
+      ShutdownSound();
       backend->close();
     }
   }

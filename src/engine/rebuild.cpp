@@ -8,6 +8,7 @@
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
 #include "script/commands.h"
+#include "sound/voice.h"
 #include "text/atlas.h"
 
 namespace orvo {
@@ -67,7 +68,7 @@ void RebuildImageHandles(bool restoreScene) {
 
 void ReleaseSceneImages() {
   EmptyImageStore();
-  standin::StopBackgroundVoices();
+  StopBackgroundVoices();
   RebuildImageHandles(true);
 }
 

@@ -4,7 +4,6 @@
 
 namespace orvo::standin {
 
-void UpdateSound() {}
 void CloseMessagePage() {}
 void ClearPendingName() {}
 void RemoveSpeakerName() {}
@@ -29,8 +28,6 @@ void FinishEndedMovie() {}
 void StopBackgroundAnimation() {}
 void DrawBackgroundAnimation() {}
 void RestartBackgroundAnimation() {}
-void StopBackgroundVoices() {}
-void StopAllSound() {}
 // Until the screens exist the openers only set the game mode.
 void OpenChoices() { GameState.gameMode = GameMode::Choice; }
 void ClearPendingChoice() {}

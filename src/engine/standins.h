@@ -9,8 +9,6 @@
 
 namespace orvo::standin {
 
-// Sound: the sound tick.
-void UpdateSound();
 // Message text: close the page (its lines go to the backlog); the pending
 // speaker name cleared.
 void CloseMessagePage();
@@ -42,10 +40,6 @@ void FinishEndedMovie();
 void StopBackgroundAnimation();
 void DrawBackgroundAnimation();
 void RestartBackgroundAnimation();
-// Sound: the two background voices stopped (the scene release); every
-// channel stopped and the volumes and loops reset (the common reset).
-void StopBackgroundVoices();
-void StopAllSound();
 // Choices and click maps; the pending choice of the interpreter cleared.
 void OpenChoices();
 void ClearPendingChoice();

@@ -17,6 +17,11 @@
 #include "script/commands.h"
 #include "script/upcalls.h"
 #include "script/wait_commands.h"
+#include "sound/effects.h"
+#include "sound/sound.h"
+#include "sound/sound_commands.h"
+#include "sound/voice.h"
+#include "text/state/text_state.h"
 
 namespace orvo {
 
@@ -28,6 +33,10 @@ void InstallCommands() {
   InstallLayerCommands();
   InstallTransitionCommands();
   InstallSceneCommands();
+  InstallSoundCommands();
+  WaitSkipMode = [] { return MessageState.skip != 0; };
+  WaitVoicePlaying = &IsVoicePlaying;
+  WaitSoundPlaying = &IsEffectPlaying;
 }
 
 void WireScriptUpcalls() {
@@ -49,7 +58,7 @@ void WireGraphicsUpcalls() {
   up.pollInput = [] { (void)PollInput(); };
   up.setWindowMenuEnabled = &standin::SetWindowMenuEnabled;
   up.resetScreenMode = &standin::ResetScreenMode;
-  up.updateSound = &standin::UpdateSound;
+  up.updateSound = &SoundTick;
   up.reportSeenImage = &standin::ReportSeenImage;
   up.staffRollImage = &standin::StaffRollImage;
   up.blinkHidesSlot = &standin::BlinkHidesSlot;
