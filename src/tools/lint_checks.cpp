@@ -146,16 +146,19 @@ struct Checker {
               ".ogg in " + Where("se", "ov_se"));
   }
 
+  // Music n is the entry M%02d of the streamed music when the game has any,
+  // else the entry BGM%02d of the extracted music.
   void Music(const Script& s, int line, int32_t number) {
     if (number <= 0) return;
-    char streamed[16], extracted[16];
-    std::snprintf(streamed, sizeof streamed, "M%02d", number);
-    std::snprintf(extracted, sizeof extracted, "BGM%02d", number);
-    const auto& music = project.resources.music;
-    if (music.count(streamed) || music.count(extracted)) return;
+    const Resources& r = project.resources;
+    const bool streamed = !r.streamedMusic.empty();
+    char name[16];
+    std::snprintf(name, sizeof name, streamed ? "M%02d" : "BGM%02d", number);
+    if ((streamed ? r.streamedMusic : r.extractedMusic).count(name)) return;
     Error(s, line,
-          "music " + std::to_string(number) + ": no " + Where("bgm", "ov_bgm.ovd ") + streamed +
-              " or " + Where("ogm", "ov_ogm.ovd ") + extracted + " file holds it");
+          "music " + std::to_string(number) + ": no " +
+              (streamed ? Where("bgm", "ov_bgm.ovd ") : Where("ogm", "ov_ogm.ovd ")) + name + " (" +
+              (streamed ? "streamed" : "OGG") + " music)");
   }
 
   // "NAME" or "NAME:LABEL" of JMP, CHAIN, CALL and CALL2.

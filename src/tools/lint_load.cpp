@@ -135,8 +135,8 @@ bool LoadSource(const fs::path& folder, const SourceReading& reading, ToolReport
   AddFolderNames(folder / "pg", true, true, &r.pictures);
   AddFolderNames(folder / "cv", false, false, &r.voices);
   AddFolderNames(folder / "se", false, false, &r.effects);
-  AddFolderNames(folder / "bgm", true, false, &r.music);
-  AddFolderNames(folder / "ogm", true, false, &r.music);
+  AddFolderNames(folder / "bgm", true, false, &r.streamedMusic);
+  AddFolderNames(folder / "ogm", true, false, &r.extractedMusic);
   return true;
 }
 
@@ -196,10 +196,10 @@ bool LoadBuilt(const fs::path& folder, ToolReport& report, Project* project) {
   AddPlatformNames(game, "ov_pg", true, &r.pictures);
   AddPlatformNames(game, "ov_cv", false, &r.voices);
   AddPlatformNames(game, "ov_se", false, &r.effects);
-  for (const char* music : {"OV_BGM.OVD", "OV_OGM.OVD"}) {
-    if (const auto it = game.find(music); it != game.end())
-      AddCatalogNames(it->second, false, &r.music);
-  }
+  if (const auto it = game.find("OV_BGM.OVD"); it != game.end())
+    AddCatalogNames(it->second, false, &r.streamedMusic);
+  if (const auto it = game.find("OV_OGM.OVD"); it != game.end())
+    AddCatalogNames(it->second, false, &r.extractedMusic);
   return true;
 }
 

@@ -28,7 +28,10 @@ struct Resources {
   std::unordered_set<std::string> pictures;  // entry names; loose pictures without ".PNG"
   std::unordered_set<std::string> voices;    // file names with their extension
   std::unordered_set<std::string> effects;   // file names with their extension
-  std::unordered_set<std::string> music;     // entry names of both music archives
+  // Entry names of the music archives. A game with streamed music plays
+  // only that; the extracted music is used by a game without it.
+  std::unordered_set<std::string> streamedMusic;
+  std::unordered_set<std::string> extractedMusic;
 };
 
 struct Project {

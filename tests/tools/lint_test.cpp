@@ -151,7 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"cv/V001.ogg", ""},
                   {"se/boom.mp3", ""}},
                  {{kStart, 2, true, "SE: BOOM がない \u2014 no sound effect BOOM.ogg in se/"},
-                  {kStart, 4, true, "music 3: no bgm/M03 or ogm/BGM03"}}}),
+                  {kStart, 4, true, "music 3: no ogm/BGM03 (OGG music)"}}},
+        LintCase{
+            "StreamedMusicIsAllThatPlays",
+            {{kStart, "@MUSIC 1\n@MUSIC 2\n" + kEnd}, {"bgm/M01.wav", ""}, {"ogm/BGM02.ogg", ""}},
+            {{kStart, 2, true, "music 2: no bgm/M02 (streamed music)"}}}),
     [](const testing::TestParamInfo<LintCase>& param) { return param.param.name; });
 
 // The command line: findings and a summary on standard output, exit 1 on
