@@ -127,9 +127,18 @@ int HandleMouseMove() {
 
 int HandleWheel() { return CallUp(InputOwner().wheel); }
 
+void (*DeveloperReloadKey)() = nullptr;
+
 // Enter stands for the left button and Esc for the right one; Ctrl skips
 // while held; the keys of the quick buttons run their actions in play.
 int HandleKeyDown(int code) {
+#ifndef ORVO_RELEASE
+  constexpr int kKeyF5 = 0x3F;  // its DirectInput code
+  if (code == kKeyF5 && DeveloperReloadKey) {
+    DeveloperReloadKey();
+    return 1;
+  }
+#endif
   using namespace platform;
   const KeySwitches& keys = Config.keys;
   switch (code) {
