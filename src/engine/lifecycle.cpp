@@ -1,5 +1,6 @@
 #include "engine/lifecycle.h"
 
+#include "debug/state/debug_state.h"
 #include "engine/input.h"
 #include "engine/rebuild.h"
 #include "engine/standins.h"
@@ -8,10 +9,12 @@
 #include "engine/state/settings.h"
 #include "engine/wiring.h"
 #include "graphics/layers.h"
-#include "graphics/lifecycle.h"
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
+#include "save/state/save_state.h"
+#include "script/interpreter.h"
 #include "script/variables.h"
+#include "system/lifecycle.h"
 
 namespace orvo {
 
@@ -42,10 +45,36 @@ void CloseGameModeScreen() {
   }
 }
 
+// The message window's place and text layout of window type 0 as the
+// configuration gives them.
+void ApplyWindowLayout() {
+  const TextWindowLayout& w = Config.textWindow[0];
+  SystemFlags[S::windowX] = w.x;
+  SystemFlags[S::windowY] = w.y;
+  SystemFlags[S::textOffsetX] = w.textOffsetX;
+  SystemFlags[S::textOffsetY] = w.textOffsetY;
+  SystemFlags[S::textAreaWidth] = w.textAreaWidth;
+  SystemFlags[S::textAreaHeight] = w.textAreaHeight;
+  SystemFlags[S::charsPerLine] = w.charsPerLine;
+  SystemFlags[S::rowsPerPage] = w.rowsPerPage;
+  SystemFlags[S::charPitch] = w.charPitch;
+  SystemFlags[S::linePitch] = w.linePitch;
+  SystemFlags[S::namePlateX] = Config.namePlate.offsetX;
+  SystemFlags[S::namePlateY] = Config.namePlate.offsetY;
+}
+
+// Each custom option's value goes to the script variable bound to it.
+void ApplyCustomOptions() {
+  for (int k = 0; k < kCustomOptionCount; ++k) {
+    const int32_t variable = Config.customOptionVariables[static_cast<size_t>(k)];
+    if (variable != 0) WriteVariable(variable, Variables.g[G::CustomOption(k)]);
+  }
+}
+
 }  // namespace
 
 void ResetAtStartup() {
-  ResetGraphicsAtStartup();
+  ResetSystemAtStartup();
   WireSubsystems();
 }
 
@@ -79,17 +108,31 @@ void ResetForNewScript() {
 
 void ResetForNewGame() {
   ClearSaveSlotVariables();  // V, B0..B19999, F, D, R, L and S
-  standin::ClearChapterTitle();
+  SaveState.chapterTitle.clear();
   SystemFlags[S::namesChanged] = PlayerNamesChanged() ? 1 : 0;
-  // S40..S49 take ten configuration values and S184..S195 the window layout;
-  // both come with the message window, which reads them.
+  // S40..S49 take ten values of the configuration that no reader of ours
+  // names yet; they stay 0.
   for (size_t i = 0; i < Config.textColours.size(); ++i)
     SystemFlags[S::TextColour(static_cast<int>(i))] = static_cast<int32_t>(Config.textColours[i]);
   SystemFlags[S::spriteMotionSet] = 0;
   ResetSpriteTables();
-  standin::ApplyCustomOptions();
+  ApplyWindowLayout();
+  ApplyCustomOptions();
   standin::ResetWindowParts();
   standin::ClearBacklog();
+}
+
+bool RestartWithScript(std::string_view name) {
+#ifdef ORVO_RELEASE
+  (void)name;
+  return false;
+#else
+  ResetForNewScript();
+  GameState.gameMode = GameMode::Script;
+  Debugger.holdScript = 0;
+  Debugger.breakRequested = 0;
+  return StartScript(name);
+#endif
 }
 
 void AfterLoad() { RebuildImageHandles(true); }

@@ -1,6 +1,8 @@
 #pragma once
 // Every subsystem's resets, each sequence written once and in the order the
 // game needs. A subsystem that lands adds its step to each sequence here.
+#include <string_view>
+
 namespace orvo {
 
 // Every record of every subsystem to its start-up state, then the command
@@ -18,6 +20,13 @@ void ResetForNewScript();
 // save-slot variables cleared, the configured text colours and the sprite
 // position tables set, the window parts and the backlog emptied.
 void ResetForNewGame();
+
+// A dropped file (developer configuration only): the common reset, the
+// game mode Script with no debugger hold, and the script `name` (CP932, a
+// catalog name) started from its beginning. False, changing nothing in the
+// release configuration, and false when no archive holds the script (then
+// reported, with the reset done).
+[[nodiscard]] bool RestartWithScript(std::string_view name);
 
 // After a saved game was restored: the image handles and the scene made
 // again from the restored records.

@@ -18,7 +18,6 @@ void DrawWindowButtons() {}
 void RefreshQuickButtons() {}
 void RefreshQuickButtonHover() {}
 void ResetWindowParts() {}
-void RunScheduledCommands() {}
 void AttachManpu(int, std::string_view) {}
 void DrawManpuBack() {}
 void DrawManpuFront() {}
@@ -41,8 +40,6 @@ void StaffRollImage(std::string_view) {}
 void StaffRollStep() {}
 void GalleryScrollStep() {}
 void CloseMenus() {}
-void ClearChapterTitle() {}
-void ApplyCustomOptions() {}
 void ClearBacklog() {}
 void BacklogScreenStep() {}
 void ConfigScreenStep() {}
@@ -52,5 +49,23 @@ void DrawSideMenu() {}
 void SetWindowMenuEnabled(bool) {}
 void ResetScreenMode() {}
 bool BlinkHidesSlot(int) { return false; }
+
+void SaveGame(int) {}
+void WriteGlobal() {}
+void LoadGlobalData() {}
+bool OpenConfirm(std::string_view, int) { return false; }
+void BuildWindowMenu(bool) {}
+void SwitchScreenMode(int) {}
+void LeaveFullScreen() {}
+void SetMessageWindowMode(int) {}
+void StopAllLoops() {}
+void StopMusic() {}
+void StopVoice() {}
+void StopSoundEffects() {}
+void PlayPooledSound(std::string_view) {}
+void LoadGalleryDefinitions() {}
+void RegisterGalleryImage(std::string_view) {}
+void OpenAllGalleryEntries() {}
+int GalleryImageIndex(std::string_view) { return -1; }
 
 }  // namespace orvo::standin

@@ -3,6 +3,8 @@
 #include <span>
 
 #include "archive/file.h"
+#include "engine/developer_logs.h"
+#include "engine/game_commands.h"
 #include "engine/gamemain.h"
 #include "engine/input.h"
 #include "engine/main.h"
@@ -15,7 +17,9 @@
 #include "graphics/transition.h"
 #include "graphics/upcalls.h"
 #include "script/commands.h"
+#include "script/sync_queue.h"
 #include "script/upcalls.h"
+#include "script/variable_commands.h"
 #include "script/wait_commands.h"
 
 namespace orvo {
@@ -28,6 +32,10 @@ void InstallCommands() {
   InstallLayerCommands();
   InstallTransitionCommands();
   InstallSceneCommands();
+  InstallVariableCommands();
+  InstallSyncCommand();
+  InstallGameCommands();
+  InstallUnbuiltScreenCommands();
 }
 
 void WireScriptUpcalls() {
@@ -40,6 +48,9 @@ void WireScriptUpcalls() {
   up.endReplay = &standin::EndReplay;
   up.resetSpritePositions = &ResetSpriteTables;
   up.refreshQuickButtons = &standin::RefreshQuickButtons;
+  up.writeGlobal = &standin::WriteGlobal;
+  up.galleryImageIndex = &standin::GalleryImageIndex;
+  up.mainScriptLoaded = &LogScriptLoad;
 }
 
 void WireGraphicsUpcalls() {

@@ -26,6 +26,7 @@ inline constexpr int kPositionTableSize = 15;
 inline constexpr int kObjectSlotCount = 32;
 inline constexpr int kMaxCostumeKeys = 100;  // only these take part in substitution
 inline constexpr int kTextColourCount = 8;   // configured text colours, from S messageColour on
+inline constexpr int kCustomOptionCount = 4;
 
 // The fields of one object record.
 namespace ObjectField {
@@ -51,6 +52,7 @@ enum : int {
   namesChanged = 6,       // 1 when a character name is not its default; written by LoadSettings
   skipHeld = 8,           // 1 while skipping; written with the skip mode (STOP, read tracking)
   refreshRate = 16,       // display refresh rate in Hz as reported; written at start-up
+  noSaveExists = 24,      // 1 when no save slot file exists; written by the game reset
   extraStepsScript = 29,  // as GameState.extraSteps; counted down by the run loop
 };
 
@@ -185,7 +187,12 @@ enum : int {
   // are skipped too.
   skipUnreadMode = 65,
   rightButtonAction = 66,  // what the right button does during play
+  // kCustomOptionCount values: custom option k, written into the script
+  // variable the configuration binds it to at every game reset.
+  customOptions = 86,
 };
+
+constexpr int CustomOption(int k) { return customOptions + k; }
 
 }  // namespace G
 
@@ -217,6 +224,7 @@ inline constexpr std::array kNamedS = {
     NamedIndices{S::namesChanged},
     NamedIndices{S::skipHeld},
     NamedIndices{S::refreshRate},
+    NamedIndices{S::noSaveExists},
     NamedIndices{S::extraStepsScript},
     NamedIndices{S::effectsUnskippable},
     NamedIndices{S::transitionSpeed},
@@ -294,6 +302,7 @@ inline constexpr std::array kNamedG = {
     NamedIndices{G::voiceContinues},
     NamedIndices{G::skipUnreadMode},
     NamedIndices{G::rightButtonAction},
+    NamedIndices{G::customOptions, kCustomOptionCount},
 };
 static_assert(EachIndexNamedOnce(kNamedS, kSystemFlagCount), "an S index has two names");
 static_assert(EachIndexNamedOnce(kNamedG, kUserVariableCount), "a G index has two names");
