@@ -8,26 +8,13 @@
 
 #include "platform/files/text_convert.h"
 #include "platform/fonts/fonts.h"
+#include "text/atlas.h"
 
 namespace orvo {
 namespace {
 
 constexpr int kAtlasCells = 9264;
 constexpr int kMessageSize = 26;
-
-// The codes of the atlas: single-byte 32..126 and 161..223, double-byte leads
-// 0x81..0x9F and 0xE0..0xEF with trails 0x40..0xFC except 0x7F.
-std::vector<uint16_t> AtlasCodes() {
-  std::vector<uint16_t> codes;
-  for (int c = 32; c <= 126; ++c) codes.push_back(static_cast<uint16_t>(c));
-  for (int c = 161; c <= 223; ++c) codes.push_back(static_cast<uint16_t>(c));
-  for (int lead = 0x81; lead <= 0xEF; ++lead) {
-    if (lead > 0x9F && lead < 0xE0) continue;
-    for (int trail = 0x40; trail <= 0xFC; ++trail)
-      if (trail != 0x7F) codes.push_back(static_cast<uint16_t>(lead << 8 | trail));
-  }
-  return codes;
-}
 
 int MessageFont() {
   static const int font = [] {

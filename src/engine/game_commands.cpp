@@ -15,6 +15,9 @@
 #include "script/commands.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "sound/loops.h"
+#include "sound/music.h"
+#include "sound/voice.h"
 #include "system/system_settings.h"
 #include "text/state/text_state.h"
 
@@ -25,6 +28,7 @@ namespace {
 constexpr int kLastSaveSlot = 200;
 constexpr int kGameClearedFlag = 999;  // E999: set when a game has been played to its end
 constexpr int kConfirmExit = 2;
+constexpr int kAllLoops = 255;
 
 namespace TitleModeValue {
 enum : int { PlayStarted = 0, TitleScreen = 1, NoGame = 2, OwnSequence = 3 };
@@ -64,7 +68,7 @@ int TitleMode(OperandReader& r) {
       SkipOff();
       SystemFlags[S::messageWindowShown] = 0;
       SystemFlags[S::saveControl] = 1;
-      standin::StopAllLoops();
+      StopLoop(kAllLoops);
       ShowOverlay("OFF", -1);
       standin::BuildWindowMenu(true);
       break;
@@ -80,8 +84,8 @@ int TitleMode(OperandReader& r) {
       SkipOff();
       SystemFlags[S::messageWindowShown] = 0;
       SystemFlags[S::saveControl] = 3;
-      standin::StopMusic();
-      standin::StopAllLoops();
+      PlayMusic(0);
+      StopLoop(kAllLoops);
       ShowOverlay("OFF", -1);
       standin::BuildWindowMenu(true);
       break;
@@ -107,7 +111,7 @@ int ChapterTitle(OperandReader& r) {
   if (r.truncated) return StepEnd::Next;
   SaveState.chapterTitle = std::move(title);
   EmptyImageStore();
-  standin::StopBackgroundVoices();
+  StopBackgroundVoices();
   return StepEnd::Next;
 }
 

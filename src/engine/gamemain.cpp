@@ -9,6 +9,7 @@
 #include "graphics/makescr.h"
 #include "platform/backends/backend.h"
 #include "script/interpreter.h"
+#include "sound/sound.h"
 #include "sound/state/sound_state.h"
 #include "text/state/text_state.h"
 
@@ -111,7 +112,7 @@ void StaffRollModeStep() {
 
 // Everything before the composition; returns early the way the tick skips.
 static void TickWork() {
-  standin::UpdateSound();
+  SoundTick();
   if (PollInput()) return;
   if (GameState.sleepRemainingMs != 0) {
     GameState.sleepRemainingMs -= 16 * (FrameTiming.framesToSkip + 1);

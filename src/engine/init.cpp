@@ -21,7 +21,10 @@
 #include "script/image/image.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
+#include "sound/sound.h"
+#include "sound/volume.h"
 #include "system/system_settings.h"
+#include "text/atlas.h"
 
 namespace orvo {
 
@@ -110,6 +113,13 @@ int RunStartup(std::optional<uint32_t> seed) {
   platform::TempFolder();
 
   Log("DXサウンド初期化開始");
+  // Sound starts before the catalogs; without a device the game is silent.
+  // The window's focus as it is now, which the sound tick follows.
+  InputState.windowActive = platform::ActiveBackend().windowActive() ? 1 : 0;
+  if (!StartSound()) {
+    Log("DXサウンド初期化失敗");
+    std::fprintf(stderr, "orvo: no sound device; the game runs silent\n");
+  }
 
   Log("FAT読み込み開始");
   if (!LoadCatalogs())
@@ -122,6 +132,9 @@ int RunStartup(std::optional<uint32_t> seed) {
   AllocateScriptSlots();
   LoadSystemSettings();
   if (SystemSettings.sideMenuOn) standin::BuildWindowMenu(false);
+  // The volumes still all zero take their defaults, once the system settings
+  // script has given the voice filters and volume slots.
+  RestoreDefaultVolumes();
   if (Variables.g[G::textSpeed] == -1) Variables.g[G::textSpeed] = Config.defaultTextSpeed;
   if (Variables.g[G::autoSpeed] == -1) Variables.g[G::autoSpeed] = Config.defaultAutoSpeed;
 
@@ -132,6 +145,9 @@ int RunStartup(std::optional<uint32_t> seed) {
   Log("フォント1");
   Log("ウィンドウ関係");
   Log("フォント2");
+  // Without any Japanese font the atlas stays blank: the game runs, its text
+  // draws nothing, and the fonts service has said so once.
+  (void)SetUpGlyphAtlas();
 
   Log("鑑賞データ");
   standin::LoadGalleryDefinitions();

@@ -6,6 +6,9 @@
 #include "graphics/transition.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/key_codes.h"
+#include "script/variables.h"
+#include "sound/voice.h"
+#include "sound/volume.h"
 #include "text/state/text_state.h"
 
 namespace orvo {
@@ -17,6 +20,8 @@ int HandleMousePress(int buttons) {
   if (InputState.mouseY < 0) return 0;
   if (GameState.sleepRemainingMs != 0 && SystemFlags[S::effectsUnskippable] == 0)
     GameState.sleepRemainingMs = 0;
+  // The text advances: the voice stops unless the player lets it go on.
+  if ((buttons & 1) != 0 && Variables.g[G::voiceContinues] == 0) StopVoiceFaded();
   if (GameState.pageClickMark == 1) GameState.pageClickMark = 2;
   // An open overlay screen takes every press.
   if (GameState.overlayScreen != OverlayScreen::None) {

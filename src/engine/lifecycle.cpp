@@ -14,6 +14,7 @@
 #include "save/state/save_state.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
+#include "sound/sound.h"
 #include "system/lifecycle.h"
 
 namespace orvo {
@@ -74,6 +75,7 @@ void ApplyCustomOptions() {
 }  // namespace
 
 void ResetAtStartup() {
+  ResetSoundAtStartup();
   ResetSystemAtStartup();
   WireSubsystems();
 }
@@ -91,7 +93,7 @@ void ResetForNewScript() {
   GameState.extraSteps = 0;
   standin::StopBackgroundAnimation();
   ClearBackground();
-  standin::StopAllSound();
+  StopAllSound();
   standin::ClearPendingChoice();
   SystemFlags[S::messageWindowShown] = 0;
   SystemFlags[S::colourFilter] = 0;

@@ -16,6 +16,7 @@
 #include "platform/files/files.h"
 #include "platform/files/text_convert.h"
 #include "platform/render/draw.h"
+#include "sound/sound.h"
 
 namespace orvo {
 
@@ -68,7 +69,7 @@ void MainLoopPass() {
 int32_t StepFrameInline() {
   FrameTiming.tickStartMs = platform::ClockMs();
   PollInput();
-  standin::UpdateSound();
+  SoundTick();
   ComposeFrame();
   FrameTiming.framesToSkip = FramesToSkipInline(ElapsedSinceTickStart());
   Present();
@@ -76,7 +77,7 @@ int32_t StepFrameInline() {
 }
 
 int32_t PresentInline() {
-  standin::UpdateSound();
+  SoundTick();
   FrameTiming.framesToSkip = FramesToSkipInline(ElapsedSinceTickStart());
   Present();
   return FrameTiming.framesToSkip;
@@ -131,6 +132,7 @@ int RunGame(const RunOptions& options) {
       while (FrameTiming.quitRequested == 0) MainLoopPass();
       WriteDeveloperLogs();
       standin::SaveGame(0);
+      ShutdownSound();
       backend->close();
     }
   }

@@ -8,6 +8,8 @@
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
 #include "script/commands.h"
+#include "sound/voice.h"
+#include "text/atlas.h"
 
 namespace orvo {
 
@@ -51,9 +53,11 @@ int MemoryClearCommand(OperandReader&) {
 
 void RebuildImageHandles(bool restoreScene) {
   DropSpriteComposites();
-  // Every image kept beside a soft image: the probe here; the window parts,
-  // glyph images and choice images join with their subsystems.
+  // Every image kept beside a soft image: the probe and the shared hiragana
+  // here; the window parts, the page's glyph images and choice images join
+  // with their subsystems.
   RemakeProbeImage();
+  MakeHiraganaImages(kHiraganaAfterRebuild);
   EmptyImageCaches();
   RebuildObjectImages();
   if (!restoreScene) return;
@@ -64,7 +68,7 @@ void RebuildImageHandles(bool restoreScene) {
 
 void ReleaseSceneImages() {
   EmptyImageStore();
-  standin::StopBackgroundVoices();
+  StopBackgroundVoices();
   RebuildImageHandles(true);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/backends/backend.h"
 #include "script/script_error.h"
 #include "script/sync_queue.h"
+#include "sound/effects.h"
 
 namespace orvo {
 
@@ -28,7 +29,7 @@ void Act(const SyncEntry& e) {
       ShowBackground(e.name, e.a);
       break;
     case SyncForm::Sound:
-      standin::PlayPooledSound(e.name);
+      PlayPooled(e.name);
       break;
     case SyncForm::Manpu:
       ReportNotBuiltYet("SYNC", "manpu effects");

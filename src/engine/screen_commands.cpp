@@ -9,6 +9,8 @@
 #include "engine/state/global.h"
 #include "graphics/transition.h"
 #include "script/commands.h"
+#include "sound/effects.h"
+#include "sound/voice.h"
 
 namespace orvo {
 
@@ -56,8 +58,8 @@ int SelectionTreeCommand(OperandReader& r) {
 int MovieCommand(OperandReader& r) {
   r.Str();
   if (r.truncated) return StepEnd::HoldStop;
-  standin::StopVoice();
-  standin::StopSoundEffects();
+  StopVoiceFaded();
+  StopEffect();
   ReportNotBuiltYet("ANIM", "movie playback");
   return StepEnd::HoldStop;
 }
@@ -68,7 +70,7 @@ int StaffRollCommand(OperandReader& r) {
   r.Short();
   r.Byte();
   if (r.truncated) return StepEnd::Next;
-  standin::StopVoice();
+  StopVoiceFaded();
   if (mode != 0) ReportNotBuiltYet("ROLLMODE", "the staff roll");
   return StepEnd::Next;
 }

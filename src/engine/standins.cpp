@@ -4,7 +4,6 @@
 
 namespace orvo::standin {
 
-void UpdateSound() {}
 void CloseMessagePage() {}
 void ClearPendingName() {}
 void RemoveSpeakerName() {}
@@ -28,8 +27,6 @@ void FinishEndedMovie() {}
 void StopBackgroundAnimation() {}
 void DrawBackgroundAnimation() {}
 void RestartBackgroundAnimation() {}
-void StopBackgroundVoices() {}
-void StopAllSound() {}
 // Until the screens exist the openers only set the game mode.
 void OpenChoices() { GameState.gameMode = GameMode::Choice; }
 void ClearPendingChoice() {}
@@ -58,11 +55,6 @@ void BuildWindowMenu(bool) {}
 void SwitchScreenMode(int) {}
 void LeaveFullScreen() {}
 void SetMessageWindowMode(int) {}
-void StopAllLoops() {}
-void StopMusic() {}
-void StopVoice() {}
-void StopSoundEffects() {}
-void PlayPooledSound(std::string_view) {}
 void LoadGalleryDefinitions() {}
 void RegisterGalleryImage(std::string_view) {}
 void OpenAllGalleryEntries() {}

@@ -9,8 +9,6 @@
 
 namespace orvo::standin {
 
-// Sound: the sound tick.
-void UpdateSound();
 // Message text: close the page (its lines go to the backlog); the pending
 // speaker name cleared.
 void CloseMessagePage();
@@ -40,10 +38,6 @@ void FinishEndedMovie();
 void StopBackgroundAnimation();
 void DrawBackgroundAnimation();
 void RestartBackgroundAnimation();
-// Sound: the two background voices stopped (the scene release); every
-// channel stopped and the volumes and loops reset (the common reset).
-void StopBackgroundVoices();
-void StopAllSound();
 // Choices and click maps; the pending choice of the interpreter cleared.
 void OpenChoices();
 void ClearPendingChoice();
@@ -93,13 +87,6 @@ void SwitchScreenMode(int mode);
 void LeaveFullScreen();
 // Message window: its mode (0 the plain window).
 void SetMessageWindowMode(int mode);
-// Sound: the loops, the music, the voice and the effects stopped; a sound
-// of the sound pool played.
-void StopAllLoops();
-void StopMusic();
-void StopVoice();
-void StopSoundEffects();
-void PlayPooledSound(std::string_view name);
 // Gallery: the definitions read at start-up; a picture registered; every
 // entry opened; a picture's place in the picture list (-1: none).
 void LoadGalleryDefinitions();

@@ -21,6 +21,11 @@
 #include "script/upcalls.h"
 #include "script/variable_commands.h"
 #include "script/wait_commands.h"
+#include "sound/effects.h"
+#include "sound/sound.h"
+#include "sound/sound_commands.h"
+#include "sound/voice.h"
+#include "text/state/text_state.h"
 
 namespace orvo {
 
@@ -36,6 +41,10 @@ void InstallCommands() {
   InstallSyncCommand();
   InstallGameCommands();
   InstallUnbuiltScreenCommands();
+  InstallSoundCommands();
+  WaitSkipMode = [] { return MessageState.skip != 0; };
+  WaitVoicePlaying = &IsVoicePlaying;
+  WaitSoundPlaying = &IsEffectPlaying;
 }
 
 void WireScriptUpcalls() {
@@ -60,7 +69,7 @@ void WireGraphicsUpcalls() {
   up.pollInput = [] { (void)PollInput(); };
   up.setWindowMenuEnabled = &standin::SetWindowMenuEnabled;
   up.resetScreenMode = &standin::ResetScreenMode;
-  up.updateSound = &standin::UpdateSound;
+  up.updateSound = &SoundTick;
   up.reportSeenImage = &standin::ReportSeenImage;
   up.staffRollImage = &standin::StaffRollImage;
   up.blinkHidesSlot = &standin::BlinkHidesSlot;

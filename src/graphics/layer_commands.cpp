@@ -17,11 +17,6 @@ namespace {
 
 constexpr int kNextFrameTransition = 4;
 
-int32_t InstructionLine(const OperandReader& r) {
-  if (r.start + 1 >= r.Limit()) return 0;
-  return r.slot->code[r.start] | r.slot->code[r.start + 1] << 8;
-}
-
 int Background(OperandReader& r) {
   int t = r.Fx();
   const std::string name = r.Str();
@@ -31,7 +26,7 @@ int Background(OperandReader& r) {
     return StepEnd::Stop;
   }
   const bool keepSprites = r.opcode == Opcode::BgKeep;
-  LayerDebug.backgroundLine = InstructionLine(r);
+  LayerDebug.backgroundLine = r.InstructionLine();
   LayerDebug.backgroundKeptSprites = keepSprites;
   LayerDebug.backgroundTransition = t;
   CallUp(GraphicsUpcalls.removeSpeakerName);
@@ -86,7 +81,7 @@ int Face(OperandReader& r) {
   const int t = r.Byte();
   const std::string name = r.Str();
   if (r.truncated) return StepEnd::Next;
-  LayerDebug.faceLine = InstructionLine(r);
+  LayerDebug.faceLine = r.InstructionLine();
   LayerDebug.faceTransition = t;
   ShowFace(name, t);
   return t == 0 ? StepEnd::Extra : StepEnd::Next;
@@ -120,7 +115,7 @@ int Scroll(OperandReader& r) {
 int Zoom(OperandReader& r) {
   const int32_t zoom = r.Short(), duration = r.Short(), cx = r.Short(), cy = r.Short();
   if (r.truncated) return StepEnd::Next;
-  LayerDebug.zoomLine = InstructionLine(r);
+  LayerDebug.zoomLine = r.InstructionLine();
   LayerDebug.zoomDuration = duration;
   ZoomBackground(zoom, duration, cx, cy);
   return duration == 0 ? StepEnd::Extra : StepEnd::Next;

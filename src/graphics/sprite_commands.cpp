@@ -11,19 +11,13 @@
 namespace orvo {
 namespace {
 
-// The `line` field of the instruction being executed.
-int32_t InstructionLine(const OperandReader& r) {
-  if (r.start + 2 > r.Limit()) return 0;
-  return r.slot->code[r.start] | (r.slot->code[r.start + 1] << 8);
-}
-
 int LineUpCommand(OperandReader& r) {  // SPR: f, b n, n x t
   const int fx = r.Fx();
   const int n = r.Byte();
   std::vector<std::string> names;
   for (int i = 0; i < n && !r.truncated; ++i) names.push_back(r.Str());
   if (r.truncated) return StepEnd::Next;
-  Sprites.lastLine = InstructionLine(r);
+  Sprites.lastLine = r.InstructionLine();
   Sprites.lastTransition = fx;
   CallUp(GraphicsUpcalls.removeSpeakerName);
   LineUp(names, fx);

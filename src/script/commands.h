@@ -36,6 +36,12 @@ struct OperandReader {
                                                : static_cast<uint32_t>(slot->code.size());
   }
   uint32_t InstructionEnd() const { return start + 3 + length; }
+  // The instruction's `line` field (its 0-based source line); 0 when the
+  // field lies past the code.
+  int32_t InstructionLine() const {
+    if (start + 1 >= Limit()) return 0;
+    return slot->code[start] | slot->code[start + 1] << 8;
+  }
 
   uint8_t Byte() {
     if (pc >= Limit()) {

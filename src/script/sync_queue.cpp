@@ -1,6 +1,7 @@
 #include "script/sync_queue.h"
 
 #include "script/commands.h"
+#include "sound/state/sound_state.h"
 
 namespace orvo {
 
@@ -24,16 +25,12 @@ void ClearSyncQueue() {
   SyncQueue.count = 0;
 }
 
-void StartSyncClock(int64_t nowMs) {
-  ClearSyncQueue();
-  SyncQueue.baseTimeMs = nowMs;
-}
-
 void RunDueSyncEntries(int64_t nowMs, void (*act)(const SyncEntry& entry)) {
   SyncQueueRecord& q = SyncQueue;
+  const int64_t base = SoundState.voiceStartMs;
   for (int i = 0; i < q.count; ++i) {
     SyncEntry& e = q.entries[static_cast<size_t>(i)];
-    if (e.ran || nowMs < q.baseTimeMs + e.delayMs) continue;
+    if (e.ran || nowMs < base + e.delayMs) continue;
     e.ran = true;
     // The action may start a voice, which empties the queue: act on a copy.
     const SyncEntry due = e;

@@ -1,9 +1,10 @@
 #pragma once
 // The scheduled-action queue of SYNC: actions timed from the start of the
 // last voice. Up to 16 entries kept in order of their delay; each runs once,
-// at the first tick in script mode at or after base time + delay. The queue
-// is emptied whenever a voice starts (and by the debugger); entries that ran
-// stay listed until then.
+// at the first tick in script mode at or after base time + delay, the base
+// time being the clock when the last CV started its voice
+// (SoundState.voiceStartMs). The queue is emptied whenever a voice starts
+// (and by the debugger); entries that ran stay listed until then.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -35,17 +36,14 @@ struct SyncEntry {
 struct SyncQueueRecord {
   std::array<SyncEntry, kSyncQueueSize> entries{};
   int32_t count = 0;
-  int64_t baseTimeMs = 0;  // the clock when the last CV started its voice
 };
 extern SyncQueueRecord SyncQueue;
 
 // Inserts before the first entry whose delay is equal or larger; false (the
 // entry dropped) when the queue is full.
 [[nodiscard]] bool QueueSyncEntry(const SyncEntry& entry);
-// A voice started: the queue emptied. CV (when not skipping) also moves the
-// base time to the voice's start.
+// A voice started: the queue emptied.
 void ClearSyncQueue();
-void StartSyncClock(int64_t nowMs);
 
 // Runs every entry not yet run whose time has come, in queue order, and
 // marks it run. An entry inserted before entries that already ran is still

@@ -1,12 +1,12 @@
 #include "system/lifecycle.h"
 
-#include "graphics/lifecycle.h"
 #include "system/system_settings.h"
+#include "text/lifecycle.h"
 
 namespace orvo {
 
 void ResetSystemAtStartup() {
-  ResetGraphicsAtStartup();
+  ResetTextAtStartup();
   SystemSettings = DefaultSystemSettings();
 }
 

@@ -2,7 +2,7 @@
 namespace orvo {
 
 // The system settings back to their defaults, after every library below
-// (ResetGraphicsAtStartup).
+// (ResetTextAtStartup).
 void ResetSystemAtStartup();
 
 }  // namespace orvo

@@ -8,6 +8,7 @@
 #include "platform/files/ov_archive.h"
 #include "platform/files/text_convert.h"
 #include "script/image/image.h"
+#include "sound/volume.h"
 
 namespace orvo {
 
@@ -59,18 +60,23 @@ void ReadFilter(const std::string& line, SystemSettingsRecord* s) {
   if (n >= kVoiceFilterCount) return;
   VoiceFilterSetting& f = s->filters[static_cast<size_t>(n)];
   f = VoiceFilterSetting{};
-  f.x = Number(line, 2);
-  if (f.x == -1) return;  // x = -1 removes the filter
   f.defined = true;
   f.name = FieldText(line, 1);
-  f.y = Number(line, 3);
-  f.defaultOn = Number(line, 4);
+  const int32_t x = Number(line, 2);
+  if (x == -1) {
+    f.linkedTo = Number(line, 3);
+  } else {
+    f.onScreen = true;
+    f.x = x;
+    f.y = Number(line, 3);
+  }
+  f.defaultValue = Number(line, 4);
 }
 
 // VOL_SET k, x, y, default volume, then six layout values.
 void ReadVolumeSlot(const std::string& line, SystemSettingsRecord* s) {
   const int k = Number(line, 1);
-  if (k < 0 || k >= kVolumeSlotCount) return;
+  if (k < 0 || k >= kSlotVolumeCount) return;
   VolumeSlotSetting& v = s->volumeSlots[static_cast<size_t>(k)];
   v.defined = true;
   v.x = Number(line, 2);
@@ -154,19 +160,19 @@ const SystemKey kSystemKeys[] = {
     {"VOL_BTN-", true, [](auto& l, auto* s) { s->minusButton = ReadOffset(l); }},
     {"VOL_SET", true, [](auto& l, auto* s) { ReadVolumeSlot(l, s); }},
     {"VOL_MASTER", true,
-     [](auto& l, auto* s) { s->volumeSlotOfKind[VolumeKind::Master] = Number(l, 1); }},
+     [](auto& l, auto* s) { s->volumeSlotOfKind[ChannelKind::Master] = Number(l, 1); }},
     {"VOL_BGM", true,
-     [](auto& l, auto* s) { s->volumeSlotOfKind[VolumeKind::Music] = Number(l, 1); }},
+     [](auto& l, auto* s) { s->volumeSlotOfKind[ChannelKind::Music] = Number(l, 1); }},
     {"VOL_CV", true,
-     [](auto& l, auto* s) { s->volumeSlotOfKind[VolumeKind::Voice] = Number(l, 1); }},
+     [](auto& l, auto* s) { s->volumeSlotOfKind[ChannelKind::Voice] = Number(l, 1); }},
     {"VOL_SE", true,
-     [](auto& l, auto* s) { s->volumeSlotOfKind[VolumeKind::Effect] = Number(l, 1); }},
+     [](auto& l, auto* s) { s->volumeSlotOfKind[ChannelKind::Effect] = Number(l, 1); }},
     {"VOL_LPSE", true,
-     [](auto& l, auto* s) { s->volumeSlotOfKind[VolumeKind::Loop] = Number(l, 1); }},
+     [](auto& l, auto* s) { s->volumeSlotOfKind[ChannelKind::Loop] = Number(l, 1); }},
     {"VOL_SYS", true,
-     [](auto& l, auto* s) { s->volumeSlotOfKind[VolumeKind::System] = Number(l, 1); }},
+     [](auto& l, auto* s) { s->volumeSlotOfKind[ChannelKind::System] = Number(l, 1); }},
     {"VOL_BGCV", true,
-     [](auto& l, auto* s) { s->volumeSlotOfKind[VolumeKind::BackgroundVoice] = Number(l, 1); }},
+     [](auto& l, auto* s) { s->volumeSlotOfKind[ChannelKind::BackgroundVoice] = Number(l, 1); }},
     {"VOL_TEST_SIZE", true, [](auto& l, auto* s) { s->testButton = ReadSize(l); }},
     {"VOL_TEST_CV", true, [](auto& l, auto* s) { ReadVoiceTest(l, s); }},
     {"VOL_TEST_SE", true, [](auto& l, auto* s) { ReadSoundTest(l, "TEST_SE", &s->effectTest); }},
@@ -236,7 +242,7 @@ void PlaceFilters(const SystemSettingsRecord& s,
   if (s.filterPage.present) (*elements)[89] = s.filterPage;
   for (int n = 0; n < kVoiceFilterCount; ++n) {
     const VoiceFilterSetting& f = s.filters[static_cast<size_t>(n)];
-    if (!f.defined) continue;
+    if (!f.onScreen) continue;
     if (s.filterVolumeDefined)
       (*elements)[static_cast<size_t>(100 + n)] = Offset(s.filterVolume, f.x, f.y);
     if (s.filterTestDefined)
@@ -257,7 +263,7 @@ void PlaceFilters(const SystemSettingsRecord& s,
 
 void PlaceVolumeSlots(const SystemSettingsRecord& s,
                       std::array<ScreenElement, kScreenElementCount>* elements) {
-  for (int k = 0; k < kVolumeSlotCount; ++k) {
+  for (int k = 0; k < kSlotVolumeCount; ++k) {
     const VolumeSlotSetting& v = s.volumeSlots[static_cast<size_t>(k)];
     if (!v.defined) continue;
     (*elements)[static_cast<size_t>(240 + k)] =
@@ -273,6 +279,31 @@ void PlaceVolumeSlots(const SystemSettingsRecord& s,
   test(273, s.systemTest.defined, s.systemTest.x, s.systemTest.y);
   test(274, s.backgroundVoiceTest.defined, s.backgroundVoiceTest.x, s.backgroundVoiceTest.y);
 }
+
+}  // namespace
+
+void ApplySoundKeys(const SystemSettingsRecord& s) {
+  for (int kind = 0; kind < kChannelKindCount; ++kind) {
+    const int32_t slot = s.volumeSlotOfKind[static_cast<size_t>(kind)];
+    if (slot >= 0) (void)SetVolumeSlot(kind, slot);
+  }
+  for (int k = 0; k < kSlotVolumeCount; ++k) {
+    const VolumeSlotSetting& v = s.volumeSlots[static_cast<size_t>(k)];
+    if (v.defined) (void)SetVolumeSlotDefault(k, v.defaultVolume);
+  }
+  for (int n = 0; n < kVoiceFilterCount; ++n) {
+    const VoiceFilterSetting& f = s.filters[static_cast<size_t>(n)];
+    if (!f.defined) continue;
+    VoiceFilter filter;
+    filter.pattern = f.name;
+    filter.linkedTo = f.linkedTo >= 0 && f.linkedTo < kVoiceFilterCount ? f.linkedTo : -1;
+    filter.defaultVolume = f.defaultValue;
+    (void)SetVoiceFilter(n, filter);
+  }
+  SoundSettings.filterMatchAtStart = s.filterMatch != 0 ? 1 : 0;
+}
+
+namespace {
 
 std::vector<std::string> LoadLines(std::string_view script) {
   if (!LoadScript(script, 1)) return {};
@@ -331,6 +362,7 @@ void LoadSystemSettings() {
   if (SystemSettings.autoSpeed.defined)
     Config.defaultAutoSpeed = SystemSettings.autoSpeed.defaultValue;
   FillScreenElements(SystemSettings, Config.slotVolumeMode != 0, &Config.screenElements);
+  ApplySoundKeys(SystemSettings);
 }
 
 }  // namespace orvo

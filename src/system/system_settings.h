@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/state/settings.h"
+#include "sound/state/sound_state.h"
 
 namespace orvo {
 
@@ -38,15 +39,8 @@ enum : int {
 };
 }
 
-// Channel kinds a volume slot governs (VOL_MASTER .. VOL_BGCV).
-namespace VolumeKind {
-enum : int { Master, Music, Voice, Effect, Loop, System, BackgroundVoice, Count };
-}
-
 // Side-menu buttons 0..16 (SDB_CLOSE .. SDB_EXPAND).
 inline constexpr int kSideMenuButtonCount = 17;
-inline constexpr int kVoiceFilterCount = 32;
-inline constexpr int kVolumeSlotCount = 10;
 // Speed buttons have elements 90..94 (text) and 95..99 (auto).
 inline constexpr int kMaxSpeedSteps = 5;
 inline constexpr int kMaxVoiceTestNames = 10;
@@ -60,12 +54,17 @@ struct SpeedButtons {
   std::array<int32_t, kMaxSpeedSteps> x{}, y{}, value{};
 };
 
-// FLTnn: a voice filter's name, place and default on/off value.
+// FLTnn: a voice filter's name pattern, its place on the configuration
+// screen and the default of its volume. An x of -1 keeps the filter off the
+// screen: it has no volume of its own and follows the filter its third
+// field names.
 struct VoiceFilterSetting {
-  bool defined = false;  // a line named it and its x was not -1
-  std::string name;      // upper-cased, as every _system line
+  bool defined = false;   // a line named it
+  bool onScreen = false;  // its x was not -1
+  std::string name;       // upper-cased, as every _system line
   int32_t x = 0, y = 0;
-  int32_t defaultOn = 0;
+  int32_t linkedTo = -1;  // the filter whose volume it uses, or -1
+  int32_t defaultValue = 0;
 };
 
 // VOL_SET k: a volume slot of the slot volume mode.
@@ -121,8 +120,10 @@ struct SystemSettingsRecord {
   std::array<VoiceFilterSetting, kVoiceFilterCount> filters;
   Size2 volumeBar, muteButton, volumeButton, testButton;
   Offset2 plusButton, minusButton;
-  std::array<VolumeSlotSetting, kVolumeSlotCount> volumeSlots;
-  std::array<int32_t, VolumeKind::Count> volumeSlotOfKind{};
+  std::array<VolumeSlotSetting, kSlotVolumeCount> volumeSlots;
+  // The volume slot each channel kind reads (sound/volume.h ChannelKind), -1
+  // where no line gave one.
+  std::array<int32_t, kChannelKindCount> volumeSlotOfKind{-1, -1, -1, -1, -1, -1, -1};
   bool voiceTestDefined = false;
   int32_t voiceTestX = 0, voiceTestY = 0;
   std::vector<std::string> voiceTestNames;  // played in turn; the first "TEST_CV" when empty
@@ -157,10 +158,15 @@ void ReadSystemLines(std::span<const std::string> lines, SystemSettingsRecord* o
 void FillScreenElements(const SystemSettingsRecord& settings, bool slotVolumeMode,
                         std::array<ScreenElement, kScreenElementCount>* elements);
 
+// The volume slots, slot defaults, voice filters and FILTER_MATCH handed to
+// the sound settings.
+void ApplySoundKeys(const SystemSettingsRecord& settings);
+
 // Start-up: the defaults, then "_sys_mes" and "_system" read through script
 // slot 1 (a missing script leaves the defaults); the speed defaults of
-// TEXT_SPD and AUTO_SPD replace the configuration's, and the screen element
-// table of Config is filled.
+// TEXT_SPD and AUTO_SPD replace the configuration's, the screen element
+// table of Config is filled, and the sound keys (volume slots, voice
+// filters) go to the sound settings.
 void LoadSystemSettings();
 
 }  // namespace orvo

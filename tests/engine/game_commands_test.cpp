@@ -15,6 +15,7 @@
 #include "save/state/save_state.h"
 #include "script/interpreter_asm.h"
 #include "script/sync_queue.h"
+#include "sound/state/sound_state.h"
 #include "text/state/text_state.h"
 
 namespace orvo {
@@ -237,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // SYNC entries act through the layers when the tick runs the queue.
 TEST_F(GameCommands, ScheduledEntriesShowPictures) {
-  StartSyncClock(1000);
+  SoundState.voiceStartMs = 1000;
   SyncEntry background;
   background.delayMs = 100;
   background.form = SyncForm::Background;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/text_convert.h"
+#include "sound/volume.h"
 
 namespace orvo {
 namespace {
@@ -50,7 +51,7 @@ TEST(SystemLines, PrefixesInTableOrder) {
   EXPECT_EQ(v.y, 200);
   EXPECT_EQ(v.defaultVolume, 255);  // 0 means 255
   EXPECT_EQ(v.layout, (std::array<int32_t, 6>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(s.volumeSlotOfKind[VolumeKind::Effect], 5);  // the later line wins
+  EXPECT_EQ(s.volumeSlotOfKind[ChannelKind::Effect], 5);  // the later line wins
   EXPECT_EQ(s.effectTest.name, "TEST_SE");
   EXPECT_EQ(s.effectTest.x, 10);
   EXPECT_EQ(s.voiceTestNames, (std::vector<std::string>{"TEST_CV", "A", "B"}));
@@ -60,30 +61,52 @@ struct FilterCase {
   const char* name;
   std::string line;
   int filter;  // -1: no filter defined
+  bool onScreen;
+  int32_t linkedTo;
 };
 
 class FilterLines : public ::testing::TestWithParam<FilterCase> {};
 
-TEST_P(FilterLines, NumberAndRemoval) {
+TEST_P(FilterLines, NumberScreenAndLink) {
   const FilterCase& c = GetParam();
   const SystemSettingsRecord s = Read({c.line});
   int defined = -1;
   for (int n = 0; n < kVoiceFilterCount; ++n)
     if (s.filters[static_cast<size_t>(n)].defined) defined = n;
-  EXPECT_EQ(defined, c.filter);
+  ASSERT_EQ(defined, c.filter);
+  if (defined < 0) return;
+  const VoiceFilterSetting& f = s.filters[static_cast<size_t>(defined)];
+  EXPECT_EQ(f.name, "AOI");
+  EXPECT_EQ(f.onScreen, c.onScreen);
+  EXPECT_EQ(f.linkedTo, c.linkedTo);
 }
 
+// An x of -1 takes the filter off the screen; its volume follows the
+// filter of the third field.
 INSTANTIATE_TEST_SUITE_P(Filters, FilterLines,
-                         ::testing::Values(FilterCase{"Numbered", "FLT07:AOI,10,20,1", 7},
-                                           FilterCase{"Last", "FLT31:AOI,10,20", 31},
-                                           FilterCase{"Forty", "FLT40:AOI,10,20", -1},
-                                           FilterCase{"NoDigits", "FLTXY:AOI,10,20", -1},
-                                           FilterCase{"XMinusOneRemoves", "FLT03:AOI,-1,20", -1}),
+                         ::testing::Values(FilterCase{"Numbered", "FLT07:AOI,10,20,1", 7, true, -1},
+                                           FilterCase{"Last", "flt31:aoi,10,20", 31, true, -1},
+                                           FilterCase{"Forty", "FLT40:AOI,10,20", -1, false, -1},
+                                           FilterCase{"NoDigits", "FLTXY:AOI,10,20", -1, false, -1},
+                                           FilterCase{"XMinusOneLinks", "FLT03:AOI,-1,1,200", 3,
+                                                      false, 1}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST(SystemLines, FilterRemovedByALaterLine) {
-  const SystemSettingsRecord s = Read({"FLT05:AOI,10,20,1", "FLT05:AOI,-1,0"});
-  EXPECT_FALSE(s.filters[5].defined);
+TEST(SystemLines, SoundKeysReachTheSoundSettings) {
+  SoundSettings = {};
+  ApplySoundKeys(Read({"VOL_SE:7", "VOL_SET:7,0,0,0", "VOL_SET:2,0,0,90", "FLT04:RIN,-1,2,150",
+                       "FLT02:AOI,10,20,180", "FILTER_MATCH:1"}));
+  EXPECT_EQ(SoundSettings.volumeSlot[ChannelKind::Effect], 7);
+  EXPECT_EQ(SoundSettings.volumeSlot[ChannelKind::Voice], 2);  // no line: as it was
+  EXPECT_EQ(SoundSettings.slotDefault[7], 255);
+  EXPECT_EQ(SoundSettings.slotDefault[2], 90);
+  EXPECT_EQ(SoundSettings.filters[4].pattern, "RIN");
+  EXPECT_EQ(SoundSettings.filters[4].linkedTo, 2);
+  EXPECT_EQ(SoundSettings.filters[4].defaultVolume, 150);
+  EXPECT_EQ(SoundSettings.filters[2].linkedTo, -1);
+  EXPECT_EQ(SoundSettings.filtersFromSystemScript, 1);
+  EXPECT_EQ(SoundSettings.filterMatchAtStart, 1);
+  SoundSettings = {};
 }
 
 TEST(SystemLines, SideMenuAndItsButtons) {

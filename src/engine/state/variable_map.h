@@ -24,8 +24,11 @@ inline constexpr int kLineUpMax = 5;  // line-up slots 0..4, each with a motion 
 // Entry start(n) + i of a position table is sprite i of an n-sprite line-up.
 inline constexpr int kPositionTableSize = 15;
 inline constexpr int kObjectSlotCount = 32;
-inline constexpr int kMaxCostumeKeys = 100;  // only these take part in substitution
-inline constexpr int kTextColourCount = 8;   // configured text colours, from S messageColour on
+inline constexpr int kMaxCostumeKeys = 100;   // only these take part in substitution
+inline constexpr int kTextColourCount = 8;    // configured text colours, from S messageColour on
+inline constexpr int kVoiceVolumeCount = 32;  // per-character voice volumes, from G voiceVolumes on
+inline constexpr int kSlotVolumeCount = 10;   // volume slots of slot volume mode
+inline constexpr int kFixedVolumeCount = 5;   // the volumes of fixed volume mode
 inline constexpr int kCustomOptionCount = 4;
 
 // The fields of one object record.
@@ -158,6 +161,14 @@ constexpr int Object(int slot, int field) {
   return objectRecords + ObjectField::count * slot + field;
 }
 
+// Sound. Written by the sound module unless named otherwise.
+enum : int {
+  loopDucking = 2,       // loops play at (10 − S2) / 10 while a voice plays; written by scripts
+  musicOnce = 17,        // non-zero: music plays once instead of looping (the staff roll)
+  musicPlaying = 808,    // number of the music playing, 0 none
+  musicRequested = 851,  // number of the music last asked for, kept when it could not play
+};
+
 }  // namespace S
 
 namespace G {
@@ -190,6 +201,26 @@ enum : int {
   // kCustomOptionCount values: custom option k, written into the script
   // variable the configuration binds it to at every game reset.
   customOptions = 86,
+};
+
+// Sound: volumes 0..255 and switches, kept by the configuration screen.
+enum : int {
+  // G voiceVolumes + i: the volume of character group i (i < 16) and of
+  // voice filter i; kVoiceVolumeCount entries.
+  voiceVolumes = 10,
+  voiceSpeed = 43,      // 0 normal; else voices play in (255 − G43 / 2) / 255 of their time
+  filterMuteMask = 45,  // bit i: voices matching voice filter i are not played
+  allSoundOff = 53,     // fixed volume mode
+  suppressSecondVoiceSet = 59,  // non-zero: voices found in the second voice archive are not played
+  slotVolumes = 71,             // slot volume mode: kSlotVolumeCount volume slots
+  slotMuteMask = 81,            // slot volume mode: bit s mutes slot s
+  // Fixed volume mode: master, music, voice, effect and a fifth volume
+  // (loops or system sounds, by the swap flag; background voices).
+  fixedVolumes = 90,
+  musicOff = 95,
+  voiceOff = 96,
+  effectOff = 97,
+  loopSystemOff = 98,
 };
 
 constexpr int CustomOption(int k) { return customOptions + k; }
@@ -284,6 +315,10 @@ inline constexpr std::array kNamedS = {
     NamedIndices{S::namePlateX},
     NamedIndices{S::namePlateY},
     NamedIndices{S::messageWindowType},
+    NamedIndices{S::loopDucking},
+    NamedIndices{S::musicOnce},
+    NamedIndices{S::musicPlaying},
+    NamedIndices{S::musicRequested},
 };
 inline constexpr std::array kNamedG = {
     NamedIndices{G::windowBlue},
@@ -302,6 +337,18 @@ inline constexpr std::array kNamedG = {
     NamedIndices{G::voiceContinues},
     NamedIndices{G::skipUnreadMode},
     NamedIndices{G::rightButtonAction},
+    NamedIndices{G::voiceVolumes, kVoiceVolumeCount},
+    NamedIndices{G::voiceSpeed},
+    NamedIndices{G::filterMuteMask},
+    NamedIndices{G::allSoundOff},
+    NamedIndices{G::suppressSecondVoiceSet},
+    NamedIndices{G::slotVolumes, kSlotVolumeCount},
+    NamedIndices{G::slotMuteMask},
+    NamedIndices{G::fixedVolumes, kFixedVolumeCount},
+    NamedIndices{G::musicOff},
+    NamedIndices{G::voiceOff},
+    NamedIndices{G::effectOff},
+    NamedIndices{G::loopSystemOff},
     NamedIndices{G::customOptions, kCustomOptionCount},
 };
 static_assert(EachIndexNamedOnce(kNamedS, kSystemFlagCount), "an S index has two names");

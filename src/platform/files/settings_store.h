@@ -39,6 +39,10 @@ struct SettingsLocation {
 };
 SettingsLocation LocateSettings(std::string_view key, std::string_view section);
 
+// The file-name component of a key path: "Software\\Dovrasoft" is "Dovrasoft";
+// never empty, never a separator or a leading dot.
+std::string SettingsKeyComponent(std::string_view key);
+
 std::string ReadSettingString(std::string_view key, std::string_view section, std::string_view name,
                               std::string_view fallback);
 int32_t ReadSettingInt(std::string_view key, std::string_view section, std::string_view name,
