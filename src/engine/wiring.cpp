@@ -8,6 +8,7 @@
 #include "engine/gamemain.h"
 #include "engine/input.h"
 #include "engine/main.h"
+#include "engine/maintenance.h"
 #include "engine/rebuild.h"
 #include "engine/standins.h"
 #include "engine/state/global.h"
@@ -41,6 +42,7 @@ void InstallCommands() {
   InstallSyncCommand();
   InstallGameCommands();
   InstallUnbuiltScreenCommands();
+  InstallMaintenanceCommand();
   InstallSoundCommands();
   WaitSkipMode = [] { return MessageState.skip != 0; };
   WaitVoicePlaying = &IsVoicePlaying;

@@ -203,3 +203,30 @@ TEST(FlagCommands, RangesAsTheScriptSees) {
 
 }  // namespace
 }  // namespace orvo
+
+namespace orvo {
+namespace {
+
+// MAINTENANCE 3 builds the game's script sources again; the scripts loaded
+// after it come from the new archive.
+TEST(Maintenance, RebuildsTheScriptsOfTheGameFolder) {
+  const std::string start = "; start\n!V1=1\n@MAINTENANCE 3\n@JMP NEXT\n";
+  Game game = BuildGame({{"_start", start}});
+  test::WriteText(game.folder / "scripts" / "_DEF.S", "; definitions\n");
+  test::WriteText(game.folder / "scripts" / "_start.S", start);
+  test::WriteText(game.folder / "scripts" / "NEXT.S", "; next\n!V2=2\n=\n");
+  std::string state = test::RunAndState(game, 3);
+  ExpectHas(state, "\"script\": \"NEXT\"");
+  ExpectHas(state, "\"V2\": 2");
+  ExpectHas(state, "\"errors\": []");
+
+  // Without sources the command says so and the script goes on.
+  fs::remove_all(game.folder / "scripts");
+  Game plain = BuildGame({{"_start", "; start\n@MAINTENANCE 2\n!V3=3\n=\n"}});
+  state = test::RunAndState(plain, 3);
+  ExpectHas(state, "MAINTENANCE: no script sources (_DEF.S)");
+  ExpectHas(state, "\"V3\": 3");
+}
+
+}  // namespace
+}  // namespace orvo
