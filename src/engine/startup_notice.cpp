@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kMaxNoticeLines = 5;
 constexpr int kWaitStepMs = 16;
+// A window shows the notice again now and then (after being covered); the
+// headless clock moves only by presents, so there every step presents.
+constexpr int kStepsPerWindowPresent = 120;
 
 bool Headless() { return std::string_view(platform::ActiveBackend().name) == "headless"; }
 
@@ -94,9 +97,10 @@ void ShowStartupNotice(std::string_view textCp932) {
   const platform::Backend& backend = platform::ActiveBackend();
   // Keys already down (the Shift of the full-screen escape) do not answer it.
   InputSnapshot before = TakeInput();
-  for (;;) {
-    backend.present(platform::Frame());
-    if (Headless() && platform::HeadlessInputExhausted()) return;
+  const bool headless = Headless();
+  for (int step = 0;; ++step) {
+    if (headless || step % kStepsPerWindowPresent == 0) backend.present(platform::Frame());
+    if (headless && platform::HeadlessInputExhausted()) return;
     if (backend.processMessages() == -1) return;
     const InputSnapshot now = TakeInput();
     if (NewPress(before, now)) return;
