@@ -1,7 +1,8 @@
 // The commands whose screens or players are not built yet: each reads its
-// operands, reports that the screen is not available, does what it does
-// besides opening it, and ends its step as the command does, so that a
-// game using them keeps running.
+// operands as the opcode table lays them out, does what it does besides
+// opening its screen, reports that the screen is not available, and ends
+// its step as the command does, so that a game using them keeps running.
+#include <array>
 #include <string>
 
 #include "engine/game_commands.h"
@@ -16,97 +17,83 @@ namespace orvo {
 
 namespace {
 
-int LoadCommand(OperandReader& r) {
-  const int slot = r.Byte();
-  if (!r.truncated)
-    ReportNotBuiltYet("LOAD", slot != 0 ? "loading a saved game" : "the load screen");
-  return StepEnd::Stop;
+// What a command does besides its screen, given a reader on its first
+// operand and what its screen is; what to report, or nullptr for nothing.
+using Besides = const char* (*)(OperandReader& operands, const char* what);
+
+struct UnbuiltCommand {
+  uint8_t opcode;
+  const char* what;
+  Besides besides;
+};
+
+const char* Nothing(OperandReader&, const char* what) { return what; }
+
+// LOAD 0 opens the load screen, any other number loads that slot.
+const char* LoadSlot(OperandReader& r, const char* what) {
+  return r.Byte() == 0 ? what : "loading a saved game";
 }
 
-int SetNameCommand(OperandReader& r) {
-  r.Str();
-  r.Byte();
-  if (!r.truncated) ReportNotBuiltYet("SETNAME", "the name entry");
-  return StepEnd::Stop;
-}
-
-int ConfigCommand(OperandReader&) {
-  ReportNotBuiltYet("CONFIG", "the configuration screen");
-  return StepEnd::Stop;
-}
-
-int ViewerCommand(OperandReader& r) {
-  r.Byte();
-  if (!r.truncated) ReportNotBuiltYet("VIEWER", "the gallery");
-  return StepEnd::Stop;
-}
-
-int MapCommand(OperandReader& r) {
-  r.Str();
-  if (r.truncated) return StepEnd::Stop;
+const char* LeaveSideMenu(OperandReader&, const char* what) {
   if (GameState.sideMenuState == 1) standin::CloseMenus();
-  ReportNotBuiltYet("MAP", "the battle sequence");
-  return StepEnd::Stop;
+  return what;
 }
 
-int SelectionTreeCommand(OperandReader& r) {
-  r.Str();
-  if (!r.truncated) ReportNotBuiltYet("SELTREE", "the selection tree");
-  return StepEnd::Stop;
-}
-
-int MovieCommand(OperandReader& r) {
-  r.Str();
-  if (r.truncated) return StepEnd::HoldStop;
+const char* StopVoiceAndEffects(OperandReader&, const char* what) {
   StopVoiceFaded();
   StopEffect();
-  ReportNotBuiltYet("ANIM", "movie playback");
-  return StepEnd::HoldStop;
+  return what;
 }
 
-int StaffRollCommand(OperandReader& r) {
-  const int mode = r.Byte();
-  r.Short();
-  r.Short();
-  r.Byte();
-  if (r.truncated) return StepEnd::Next;
+// ROLLMODE 0 ends the roll, which needs no screen.
+const char* StopVoiceForRoll(OperandReader& r, const char* what) {
   StopVoiceFaded();
-  if (mode != 0) ReportNotBuiltYet("ROLLMODE", "the staff roll");
-  return StepEnd::Next;
+  return r.Byte() != 0 ? what : nullptr;
 }
 
-int ManpuCommand(OperandReader& r) {
+// The scene still changes by its transition, as the script expects.
+const char* RunAnimationTransition(OperandReader& r, const char* what) {
   r.Str();
-  r.Byte();
-  if (!r.truncated) ReportNotBuiltYet("MANPU", "manpu effects");
-  return StepEnd::Next;
+  StartTransition(r.Fx());
+  return what;
 }
 
-// The animation is not there yet; the transition still runs, so the scene
-// changes as the script expects.
-int BackgroundAnimationCommand(OperandReader& r) {
-  r.Str();
-  const int code = r.Fx();
-  r.Byte();
-  if (r.truncated) return StepEnd::Next;
-  ReportNotBuiltYet("BG_ANIM", "background animation");
-  StartTransition(code);
-  return StepEnd::Next;
+constexpr UnbuiltCommand kUnbuilt[] = {
+    {Opcode::Load, "the load screen", &LoadSlot},
+    {Opcode::SetName, "the name entry", &Nothing},
+    {Opcode::Config, "the configuration screen", &Nothing},
+    {Opcode::Viewer, "the gallery", &Nothing},
+    {Opcode::Map, "the battle sequence", &LeaveSideMenu},
+    {Opcode::SelTree, "the selection tree", &Nothing},
+    {Opcode::Anim, "movie playback", &StopVoiceAndEffects},
+    {Opcode::RollMode, "the staff roll", &StopVoiceForRoll},
+    {Opcode::Manpu, "manpu effects", &Nothing},
+    {Opcode::BgAnim, "background animation", &RunAnimationTransition},
+};
+
+constexpr std::array<int8_t, 256> kUnbuiltIndex = [] {
+  std::array<int8_t, 256> index{};
+  index.fill(-1);
+  for (size_t i = 0; i < std::size(kUnbuilt); ++i)
+    index[kUnbuilt[i].opcode] = static_cast<int8_t>(i);
+  return index;
+}();
+
+int UnbuiltScreenCommand(OperandReader& r) {
+  OperandReader operands = r;
+  ReadOperands(r);
+  const int end = OpcodeTable[r.opcode].end;
+  if (r.truncated) return end;
+  const UnbuiltCommand& c = kUnbuilt[kUnbuiltIndex[r.opcode]];
+  if (const char* report = c.besides(operands, c.what))
+    ReportNotBuiltYet(OpcodeTable[r.opcode].name, report);
+  return end;
 }
 
 }  // namespace
 
 void InstallUnbuiltScreenCommands() {
-  CommandTable[Opcode::Load] = &LoadCommand;
-  CommandTable[Opcode::SetName] = &SetNameCommand;
-  CommandTable[Opcode::Config] = &ConfigCommand;
-  CommandTable[Opcode::Viewer] = &ViewerCommand;
-  CommandTable[Opcode::Map] = &MapCommand;
-  CommandTable[Opcode::SelTree] = &SelectionTreeCommand;
-  CommandTable[Opcode::Anim] = &MovieCommand;
-  CommandTable[Opcode::RollMode] = &StaffRollCommand;
-  CommandTable[Opcode::Manpu] = &ManpuCommand;
-  CommandTable[Opcode::BgAnim] = &BackgroundAnimationCommand;
+  for (const UnbuiltCommand& c : kUnbuilt) CommandTable[c.opcode] = &UnbuiltScreenCommand;
 }
 
 }  // namespace orvo
