@@ -1,5 +1,7 @@
 #include "engine/lifecycle.h"
 
+#include <filesystem>
+
 #include "debug/state/debug_state.h"
 #include "engine/input.h"
 #include "engine/rebuild.h"
@@ -11,6 +13,7 @@
 #include "graphics/layers.h"
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
+#include "platform/files/text_convert.h"
 #include "save/state/save_state.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
@@ -135,6 +138,11 @@ bool RestartWithScript(std::string_view name) {
   Debugger.breakRequested = 0;
   return StartScript(name);
 #endif
+}
+
+std::string DroppedFileScriptName(std::string_view utf8Path) {
+  const std::string stem = std::filesystem::path(utf8Path).stem().string();
+  return platform::Utf8ToCp932(stem).value_or("");
 }
 
 void AfterLoad() { RebuildImageHandles(true); }

@@ -11,6 +11,7 @@
 #include "fake_backend.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
+#include "platform/files/text_convert.h"
 #include "platform/render/draw.h"
 #include "save/state/save_state.h"
 #include "script/interpreter_asm.h"
@@ -279,6 +280,13 @@ TEST_F(GameCommands, RestartRunsTheScriptFromItsStart) {
   EXPECT_EQ(Variables.v[3], 8);
   EXPECT_FALSE(RestartWithScript("NOWHERE"));
   EXPECT_TRUE(Reported("NOWHERE"));
+}
+
+TEST(DroppedFile, NameWithoutFolderAndExtension) {
+  EXPECT_EQ(DroppedFileScriptName("/home/me/scripts/CH01.S"), "CH01");
+  EXPECT_EQ(DroppedFileScriptName("start.txt"), "start");
+  EXPECT_EQ(DroppedFileScriptName("/tmp/第一章.S"), platform::Utf8ToCp932("第一章").value());
+  EXPECT_EQ(DroppedFileScriptName("/tmp/\xF0\x9F\x98\x80.S"), "");
 }
 
 }  // namespace
