@@ -1,6 +1,7 @@
 // End to end: how a game starts, or says why it cannot, as a user or a CI
 // job sees it: the exit status, the reason on standard error, the start-up
-// log and the developer logs, and the state the first scripts leave.
+// log and the developer logs; and the system commands as the state file
+// shows them: the game reset, flag ranges, the SYNC queue, MAINTENANCE.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -186,6 +187,19 @@ TEST(GameReset, TitleModeAndGameInit) {
   EXPECT_EQ(state.find("\"V4\""), std::string::npos) << state;
   EXPECT_EQ(state.find("\"S1\""), std::string::npos) << state;
   ExpectHas(state, "\"E3\": 1");
+}
+
+// SYNC entries act when their time has come, counted from the last voice
+// (none here: the start of the clock).
+TEST(SyncQueue, EntriesActOnTime) {
+  Game game = BuildGame({{"_start", "; sync\n@SYNC 100,F,SMILE\n@SYNC 40,B,S00F,0\n=\n"}});
+  std::string state = test::RunAndState(game, 2);
+  ExpectHas(state, "\"background\": \"\"");
+  state = test::RunAndState(game, 4);  // 48 ms: the background
+  ExpectHas(state, "\"background\": \"S00F\"");
+  ExpectHas(state, "\"face\": \"\"");
+  state = test::RunAndState(game, 8);  // 112 ms: the face
+  ExpectHas(state, "\"face\": \"SMILE\"");
 }
 
 TEST(FlagCommands, RangesAsTheScriptSees) {
