@@ -1,6 +1,7 @@
 #include "engine/gamemain.h"
 
 #include "debug/state/debug_state.h"
+#include "engine/game_commands.h"
 #include "engine/input.h"
 #include "engine/standins.h"
 #include "engine/state/global.h"
@@ -102,7 +103,7 @@ void ScriptModeStep() {
       ReleaseChannelWait();
       break;
   }
-  standin::RunScheduledCommands();
+  RunScheduledCommands();
   standin::AdvanceManpu();
 }
 

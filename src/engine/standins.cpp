@@ -33,8 +33,6 @@ void StaffRollImage(std::string_view) {}
 void StaffRollStep() {}
 void GalleryScrollStep() {}
 void CloseMenus() {}
-void ClearChapterTitle() {}
-void ApplyCustomOptions() {}
 void ClearBacklog() {}
 void BacklogScreenStep() {}
 void ConfigScreenStep() {}
@@ -44,5 +42,18 @@ void DrawSideMenu() {}
 void SetWindowMenuEnabled(bool) {}
 void ResetScreenMode() {}
 bool BlinkHidesSlot(int) { return false; }
+
+void SaveGame(int) {}
+void WriteGlobal() {}
+void LoadGlobalData() {}
+bool OpenConfirm(std::string_view, int) { return false; }
+void BuildWindowMenu(bool) {}
+void SwitchScreenMode(int) {}
+void LeaveFullScreen() {}
+void SetMessageWindowMode(int) {}
+void LoadGalleryDefinitions() {}
+void RegisterGalleryImage(std::string_view) {}
+void OpenAllGalleryEntries() {}
+int GalleryImageIndex(std::string_view) { return -1; }
 
 }  // namespace orvo::standin

@@ -52,10 +52,6 @@ void StaffRollStep();
 void GalleryScrollStep();
 // Menus: every menu closed (the common reset).
 void CloseMenus();
-// Save data: the chapter title emptied (the game reset).
-void ClearChapterTitle();
-// Configuration: the custom options written into their bound variables.
-void ApplyCustomOptions();
 // Backlog: emptied (the game reset).
 void ClearBacklog();
 // Backlog and configuration screens.
@@ -72,5 +68,29 @@ void SetWindowMenuEnabled(bool on);
 void ResetScreenMode();
 // Developer watch: the watched sprite's blink.
 bool BlinkHidesSlot(int slot);
+
+// --- Called by the system commands and the start-up sequence ---
+// Save data: the global file and slot n written (0: the global data only);
+// the global file written from memory; the global data read at start-up
+// (until then the configured defaults stand, as for a missing file).
+void SaveGame(int slot);
+void WriteGlobal();
+void LoadGlobalData();
+// Menus: the confirmation panel of `kind` opened with the text; false while
+// there is no panel (the caller then acts as if it was answered yes).
+bool OpenConfirm(std::string_view textCp932, int kind);
+// Window menu: built again, with or without its items.
+void BuildWindowMenu(bool withItems);
+// Screen modes: switched to the stored mode at start-up; full screen left.
+void SwitchScreenMode(int mode);
+void LeaveFullScreen();
+// Message window: its mode (0 the plain window).
+void SetMessageWindowMode(int mode);
+// Gallery: the definitions read at start-up; a picture registered; every
+// entry opened; a picture's place in the picture list (-1: none).
+void LoadGalleryDefinitions();
+void RegisterGalleryImage(std::string_view name);
+void OpenAllGalleryEntries();
+int GalleryImageIndex(std::string_view name);
 
 }  // namespace orvo::standin

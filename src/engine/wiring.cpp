@@ -3,9 +3,12 @@
 #include <span>
 
 #include "archive/file.h"
+#include "engine/developer_logs.h"
+#include "engine/game_commands.h"
 #include "engine/gamemain.h"
 #include "engine/input.h"
 #include "engine/main.h"
+#include "engine/maintenance.h"
 #include "engine/rebuild.h"
 #include "engine/standins.h"
 #include "engine/state/global.h"
@@ -15,7 +18,9 @@
 #include "graphics/transition.h"
 #include "graphics/upcalls.h"
 #include "script/commands.h"
+#include "script/sync_queue.h"
 #include "script/upcalls.h"
+#include "script/variable_commands.h"
 #include "script/wait_commands.h"
 #include "sound/effects.h"
 #include "sound/sound.h"
@@ -38,6 +43,11 @@ void InstallCommands() {
   InstallLayerCommands();
   InstallTransitionCommands();
   InstallSceneCommands();
+  InstallVariableCommands();
+  InstallSyncCommand();
+  InstallGameCommands();
+  InstallUnbuiltScreenCommands();
+  InstallMaintenanceCommand();
   InstallSoundCommands();
   InstallTextCommands();
   WaitSkipMode = [] { return MessageState.skip != 0; };
@@ -56,6 +66,9 @@ void WireScriptUpcalls() {
   up.endReplay = &standin::EndReplay;
   up.resetSpritePositions = &ResetSpriteTables;
   up.refreshQuickButtons = &UpdateButtonHover;
+  up.writeGlobal = &standin::WriteGlobal;
+  up.galleryImageIndex = &standin::GalleryImageIndex;
+  up.mainScriptLoaded = &LogScriptLoad;
 }
 
 void WireGraphicsUpcalls() {

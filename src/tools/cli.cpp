@@ -11,6 +11,7 @@
 #include "tools/lint.h"
 #include "tools/report.h"
 #include "tools/run_tool.h"
+#include "tools/script_build_hook.h"
 #include "tools/wady_tool.h"
 
 namespace orvo {
@@ -44,6 +45,7 @@ static const char kHelp[] =
     "  orvo --help | --version\n";
 
 int RunCommandLine(int argc, char** argv) {
+  InstallScriptBuilder();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty()) {
     const std::string command = args.front();
