@@ -18,10 +18,10 @@
 #include "script/interpreter.h"
 #include "script/variables.h"
 #include "sound/sound.h"
+#include "system/lifecycle.h"
 #include "text/lifecycle.h"
 #include "text/message.h"
 #include "text/win.h"
-#include "system/lifecycle.h"
 
 namespace orvo {
 
