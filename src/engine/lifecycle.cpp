@@ -19,6 +19,8 @@
 #include "script/variables.h"
 #include "sound/sound.h"
 #include "system/lifecycle.h"
+#include "text/message.h"
+#include "text/win.h"
 
 namespace orvo {
 
@@ -49,24 +51,6 @@ void CloseGameModeScreen() {
   }
 }
 
-// The message window's place and text layout of window type 0 as the
-// configuration gives them.
-void ApplyWindowLayout() {
-  const TextWindowLayout& w = Config.textWindow[0];
-  SystemFlags[S::windowX] = w.x;
-  SystemFlags[S::windowY] = w.y;
-  SystemFlags[S::textOffsetX] = w.textOffsetX;
-  SystemFlags[S::textOffsetY] = w.textOffsetY;
-  SystemFlags[S::textAreaWidth] = w.textAreaWidth;
-  SystemFlags[S::textAreaHeight] = w.textAreaHeight;
-  SystemFlags[S::charsPerLine] = w.charsPerLine;
-  SystemFlags[S::rowsPerPage] = w.rowsPerPage;
-  SystemFlags[S::charPitch] = w.charPitch;
-  SystemFlags[S::linePitch] = w.linePitch;
-  SystemFlags[S::namePlateX] = Config.namePlate.offsetX;
-  SystemFlags[S::namePlateY] = Config.namePlate.offsetY;
-}
-
 // Each custom option's value goes to the script variable bound to it.
 void ApplyCustomOptions() {
   for (int k = 0; k < kCustomOptionCount; ++k) {
@@ -78,18 +62,17 @@ void ApplyCustomOptions() {
 }  // namespace
 
 void ResetAtStartup() {
-  ResetSoundAtStartup();
   ResetSystemAtStartup();
   WireSubsystems();
 }
 
 void ResetForNewScript() {
   standin::CloseMenus();
-  standin::ResetWindowParts();
+  LoadSystemParts();
   CloseOverlayScreen();
   ResetSpriteLayer();
   ReleaseScreenCapture();
-  standin::ClearPendingName();
+  ClearPendingName();
   standin::ClearManpu();
   ShowFace("", -1);
   DeleteObject(255);
@@ -108,7 +91,7 @@ void ResetForNewScript() {
     SystemFlags[S::playContext] = 0;
   }
   CloseGameModeScreen();
-  standin::CloseMessagePage();
+  CloseMessagePage();
 }
 
 void ResetForNewGame() {
@@ -121,9 +104,9 @@ void ResetForNewGame() {
     SystemFlags[S::TextColour(static_cast<int>(i))] = static_cast<int32_t>(Config.textColours[i]);
   SystemFlags[S::spriteMotionSet] = 0;
   ResetSpriteTables();
-  ApplyWindowLayout();
+  ApplyConfiguredWindowLayout();  // S184..S195
   ApplyCustomOptions();
-  standin::ResetWindowParts();
+  LoadSystemParts();
   standin::ClearBacklog();
 }
 

@@ -4,19 +4,14 @@
 
 namespace orvo::standin {
 
-void CloseMessagePage() {}
-void ClearPendingName() {}
-void RemoveSpeakerName() {}
-void RemoveMarkedSpeaker() {}
-void DrawWindowBase() {}
-void DrawMessageText(int) {}
-void DrawFaceWindowOverlay() {}
-void DrawSecondWindowOverlay() {}
-void DrawSpeakerName(int, int) {}
-void DrawWindowButtons() {}
-void RefreshQuickButtons() {}
-void RefreshQuickButtonHover() {}
-void ResetWindowParts() {}
+void AddBacklogEntry(const BacklogEntry&) {}
+void OpenBacklog() {}
+bool QuickSave() { return false; }
+void QuickLoad() {}
+void OpenSaveScreen() {}
+void OpenLoadScreen() {}
+void OpenConfigScreen() {}
+void OpenConfirm(int) {}
 void AttachManpu(int, std::string_view) {}
 void DrawManpuBack() {}
 void DrawManpuFront() {}
@@ -50,11 +45,10 @@ bool BlinkHidesSlot(int) { return false; }
 void SaveGame(int) {}
 void WriteGlobal() {}
 void LoadGlobalData() {}
-bool OpenConfirm(std::string_view, int) { return false; }
+bool OpenConfirmPanel(std::string_view, int) { return false; }
 void BuildWindowMenu(bool) {}
 void SwitchScreenMode(int) {}
 void LeaveFullScreen() {}
-void SetMessageWindowMode(int) {}
 void LoadGalleryDefinitions() {}
 void RegisterGalleryImage(std::string_view) {}
 void OpenAllGalleryEntries() {}

@@ -7,25 +7,22 @@
 #include <cstdint>
 #include <string_view>
 
+#include "text/upcalls.h"
+
 namespace orvo::standin {
 
-// Message text: close the page (its lines go to the backlog); the pending
-// speaker name cleared.
-void CloseMessagePage();
-void ClearPendingName();
-// Message text: remove the speaker name (now, or when marked for removal).
-void RemoveSpeakerName();
-void RemoveMarkedSpeaker();
-// Message window: its parts in the composition; the quick buttons.
-void DrawWindowBase();
-void DrawMessageText(int textOpacity);
-void DrawFaceWindowOverlay();
-void DrawSecondWindowOverlay();
-void DrawSpeakerName(int plateOpacity, int textOpacity);
-void DrawWindowButtons();
-void RefreshQuickButtons();
-void RefreshQuickButtonHover();
-void ResetWindowParts();
+// Backlog: a closed page handed over; the backlog screen.
+void AddBacklogEntry(const BacklogEntry& entry);
+void OpenBacklog();
+// Save data and the system screens of the quick buttons: quick save (never
+// saves) and load, the save, load and configuration screens; the
+// confirmation panel of a kind.
+bool QuickSave();
+void QuickLoad();
+void OpenSaveScreen();
+void OpenLoadScreen();
+void OpenConfigScreen();
+void OpenConfirm(int kind);
 // Manpu effects.
 void AttachManpu(int slot, std::string_view name);
 void DrawManpuBack();
@@ -79,14 +76,12 @@ void WriteGlobal();
 void LoadGlobalData();
 // Menus: the confirmation panel of `kind` opened with the text; false while
 // there is no panel (the caller then acts as if it was answered yes).
-bool OpenConfirm(std::string_view textCp932, int kind);
+bool OpenConfirmPanel(std::string_view textCp932, int kind);
 // Window menu: built again, with or without its items.
 void BuildWindowMenu(bool withItems);
 // Screen modes: switched to the stored mode at start-up; full screen left.
 void SwitchScreenMode(int mode);
 void LeaveFullScreen();
-// Message window: its mode (0 the plain window).
-void SetMessageWindowMode(int mode);
 // Gallery: the definitions read at start-up; a picture registered; every
 // entry opened; a picture's place in the picture list (-1: none).
 void LoadGalleryDefinitions();

@@ -116,9 +116,11 @@ struct State {
   MacroTable locals;
   const std::vector<std::string>* lines = nullptr;
   std::vector<CompileMessage>* messages = nullptr;
+  std::vector<NameUse>* nameUses = nullptr;  // null unless collected
 
   std::vector<uint8_t> code;
   std::vector<std::string> pool;
+  std::vector<int> stringLines;                    // the source line that added each pool string
   std::unordered_map<std::string, int> poolIndex;  // upper-cased text -> first index
   size_t indexed = 0;                              // pool entries in poolIndex
   bool poolFull = false;
@@ -202,6 +204,8 @@ void EmitExpression(State& s, std::string_view text);
 uint16_t VariableReference(std::string_view text);
 // A written number as a transition code.
 uint8_t TransitionCode(int32_t n);
+// "V takes 0..9999" for a bank letter; empty for a letter of no bank.
+std::string BankRangeText(char letter);
 
 // --- Commands (compile_commands.cpp) ----------------------------------------
 // A `*` or `@` line: block command or command-table entry.

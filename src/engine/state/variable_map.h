@@ -141,7 +141,9 @@ enum : int {
   linePitch = 193,
   namePlateX = 194,  // offset from the window position
   namePlateY = 195,
-  messageWindowType = 803,  // kept by the interpreter; -1 after the reset for a new script
+  defaultGlyphEffect = 23,   // appearance effect 0..6 of glyphs whose message sets none
+  removeNameAtPageEnd = 40,  // 1: a shown speaker name goes at once when its page closes
+  messageWindowType = 803,   // kept by the interpreter; -1 after the reset for a new script
 };
 
 // Entry `entry` of a position table; entries past 14 fall into the tables
@@ -314,6 +316,8 @@ inline constexpr std::array kNamedS = {
     NamedIndices{S::linePitch},
     NamedIndices{S::namePlateX},
     NamedIndices{S::namePlateY},
+    NamedIndices{S::defaultGlyphEffect},
+    NamedIndices{S::removeNameAtPageEnd},
     NamedIndices{S::messageWindowType},
     NamedIndices{S::loopDucking},
     NamedIndices{S::musicOnce},
