@@ -20,6 +20,7 @@
 #include "sound/voice.h"
 #include "system/system_settings.h"
 #include "text/state/text_state.h"
+#include "text/win.h"
 
 namespace orvo {
 
@@ -63,7 +64,7 @@ int TitleMode(OperandReader& r) {
     case TitleModeValue::TitleScreen:
       ResetForNewGame();
       AnySaveExists();
-      standin::SetMessageWindowMode(0);
+      SetWindowType(0);
       SystemFlags[S::playContext] = 0;
       SkipOff();
       SystemFlags[S::messageWindowShown] = 0;
@@ -135,7 +136,7 @@ int GameClear(OperandReader&) {
 // is taken as yes.
 int ExitGame(OperandReader&) {
   standin::SaveGame(0);
-  if (!standin::OpenConfirm(SystemSettings.confirmTexts[ConfirmText::Exit], kConfirmExit)) {
+  if (!standin::OpenConfirmPanel(SystemSettings.confirmTexts[ConfirmText::Exit], kConfirmExit)) {
     ResetForNewScript();
     FrameTiming.quitRequested = 1;
   }

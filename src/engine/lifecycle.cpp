@@ -19,7 +19,6 @@
 #include "script/variables.h"
 #include "sound/sound.h"
 #include "system/lifecycle.h"
-#include "text/lifecycle.h"
 #include "text/message.h"
 #include "text/win.h"
 
@@ -63,7 +62,7 @@ void ApplyCustomOptions() {
 }  // namespace
 
 void ResetAtStartup() {
-  ResetSystemAtStartup();  // and the text, sound, graphics and script below it
+  ResetSystemAtStartup();
   WireSubsystems();
 }
 

@@ -12,7 +12,6 @@ void OpenSaveScreen() {}
 void OpenLoadScreen() {}
 void OpenConfigScreen() {}
 void OpenConfirm(int) {}
-void RunScheduledCommands() {}
 void AttachManpu(int, std::string_view) {}
 void DrawManpuBack() {}
 void DrawManpuFront() {}
@@ -46,11 +45,10 @@ bool BlinkHidesSlot(int) { return false; }
 void SaveGame(int) {}
 void WriteGlobal() {}
 void LoadGlobalData() {}
-bool OpenConfirm(std::string_view, int) { return false; }
+bool OpenConfirmPanel(std::string_view, int) { return false; }
 void BuildWindowMenu(bool) {}
 void SwitchScreenMode(int) {}
 void LeaveFullScreen() {}
-void SetMessageWindowMode(int) {}
 void LoadGalleryDefinitions() {}
 void RegisterGalleryImage(std::string_view) {}
 void OpenAllGalleryEntries() {}

@@ -23,8 +23,6 @@ void OpenSaveScreen();
 void OpenLoadScreen();
 void OpenConfigScreen();
 void OpenConfirm(int kind);
-// The scheduled-command queue of SYNC.
-void RunScheduledCommands();
 // Manpu effects.
 void AttachManpu(int slot, std::string_view name);
 void DrawManpuBack();
@@ -78,14 +76,12 @@ void WriteGlobal();
 void LoadGlobalData();
 // Menus: the confirmation panel of `kind` opened with the text; false while
 // there is no panel (the caller then acts as if it was answered yes).
-bool OpenConfirm(std::string_view textCp932, int kind);
+bool OpenConfirmPanel(std::string_view textCp932, int kind);
 // Window menu: built again, with or without its items.
 void BuildWindowMenu(bool withItems);
 // Screen modes: switched to the stored mode at start-up; full screen left.
 void SwitchScreenMode(int mode);
 void LeaveFullScreen();
-// Message window: its mode (0 the plain window).
-void SetMessageWindowMode(int mode);
 // Gallery: the definitions read at start-up; a picture registered; every
 // entry opened; a picture's place in the picture list (-1: none).
 void LoadGalleryDefinitions();
