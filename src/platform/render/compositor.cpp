@@ -1,9 +1,9 @@
 #include "platform/render/compositor.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/render/draw.h"
+#include "platform/render/pixel_rows.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -73,7 +73,7 @@ inline uint32_t BlendPixel(const SpanBlender& b, uint32_t d, uint32_t s) {
 }
 
 void CopyKernel(const SpanBlender&, uint32_t* dst, const uint32_t* src, int count) {
-  std::memcpy(dst, src, static_cast<size_t>(count) * sizeof(uint32_t));
+  CopyPixels(dst, src, static_cast<size_t>(count));
 }
 
 #if ORVO_SSE2
