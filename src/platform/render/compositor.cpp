@@ -310,6 +310,43 @@ ORVO_TARGET_AVX2 void BlendKernelAvx2(const SpanBlender& b, uint32_t* dst, const
   BlendKernel<Mode, Bright, Kind, true>(b, dst + i, src + i, count - i);
 }
 
+// The None loop eight pixels at a time, on the same terms.
+template <bool Bright, bool Keyed>
+ORVO_TARGET_AVX2 void NoneKernelAvx2(const SpanBlender& b, uint32_t* dst, const uint32_t* src,
+                                     int count) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(kOpaque));
+  const __m256i bright = _mm256_setr_epi16(
+      b.bright[0], b.bright[1], b.bright[2], 255, b.bright[0], b.bright[1], b.bright[2], 255,
+      b.bright[0], b.bright[1], b.bright[2], 255, b.bright[0], b.bright[1], b.bright[2], 255);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i skip;
+    if constexpr (Keyed) {
+      skip = _mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), zero);
+      if (static_cast<uint32_t>(_mm256_movemask_epi8(skip)) == 0xFFFFFFFFu) continue;
+    }
+    if constexpr (Bright) {
+      __m256i lo = Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), bright));
+      __m256i hi = Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), bright));
+      s = _mm256_packus_epi16(lo, hi);
+    }
+    s = _mm256_or_si256(s, opaque);
+    if constexpr (Keyed) {
+      __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+      s = _mm256_blendv_epi8(s, d, skip);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+  }
+  NoneKernel<Bright, Keyed, true>(b, dst + i, src + i, count - i);
+}
+
+SpanKernel PickNoneAvx2(bool bright, bool keyed) {
+  if (bright) return keyed ? NoneKernelAvx2<true, true> : NoneKernelAvx2<true, false>;
+  return keyed ? NoneKernelAvx2<false, true> : NoneKernelAvx2<false, false>;
+}
+
 // Only spans at a constant alpha (panels, fades) take the wide loop: spans
 // with per-pixel alpha (text, sprites) run faster on the SSE2 loop, whose
 // quick exit over clear pixels the wider groups would lose.
@@ -372,6 +409,9 @@ SpanBlender MakeSpanBlenderFor(const SpanOp& op, int level) {
       b.kernel = CopyKernel;
     } else {
       b.kernel = portable ? PickNone<false>(bright, useAlpha) : PickNone<true>(bright, useAlpha);
+#if ORVO_AVX2
+      if (level == SimdLevel::Avx2 && CpuHasAvx2()) b.kernel = PickNoneAvx2(bright, useAlpha);
+#endif
     }
     return b;
   }

@@ -57,14 +57,19 @@ struct Picture {
   // opaque pictures, which never need them.
   std::vector<AlphaRun> runs;
   std::vector<uint32_t> rowRuns;
+  // The alpha every pixel has (255 for opaque pictures), or -1 when they
+  // differ: panels and fades made of one alpha draw as opaque pictures at a
+  // lower strength.
+  int constantAlpha = -1;
 };
 
-// Rebuilds the runs after the pixels or `opaque` changed.
+// Rebuilds the runs and constantAlpha after the pixels or `opaque` changed.
 void IndexAlphaRuns(Picture* picture);
 
 // A draw's blend, resolved once: `any` for every pixel, `solid` (same bytes
 // on alpha-255 pixels, often a plain copy) for Solid runs. With `useRuns`
-// false the runs are not consulted (opaque draws, opaque pictures).
+// false the runs are not consulted (opaque draws, opaque pictures, and
+// pictures of one alpha, whose draws blend at the strength it gives).
 struct PictureBlender {
   SpanBlender any;
   SpanBlender solid;
