@@ -347,26 +347,36 @@ SpanKernel PickNoneAvx2(bool bright, bool keyed) {
   return keyed ? NoneKernelAvx2<false, true> : NoneKernelAvx2<false, false>;
 }
 
-// Only spans at a constant alpha (panels, fades) take the wide loop: spans
-// with per-pixel alpha (text, sprites) run faster on the SSE2 loop, whose
-// quick exit over clear pixels the wider groups would lose.
-SpanKernel PickAvx2(int mode, bool bright) {
-  constexpr int kConstant = AlphaFrom::Parameter;
+template <int Mode>
+SpanKernel PickBlendAvx2(bool bright, int kind) {
+  switch (kind) {
+    case AlphaFrom::Parameter:
+      return bright ? BlendKernelAvx2<Mode, true, AlphaFrom::Parameter>
+                    : BlendKernelAvx2<Mode, false, AlphaFrom::Parameter>;
+    case AlphaFrom::Pixel:
+      return bright ? BlendKernelAvx2<Mode, true, AlphaFrom::Pixel>
+                    : BlendKernelAvx2<Mode, false, AlphaFrom::Pixel>;
+    default:
+      return bright ? BlendKernelAvx2<Mode, true, AlphaFrom::PixelScaled>
+                    : BlendKernelAvx2<Mode, false, AlphaFrom::PixelScaled>;
+  }
+}
+
+SpanKernel PickAvx2(int mode, bool bright, int kind) {
   switch (mode) {
     case BlendMode::Add:
-      return bright ? BlendKernelAvx2<BlendMode::Add, true, kConstant>
-                    : BlendKernelAvx2<BlendMode::Add, false, kConstant>;
+      return PickBlendAvx2<BlendMode::Add>(bright, kind);
     case BlendMode::Sub:
-      return bright ? BlendKernelAvx2<BlendMode::Sub, true, kConstant>
-                    : BlendKernelAvx2<BlendMode::Sub, false, kConstant>;
+      return PickBlendAvx2<BlendMode::Sub>(bright, kind);
     default:
-      return bright ? BlendKernelAvx2<BlendMode::Alpha, true, kConstant>
-                    : BlendKernelAvx2<BlendMode::Alpha, false, kConstant>;
+      return PickBlendAvx2<BlendMode::Alpha>(bright, kind);
   }
 }
 #endif
 
 uint16_t Clamp255(int v) { return static_cast<uint16_t>(std::clamp(v, 0, 255)); }
+
+int simdLimit = SimdLevel::Avx2;
 
 }  // namespace
 
@@ -379,10 +389,21 @@ bool CpuHasAvx2() {
 #endif
 }
 
+int ActiveSimdLevel() {
+#if ORVO_SSE2
+  const int best = CpuHasAvx2() ? SimdLevel::Avx2 : SimdLevel::Sse2;
+#else
+  const int best = SimdLevel::Portable;
+#endif
+  return std::min(best, simdLimit);
+}
+
+void LimitSimdLevel(int level) {
+  simdLimit = std::clamp<int>(level, SimdLevel::Portable, SimdLevel::Avx2);
+}
+
 SpanBlender MakeSpanBlender(const SpanOp& op, bool portable) {
-  return MakeSpanBlenderFor(op, portable       ? SimdLevel::Portable
-                                : CpuHasAvx2() ? SimdLevel::Avx2
-                                               : SimdLevel::Sse2);
+  return MakeSpanBlenderFor(op, portable ? SimdLevel::Portable : ActiveSimdLevel());
 }
 
 SpanBlender MakeSpanBlenderFor(const SpanOp& op, int level) {
@@ -407,6 +428,7 @@ SpanBlender MakeSpanBlenderFor(const SpanOp& op, int level) {
     b.replaces = !useAlpha;
     if (!bright && !useAlpha && op.sourceOpaque) {
       b.kernel = CopyKernel;
+      b.copies = true;
     } else {
       b.kernel = portable ? PickNone<false>(bright, useAlpha) : PickNone<true>(bright, useAlpha);
 #if ORVO_AVX2
@@ -420,8 +442,12 @@ SpanBlender MakeSpanBlenderFor(const SpanOp& op, int level) {
                                   : AlphaFrom::PixelScaled;
   b.kernel = portable ? Pick<false>(mode, bright, kind) : Pick<true>(mode, bright, kind);
 #if ORVO_AVX2
-  if (level == SimdLevel::Avx2 && CpuHasAvx2() && kind == AlphaFrom::Parameter)
-    b.kernel = PickAvx2(mode, bright);
+  // Only spans at a constant alpha (panels, fades), or sampled ones whose
+  // pixels are seldom clear, take the wide loop: spans with per-pixel alpha
+  // (text, sprites) run faster on the SSE2 loop, whose quick exit over clear
+  // pixels the wider groups would lose.
+  if (level == SimdLevel::Avx2 && CpuHasAvx2() && (kind == AlphaFrom::Parameter || op.dense))
+    b.kernel = PickAvx2(mode, bright, kind);
 #endif
   return b;
 }
