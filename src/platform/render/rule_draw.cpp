@@ -77,42 +77,49 @@ void FoldRow(const uint32_t* src, const uint8_t* values, const uint8_t* coverage
   }
 }
 
-// How a group of sixteen rule values covers the picture.
+// How a stretch of rule values covers the picture.
 namespace Cover {
 enum : int {
   None = 0,   // every coverage is 0
   Full = 1,   // every coverage is 255
-  Flat = 2,   // every value is the same (a mid coverage)
+  Flat = 2,   // one mid coverage throughout
   Mixed = 3,  // anything else
 };
 }
 
 constexpr int kGroup = 16;
+constexpr int kMinRun = 8;  // shorter stretches are folded with their neighbours
 
-// `lastClear` is the largest value with coverage 0, `firstFull` the
-// smallest with coverage 255 (256 when none has).
-int ClassOfGroup(const uint8_t* v, int lastClear, int firstFull) {
+// Whether a value belongs to a stretch of this kind: hidden (at most
+// lastClear), shown (at least firstFull) or equal to `value`.
+template <int Kind>
+bool InRun(uint8_t v, int lastClear, int firstFull, uint8_t value) {
+  if constexpr (Kind == Cover::None) return v <= lastClear;
+  if constexpr (Kind == Cover::Full) return v >= firstFull;
+  return v == value;
+}
+
+// The end of the stretch of this kind that starts at v[0], within n values;
+// sixteen values are tested at a time.
+template <int Kind>
+int RunEnd(const uint8_t* v, int n, int lastClear, int firstFull, uint8_t value) {
+  int i = 0;
 #if defined(__SSE2__)
-  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
-  const __m128i clear = _mm_set1_epi8(static_cast<char>(lastClear));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, clear), clear)) == 0xFFFF)
-    return Cover::None;
-  if (firstFull < 256) {
-    const __m128i full = _mm_set1_epi8(static_cast<char>(firstFull));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(x, full), full)) == 0xFFFF)
-      return Cover::Full;
+  const __m128i bound = _mm_set1_epi8(static_cast<char>(Kind == Cover::None   ? lastClear
+                                                        : Kind == Cover::Full ? firstFull
+                                                                              : value));
+  for (; i + kGroup <= n; i += kGroup) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i));
+    __m128i in;
+    if constexpr (Kind == Cover::None) in = _mm_cmpeq_epi8(_mm_max_epu8(x, bound), bound);
+    if constexpr (Kind == Cover::Full) in = _mm_cmpeq_epi8(_mm_min_epu8(x, bound), bound);
+    if constexpr (Kind == Cover::Flat) in = _mm_cmpeq_epi8(x, bound);
+    const auto mask = static_cast<uint32_t>(_mm_movemask_epi8(in));
+    if (mask != 0xFFFF) return i + __builtin_ctz(~mask);
   }
-  const __m128i first = _mm_set1_epi8(static_cast<char>(v[0]));
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(x, first)) == 0xFFFF ? Cover::Flat : Cover::Mixed;
-#else
-  bool none = true, full = true, flat = true;
-  for (int i = 0; i < kGroup; ++i) {
-    none = none && v[i] <= lastClear;
-    full = full && v[i] >= firstFull;
-    flat = flat && v[i] == v[0];
-  }
-  return none ? Cover::None : full ? Cover::Full : flat ? Cover::Flat : Cover::Mixed;
 #endif
+  while (i < n && InRun<Kind>(v[i], lastClear, firstFull, value)) ++i;
+  return i;
 }
 
 // One draw through a rule: the blenders each kind of stretch takes.
@@ -171,22 +178,41 @@ void DrawStretch(RuleDraw& d, int kind, const uint32_t* src, const uint8_t* valu
   BlendSpan(d.perPixel, dst + from, scratch, count);
 }
 
-// A row of `count` pixels: groups of sixteen of one kind are drawn together;
-// the tail counts as Mixed.
+// A row of `count` pixels, as stretches: from each pixel, the stretch of
+// its kind (hidden, shown, or the same mid value) runs as far as it goes;
+// one shorter than kMinRun is folded with the rest of its group of sixteen
+// instead. Neighbours of the same kind (and, when Flat, the same coverage)
+// are drawn together.
 void DrawRow(RuleDraw& d, const uint32_t* src, const uint8_t* values, int count, uint32_t* dst,
              uint32_t* scratch) {
   int start = 0;
   int kind = -1;
-  for (int i = 0; i < count; i += kGroup) {
-    int next = Cover::Mixed;
-    if (i + kGroup <= count) next = ClassOfGroup(values + i, d.lastClear, d.firstFull);
-    // Flat groups join only while the value stays the same.
-    const bool joins = next == kind && (next != Cover::Flat || values[i] == values[start]);
-    if (!joins) {
+  int level = -1;  // the coverage of a Flat stretch
+  int i = 0;
+  while (i < count) {
+    const uint8_t value = values[i];
+    const int c = d.coverage[value];
+    int next = c == 0 ? Cover::None : c == 255 ? Cover::Full : Cover::Flat;
+    const int left = count - i;
+    int end;
+    if (next == Cover::None) {
+      end = i + RunEnd<Cover::None>(values + i, left, d.lastClear, d.firstFull, value);
+    } else if (next == Cover::Full) {
+      end = i + RunEnd<Cover::Full>(values + i, left, d.lastClear, d.firstFull, value);
+    } else {
+      end = i + RunEnd<Cover::Flat>(values + i, left, d.lastClear, d.firstFull, value);
+    }
+    if (end - i < kMinRun) {
+      next = Cover::Mixed;
+      end = std::min(count, i + kGroup);
+    }
+    if (next != kind || (kind == Cover::Flat && c != level)) {
       DrawStretch(d, kind, src, values, start, i, dst, scratch);
       start = i;
       kind = next;
+      level = c;
     }
+    i = end;
   }
   DrawStretch(d, kind, src, values, start, count, dst, scratch);
 }
