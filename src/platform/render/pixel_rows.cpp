@@ -17,8 +17,10 @@
 namespace orvo::platform {
 namespace {
 
-// Beyond a few rows, one memcpy of the block beats row-sized string moves.
+// Beyond a few rows, one memcpy of the block beats row-sized string moves;
+// below a few dozen pixels the string move's start-up costs more than a loop.
 constexpr size_t kBlockPixels = 1 << 16;
+constexpr size_t kShortPixels = 64;
 
 #if ORVO_X86_STRINGS
 void MoveQuads(uint32_t* dst, const uint32_t* src, size_t count) {
@@ -51,6 +53,10 @@ ORVO_TARGET_AVX2 void CopyOpaqueAvx2(uint32_t* dst, const uint32_t* src, size_t 
 
 void CopyPixels(uint32_t* dst, const uint32_t* src, size_t count) {
 #if ORVO_X86_STRINGS
+  if (count < kShortPixels) {
+    for (size_t i = 0; i < count; ++i) dst[i] = src[i];
+    return;
+  }
   if (count < kBlockPixels) {
     MoveQuads(dst, src, count);
     return;

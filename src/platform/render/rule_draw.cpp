@@ -280,6 +280,7 @@ bool DrawImageThroughRule(int x, int y, int imageHandle, int ruleHandle, int thr
   if (!d.perPixel.kernel) return true;
   SpanOp full = d.op;
   full.useAlpha = false;
+  full.sourceOpaque = pic->opaque;  // then a shown stretch may be a plain copy
   d.full = MakeSpanBlender(full);
   d.keepAlpha = transparent && !pic->opaque;
   const int t = std::clamp(threshold, 0, 255);
