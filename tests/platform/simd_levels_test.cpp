@@ -93,6 +93,13 @@ const LevelCase kCases[] = {
     {"StretchOneColumn", 1, 23, [](int h, bool t) { DrawImageStretched(10, 0, 61, 67, h, t); }},
     {"StretchOneRow", 47, 1, [](int h, bool t) { DrawImageStretched(0, 10, 131, 13, h, t); }},
     {"StretchNarrow", 5, 4, [](int h, bool t) { DrawImageStretched(30, 20, 33, 60, h, t); }},
+    {"Rotated", 47, 23, [](int h, bool t) { DrawImageRotated(60, 30, 1.7, 0.6, h, t); }},
+    {"RotatedClipped", 90, 50, [](int h, bool t) { DrawImageRotated(5, 60, 1.1, -2.5, h, t); }},
+    {"RotatedQuarter", 47, 23, [](int h, bool t) { DrawImageRotated(65, 33, 1, 1.5707963, h, t); }},
+    {"RotatedSmall", 47, 23, [](int h, bool t) { DrawImageRotated(65, 33, 0.3, 0.2, h, t); }},
+    {"Quad", 47, 23, [](int h, bool t) { DrawImageQuad(10, 5, 120, 12, 100, 60, 3, 50, h, t); }},
+    {"QuadCrossed", 47, 23,
+     [](int h, bool t) { DrawImageQuad(120, 5, 10, 8, 100, 60, 3, 50, h, t); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SimdLevelsTest, ::testing::ValuesIn(kCases),
