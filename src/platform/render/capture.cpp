@@ -42,6 +42,13 @@ void WalkFrameRect(int64_t x, int64_t y, int width, int height, Black black, Cop
     return;
   }
   black(static_cast<size_t>(in.top - y) * width);
+  if (in.left == x && in.right == x + width && width == frame.width) {
+    // Whole frame rows, end to end in both: one copy.
+    copy(&frame.pixels[static_cast<size_t>(in.top) * frame.width],
+         static_cast<size_t>(in.bottom - in.top) * width);
+    black(static_cast<size_t>(y + height - in.bottom) * width);
+    return;
+  }
   for (int64_t row = in.top; row < in.bottom; ++row) {
     black(static_cast<size_t>(in.left - x));
     copy(&frame.pixels[static_cast<size_t>(row) * frame.width + in.left],
