@@ -1,7 +1,7 @@
 // Transition steps and transformed sprites at 1280 x 720, each beside pixman
 // doing the same operation (x_pixman: Orvo's median time over pixman's).
 // Each figure also shows as x_memcpy: its time over that of a memcpy of the
-// frame's bytes, measured once at the start of the same run.
+// frame's bytes, timed in alternation with it.
 #include <benchmark/benchmark.h>
 
 #include "bench_pixman.h"
@@ -56,7 +56,6 @@ struct Scene {
   std::unique_ptr<bench::PixmanImage> pixmanBefore;
   std::unique_ptr<bench::PixmanImage> pixmanCaptured;
   std::unique_ptr<bench::PixmanImage> pixmanSprite;
-  double memcpySeconds;
   Scene() {
     SetFrameSize(kW, kH);
     background = MakeImageHandleFrom(bench::Gradient(kW, kH));
@@ -74,7 +73,6 @@ struct Scene {
     DeleteSoftImage(shot);
     rulePicture = Rule();
     rule = MakeRuleHandleFrom(rulePicture);
-    memcpySeconds = bench::MeasureFrameMemcpy();
   }
 };
 
@@ -85,12 +83,14 @@ Scene& TheScene() {
 
 template <typename Body>
 void Run(benchmark::State& state, Body body) {
-  bench::RunAgainstMemcpy(state, TheScene().memcpySeconds, body);
+  TheScene();
+  bench::RunAgainstMemcpy(state, body);
 }
 
 void Pair(benchmark::State& state, const std::function<void()>& orvo,
           const std::function<void()>& pixman, const bench::PairCheck& check = {}) {
-  bench::RunPair(state, orvo, pixman, check, TheScene().memcpySeconds);
+  TheScene();
+  bench::RunPair(state, orvo, pixman, check, true);
 }
 
 pixman_image_t* PixmanFrame() { return bench::PixmanFrame(); }
@@ -104,7 +104,7 @@ void BM_MemcpyFrame(benchmark::State& state) {
     benchmark::ClobberMemory();
   });
 }
-BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Capturing the before picture when a transition starts. Checked by drawing
 // the capture back, moved, over the frame it came from.

@@ -187,12 +187,6 @@ inline Agreement Compare(const std::function<void()>& orvo, const std::function<
   return result;
 }
 
-inline double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // How a pair is checked: by default the timed draws themselves are compared;
 // operations whose result is not the frame (captures) give draws that show it.
 // `slack` is how far pixman's own arithmetic may stray where it is coarser
@@ -214,10 +208,11 @@ inline PairCheck Slack(int units) {
 }
 
 // Times `orvo` (the benchmark's own time) and `pixman` in alternation; see
-// the top of the file. `memcpySeconds`, when given, adds x_memcpy.
+// the top of the file. `withMemcpy` adds a memcpy of the frame to the turns,
+// and x_memcpy.
 inline void RunPair(benchmark::State& state, const std::function<void()>& orvo,
                     const std::function<void()>& pixman, const PairCheck& check = {},
-                    double memcpySeconds = 0) {
+                    bool withMemcpy = false) {
   const Agreement agreement =
       Compare(check.orvo ? check.orvo : orvo, check.pixman ? check.pixman : pixman, check.edges);
   if (agreement.largest > check.slack || agreement.beyondOne > 1e-3) {
@@ -226,28 +221,18 @@ inline void RunPair(benchmark::State& state, const std::function<void()>& orvo,
                             .c_str());
     return;
   }
-  std::vector<double> ours, theirs;
-  using Clock = std::chrono::steady_clock;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    orvo();
-    benchmark::ClobberMemory();
-    const auto t1 = Clock::now();
-    pixman();
-    benchmark::ClobberMemory();
-    const auto t2 = Clock::now();
-    ours.push_back(std::chrono::duration<double>(t1 - t0).count());
-    theirs.push_back(std::chrono::duration<double>(t2 - t1).count());
-    state.SetIterationTime(ours.back());
-  }
-  const double orvoMedian = Median(ours);
-  const double pixmanMedian = Median(theirs);
+  FrameCopy copy;
+  std::vector<std::function<void()>> bodies = {orvo, pixman};
+  if (withMemcpy) bodies.push_back(std::ref(copy));
+  const std::vector<double> medians = Alternate(state, bodies);
+  const double orvoMedian = medians[0];
+  const double pixmanMedian = medians[1];
   state.counters["orvo_ms"] = orvoMedian * 1e3;
   state.counters["pixman_ms"] = pixmanMedian * 1e3;
   state.counters["x_pixman"] = pixmanMedian > 0 ? orvoMedian / pixmanMedian : 0;
   state.counters["max_diff"] = agreement.largest;
   state.counters["beyond1_pct"] = agreement.beyondOne * 100;
-  if (memcpySeconds > 0) state.counters["x_memcpy"] = orvoMedian / memcpySeconds;
+  if (withMemcpy && medians[2] > 0) state.counters["x_memcpy"] = orvoMedian / medians[2];
 }
 
 }  // namespace orvo::bench
