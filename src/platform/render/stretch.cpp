@@ -46,6 +46,7 @@
 #include "platform/render/draw.h"
 #include "platform/render/picture.h"
 #include "platform/render/pixel_rows.h"
+#include "platform/render/scale.h"
 
 namespace orvo::platform {
 namespace {
@@ -297,15 +298,23 @@ OpaqueLoops PickOpaqueLoops(int level) {
   return loops;
 }
 
+// Rows of pixels to be stretched: a picture's, or any others'.
+struct Source {
+  const uint32_t* pixels = nullptr;
+  size_t stride = 0;  // pixels from one row to the next
+  int width = 0;
+  int height = 0;
+};
+
 // The mixed form of source row `r`, computed unless a slot holds it; the
 // slot holding `keep` is not reused.
-const int16_t* MixedRow(const Picture& pic, int r, int keep, Scratch& s, int padded,
+const int16_t* MixedRow(const Source& from, int r, int keep, Scratch& s, int padded,
                         MixColumnsFn mix) {
   for (int k = 0; k < 2; ++k) {
     if (s.mixedOf[k] == r) return s.mixedRow[k].data();
   }
   int k = s.mixedOf[0] == keep ? 1 : 0;
-  mix(&pic.pixels[static_cast<size_t>(r) * pic.width + s.firstColumn], s, padded,
+  mix(from.pixels + static_cast<size_t>(r) * from.stride + s.firstColumn, s, padded,
       s.mixedRow[k].data());
   s.mixedOf[k] = r;
   return s.mixedRow[k].data();
@@ -579,17 +588,80 @@ void ColumnsReaching(const Scratch& s, int count, bool mirrored, int lo, int hi,
   *to = static_cast<int>(last - begin);
 }
 
-// A picture one pixel wide as one two pixels wide, each pixel doubled.
+// Rows one pixel wide as rows two pixels wide, each pixel doubled, in
+// `wide` (which the result points into).
+Source Widened(const Source& from, PixelBuffer* wide) {
+  if (from.width != 1) return from;
+  wide->resize(2 * static_cast<size_t>(from.height));
+  for (int y = 0; y < from.height; ++y) {
+    (*wide)[2 * static_cast<size_t>(y)] = (*wide)[2 * static_cast<size_t>(y) + 1] =
+        from.pixels[static_cast<size_t>(y) * from.stride];
+  }
+  return {wide->data(), 2, 2, from.height};
+}
+
+// A picture one pixel wide as one two pixels wide (see Widened above).
 const Picture& Widened(const Picture& pic) {
   if (pic.width != 1) return pic;
   static Picture wide;
   wide.width = 2;
   wide.height = pic.height;
   wide.opaque = pic.opaque;
-  wide.pixels.resize(2 * static_cast<size_t>(pic.height));
-  for (int y = 0; y < pic.height; ++y) wide.pixels[2 * y] = wide.pixels[2 * y + 1] = pic.pixels[y];
+  Widened(Source{pic.pixels.data(), 1, 1, pic.height}, &wide.pixels);
   IndexAlphaRuns(&wide);
   return wide;
+}
+
+// The column taps of a stretch along `ax` from `sourceWidth` columns: the
+// scratch holds them for `count` frame columns, padded to a multiple of 8.
+void SetColumnTaps(const Axis& ax, int sourceWidth, Scratch& s, int* count, int* padded) {
+  *count = ax.clipEnd - ax.clipStart;
+  *padded = (*count + 7) / 8 * 8;
+  s.taps.resize(*padded);
+  s.weights.resize(4 * static_cast<size_t>(*padded));
+  s.columnWeights.resize(2 * static_cast<size_t>(*padded));
+  for (int i = 0; i < *padded; ++i) {
+    const Tap t = AxisTap(ax, ax.clipStart + std::min(i, *count - 1), sourceWidth);
+    s.taps[i] = t.i0;
+    std::fill_n(&s.weights[4 * static_cast<size_t>(i)], 4, WeightPair(t.fixed));
+    s.columnWeights[2 * static_cast<size_t>(i)] = 1.0f - t.weight;
+    s.columnWeights[2 * static_cast<size_t>(i) + 1] = t.weight;
+  }
+  // Taps run monotonically along the row, one way or the other; they are
+  // kept relative to the first source column the row reaches.
+  s.firstColumn = std::min(s.taps.front(), s.taps[*count - 1]);
+  s.lastColumn = std::max(s.taps.front(), s.taps[*count - 1]) + 1;
+  for (int& t : s.taps) t -= s.firstColumn;
+  s.row.resize(*padded);
+}
+
+// The opaque stretch of `from` along the two axes, each frame row handed to
+// `put(y, mixed row)` as 8-bit pixels; whole groups of eight are written
+// straight to `direct(y)` when that gives a row to write to.
+template <typename Direct, typename Put>
+void StretchOpaqueRows(const Source& from, const Axis& ax, const Axis& ay, int level, Direct direct,
+                       Put put) {
+  Scratch& s = GetScratch();
+  int count = 0;
+  int padded = 0;
+  SetColumnTaps(ax, from.width, s, &count, &padded);
+  const OpaqueLoops loops = PickOpaqueLoops(level);
+  for (auto& mixedRow : s.mixedRow) mixedRow.resize(4 * static_cast<size_t>(padded));
+  s.mixedOf[0] = s.mixedOf[1] = -1;
+  static PixelBuffer wide;
+  const Source source = Widened(from, &wide);
+  for (int y = ay.clipStart; y < ay.clipEnd; ++y) {
+    const Tap ty = AxisTap(ay, y, source.height);
+    const int16_t* top = MixedRow(source, ty.i0, ty.i1, s, padded, loops.columns);
+    const int16_t* bottom = MixedRow(source, ty.i1, ty.i0, s, padded, loops.columns);
+    uint32_t* dst = direct(y);
+    const int whole = dst ? count / 8 * 8 : 0;
+    if (whole > 0) loops.rows(top, bottom, ty.fixed, whole, dst);
+    if (whole < count) {
+      loops.rows(top + 4 * whole, bottom + 4 * whole, ty.fixed, padded - whole, s.row.data());
+      put(y, whole, s.row.data(), count - whole);
+    }
+  }
 }
 
 }  // namespace
@@ -610,51 +682,26 @@ bool DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transpa
   op.dense = true;  // the clear stretches of each row are left out below
   SpanBlender blender = MakeSpanBlender(op);
   if (!blender.kernel) return true;
-  const int sourceWidth = found->width;
-  const Picture& pic = Widened(*found);
   const bool premultiplied = op.useAlpha && !op.sourceOpaque;
   const int level = ActiveSimdLevel();
 
-  const int count = ax.clipEnd - ax.clipStart;
-  const int padded = (count + 7) / 8 * 8;
-  Scratch& s = GetScratch();
-  s.taps.resize(padded);
-  s.weights.resize(4 * static_cast<size_t>(padded));
-  s.columnWeights.resize(2 * static_cast<size_t>(padded));
-  for (int i = 0; i < padded; ++i) {
-    const Tap t = AxisTap(ax, ax.clipStart + std::min(i, count - 1), sourceWidth);
-    s.taps[i] = t.i0;
-    std::fill_n(&s.weights[4 * static_cast<size_t>(i)], 4, WeightPair(t.fixed));
-    s.columnWeights[2 * static_cast<size_t>(i)] = 1.0f - t.weight;
-    s.columnWeights[2 * static_cast<size_t>(i) + 1] = t.weight;
-  }
-  // Taps run monotonically along the row, one way or the other; they are
-  // kept relative to the first source column the row reaches.
-  s.firstColumn = std::min(s.taps.front(), s.taps[count - 1]);
-  s.lastColumn = std::max(s.taps.front(), s.taps[count - 1]) + 1;
-  for (int& t : s.taps) t -= s.firstColumn;
-  s.row.resize(padded);
-
   if (!premultiplied) {
-    const OpaqueLoops loops = PickOpaqueLoops(level);
-    for (auto& mixedRow : s.mixedRow) mixedRow.resize(4 * static_cast<size_t>(padded));
-    s.mixedOf[0] = s.mixedOf[1] = -1;
     // A plain copy writes the whole groups of eight straight into the frame.
-    const int direct = blender.copies ? count / 8 * 8 : 0;
-    for (int y = ay.clipStart; y < ay.clipEnd; ++y) {
-      const Tap ty = AxisTap(ay, y, pic.height);
-      const int16_t* top = MixedRow(pic, ty.i0, ty.i1, s, padded, loops.columns);
-      const int16_t* bottom = MixedRow(pic, ty.i1, ty.i0, s, padded, loops.columns);
-      uint32_t* dst = &frame.at(ax.clipStart, y);
-      if (direct > 0) loops.rows(top, bottom, ty.fixed, direct, dst);
-      if (direct < count) {
-        loops.rows(top + 4 * direct, bottom + 4 * direct, ty.fixed, padded - direct, s.row.data());
-        BlendSpan(blender, dst + direct, s.row.data(), count - direct);
-      }
-    }
+    StretchOpaqueRows(
+        Source{found->pixels.data(), static_cast<size_t>(found->width), found->width,
+               found->height},
+        ax, ay, level, [&](int y) { return blender.copies ? &frame.at(ax.clipStart, y) : nullptr; },
+        [&](int y, int from, const uint32_t* row, int n) {
+          BlendSpan(blender, &frame.at(ax.clipStart + from, y), row, n);
+        });
     return true;
   }
 
+  const Picture& pic = Widened(*found);
+  Scratch& s = GetScratch();
+  int count = 0;
+  int padded = 0;
+  SetColumnTaps(ax, found->width, s, &count, &padded);
   const AlphaLoops loops = PickAlphaLoops(level);
   s.columns.resize(4 * static_cast<size_t>(s.lastColumn - s.firstColumn + 1));
   for (int y = ay.clipStart; y < ay.clipEnd; ++y) {
@@ -679,6 +726,21 @@ bool DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transpa
     BlendSpan(blender, &frame.at(ax.clipStart + from, y), s.row.data() + from, to - from);
   }
   return true;
+}
+
+void ScalePixels(const uint32_t* src, int srcWidth, int srcHeight, size_t srcStride, uint32_t* dst,
+                 int dstWidth, int dstHeight, size_t dstStride) {
+  if (!src || !dst || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0) return;
+  Axis ax;
+  Axis ay;
+  MakeAxis(0, dstWidth, dstWidth, &ax);
+  MakeAxis(0, dstHeight, dstHeight, &ay);
+  StretchOpaqueRows(
+      Source{src, srcStride, srcWidth, srcHeight}, ax, ay, ActiveSimdLevel(),
+      [&](int y) { return dst + static_cast<size_t>(y) * dstStride; },
+      [&](int y, int from, const uint32_t* row, int n) {
+        CopyPixels(dst + static_cast<size_t>(y) * dstStride + from, row, static_cast<size_t>(n));
+      });
 }
 
 }  // namespace orvo::platform
