@@ -36,14 +36,18 @@ void StoreQuads(uint32_t* dst, uint32_t value, size_t count) {
   if (count & 1) *dst = value;
 }
 
+// The stores are aligned to 32 bytes: a split store costs two.
 ORVO_TARGET_AVX2 void CopyOpaqueAvx2(uint32_t* dst, const uint32_t* src, size_t count) {
   const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   size_t i = 0;
+  for (; i < count && (reinterpret_cast<uintptr_t>(dst + i) & 31) != 0; ++i) {
+    dst[i] = src[i] | 0xFF000000u;
+  }
   for (; i + 16 <= count; i += 16) {
     __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
     __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 8));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(a, opaque));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8), _mm256_or_si256(b, opaque));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(a, opaque));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 8), _mm256_or_si256(b, opaque));
   }
   for (; i < count; ++i) dst[i] = src[i] | 0xFF000000u;
 }
