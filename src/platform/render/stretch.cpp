@@ -281,23 +281,6 @@ ORVO_TARGET_AVX2 void MixRowsAvx2(const int16_t* top, const int16_t* bottom, uin
 using MixColumnsFn = void (*)(const uint32_t*, const Scratch&, int, int16_t*);
 using MixRowsFn = void (*)(const int16_t*, const int16_t*, uint32_t, int, uint32_t*);
 
-struct OpaqueLoops {
-  MixColumnsFn columns = MixColumnsPortable;
-  MixRowsFn rows = MixRowsPortable;
-};
-
-OpaqueLoops PickOpaqueLoops(int level) {
-  OpaqueLoops loops;
-#if ORVO_SSE2
-  if (level >= SimdLevel::Sse2) loops = {MixColumnsSse2, MixRowsSse2};
-#endif
-#if ORVO_AVX2
-  if (level >= SimdLevel::Avx2) loops = {MixColumnsAvx2, MixRowsAvx2};
-#endif
-  (void)level;
-  return loops;
-}
-
 // Rows of pixels to be stretched: a picture's, or any others'.
 struct Source {
   const uint32_t* pixels = nullptr;
@@ -529,18 +512,25 @@ ORVO_TARGET_AVX2 void UnpremultiplyColumnsAvx2(const float* mixed, const Scratch
 using PremultiplyRowsFn = void (*)(const uint32_t*, const uint32_t*, RowWeights, int, int, float*);
 using UnpremultiplyFn = void (*)(const float*, const Scratch&, float, int, int, uint32_t*);
 
-struct AlphaLoops {
-  PremultiplyRowsFn rows = PremultiplyRowsPortable;
-  UnpremultiplyFn columns = UnpremultiplyColumnsPortable;
+// The loops of one level: the opaque mix and the premultiplied one.
+struct Loops {
+  MixColumnsFn mixColumns = MixColumnsPortable;
+  MixRowsFn mixRows = MixRowsPortable;
+  PremultiplyRowsFn premultiplyRows = PremultiplyRowsPortable;
+  UnpremultiplyFn unpremultiply = UnpremultiplyColumnsPortable;
 };
 
-AlphaLoops PickAlphaLoops(int level) {
-  AlphaLoops loops;
+Loops PickLoops(int level) {
+  Loops loops;
 #if ORVO_SSE2
-  if (level >= SimdLevel::Sse2) loops = {PremultiplyRowsSse2, UnpremultiplyColumnsSse2};
+  if (level >= SimdLevel::Sse2) {
+    loops = {MixColumnsSse2, MixRowsSse2, PremultiplyRowsSse2, UnpremultiplyColumnsSse2};
+  }
 #endif
 #if ORVO_AVX2
-  if (level >= SimdLevel::Avx2) loops = {PremultiplyRowsAvx2, UnpremultiplyColumnsAvx2};
+  if (level >= SimdLevel::Avx2) {
+    loops = {MixColumnsAvx2, MixRowsAvx2, PremultiplyRowsAvx2, UnpremultiplyColumnsAvx2};
+  }
 #endif
   (void)level;
   return loops;
@@ -645,20 +635,20 @@ void StretchOpaqueRows(const Source& from, const Axis& ax, const Axis& ay, int l
   int count = 0;
   int padded = 0;
   SetColumnTaps(ax, from.width, s, &count, &padded);
-  const OpaqueLoops loops = PickOpaqueLoops(level);
+  const Loops loops = PickLoops(level);
   for (auto& mixedRow : s.mixedRow) mixedRow.resize(4 * static_cast<size_t>(padded));
   s.mixedOf[0] = s.mixedOf[1] = -1;
   static PixelBuffer wide;
   const Source source = Widened(from, &wide);
   for (int y = ay.clipStart; y < ay.clipEnd; ++y) {
     const Tap ty = AxisTap(ay, y, source.height);
-    const int16_t* top = MixedRow(source, ty.i0, ty.i1, s, padded, loops.columns);
-    const int16_t* bottom = MixedRow(source, ty.i1, ty.i0, s, padded, loops.columns);
+    const int16_t* top = MixedRow(source, ty.i0, ty.i1, s, padded, loops.mixColumns);
+    const int16_t* bottom = MixedRow(source, ty.i1, ty.i0, s, padded, loops.mixColumns);
     uint32_t* dst = direct(y);
     const int whole = dst ? count / 8 * 8 : 0;
-    if (whole > 0) loops.rows(top, bottom, ty.fixed, whole, dst);
+    if (whole > 0) loops.mixRows(top, bottom, ty.fixed, whole, dst);
     if (whole < count) {
-      loops.rows(top + 4 * whole, bottom + 4 * whole, ty.fixed, padded - whole, s.row.data());
+      loops.mixRows(top + 4 * whole, bottom + 4 * whole, ty.fixed, padded - whole, s.row.data());
       put(y, whole, s.row.data(), count - whole);
     }
   }
@@ -702,7 +692,7 @@ bool DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transpa
   int count = 0;
   int padded = 0;
   SetColumnTaps(ax, found->width, s, &count, &padded);
-  const AlphaLoops loops = PickAlphaLoops(level);
+  const Loops loops = PickLoops(level);
   s.columns.resize(4 * static_cast<size_t>(s.lastColumn - s.firstColumn + 1));
   for (int y = ay.clipStart; y < ay.clipEnd; ++y) {
     const Tap ty = AxisTap(ay, y, pic.height);
@@ -718,11 +708,11 @@ bool DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transpa
     const int last = std::max(s.taps[from], s.taps[to - 1]) + 1;
     const size_t offset = static_cast<size_t>(s.firstColumn);
     const RowWeights w = WeightsOf(ty);
-    loops.rows(&pic.pixels[static_cast<size_t>(ty.i0) * pic.width + offset],
-               &pic.pixels[static_cast<size_t>(ty.i1) * pic.width + offset], w, first, last,
-               s.columns.data());
+    loops.premultiplyRows(&pic.pixels[static_cast<size_t>(ty.i0) * pic.width + offset],
+                          &pic.pixels[static_cast<size_t>(ty.i1) * pic.width + offset], w, first,
+                          last, s.columns.data());
     const float alphaScale = 1.0f / (255.0f * static_cast<float>(w.unit));
-    loops.columns(s.columns.data(), s, alphaScale, from, to, s.row.data());
+    loops.unpremultiply(s.columns.data(), s, alphaScale, from, to, s.row.data());
     BlendSpan(blender, &frame.at(ax.clipStart + from, y), s.row.data() + from, to - from);
   }
   return true;
