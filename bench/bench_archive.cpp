@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "../tests/archive/fixtures.h"
@@ -34,7 +35,7 @@ const std::vector<uint8_t>& PackedPicture() {
 const std::vector<uint8_t>& PngPicture() {
   static const std::vector<uint8_t> png = [] {
     std::vector<uint8_t> out;
-    platform::EncodePng(Picture(), &out);
+    if (!platform::EncodePng(Picture(), &out)) std::abort();
     return out;
   }();
   return png;
@@ -72,7 +73,7 @@ void EncodePacked(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<uint8_t> out;
     std::string error;
-    EncodePackedImage(Picture(), &out, &error, options);
+    if (!EncodePackedImage(Picture(), &out, &error, options)) state.SkipWithError(error.c_str());
     size = out.size();
     benchmark::DoNotOptimize(out.data());
   }
@@ -90,7 +91,7 @@ BENCHMARK(EncodePacked)
 void EncodePngBench(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<uint8_t> out;
-    platform::EncodePng(Picture(), &out);
+    if (!platform::EncodePng(Picture(), &out)) state.SkipWithError("PNG encode failed");
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1280 * 720 * 4);
@@ -175,7 +176,8 @@ void CatalogParse(benchmark::State& state) {
   for (auto _ : state) {
     platform::OvCatalog parsed;
     std::string error;
-    platform::ParseOvCatalog(file, 8, file.size(), &parsed, &error);
+    if (!platform::ParseOvCatalog(file, 8, file.size(), &parsed, &error))
+      state.SkipWithError(error.c_str());
     Catalog catalog;
     FillCatalog(parsed, &catalog);
     benchmark::DoNotOptimize(catalog.index.data());

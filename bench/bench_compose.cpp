@@ -112,7 +112,7 @@ void BM_CaptureBeforePicture(benchmark::State& state) {
   Scene& scene = TheScene();
   SetDrawBlend(BlendMode::Alpha, 255);
   pixman_image_t* shot = scene.pixmanCaptured->image;
-  auto orvo = [&] { CaptureFrameIntoImage(scene.captured, 0, 0); };
+  auto orvo = [&] { benchmark::DoNotOptimize(CaptureFrameIntoImage(scene.captured, 0, 0)); };
   auto pixman = [&] {
     pixman_image_composite32(PIXMAN_OP_SRC, PixmanFrame(), nullptr, shot, 0, 0, 0, 0, 0, 0, kW, kH);
   };

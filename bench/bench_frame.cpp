@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -24,6 +26,7 @@
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
+#include "graphics/upcalls.h"
 #include "platform/files/files.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
@@ -74,8 +77,11 @@ struct Scene {
              ("orvo_bench_frame_" +
               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::filesystem::create_directories(folder / "ov_pg");
-    platform::WritePng(bench::Gradient(kW, kH, false), folder / "ov_pg" / "BG.png");
-    platform::WritePng(bench::Figure(), folder / "ov_pg" / "FIG.png");
+    if (!platform::WritePng(bench::Gradient(kW, kH, false), folder / "ov_pg" / "BG.png") ||
+        !platform::WritePng(bench::Figure(), folder / "ov_pg" / "FIG.png")) {
+      std::fprintf(stderr, "bench_frame: cannot write the pictures into %s\n", folder.c_str());
+      std::abort();
+    }
     platform::SetGameFolder(folder);
     Archives.loosePictures[0].present = true;
     Archives.loosePictures[0].prefix = "ov_pg\\";
@@ -94,10 +100,10 @@ struct Scene {
     panelImage = MakePanel();
     textImage = MakeTextLayer();
     GameState.gameMode = GameMode::Script;
-    SystemFlags[SystemFlag::messageWindowShown] = 1;
-    Variables.g[67] = 255;
-    CompositionHooks.drawWindowBase = [] { platform::DrawImage(50, 490, panelImage, true); };
-    CompositionHooks.drawMessageText = [](int) { platform::DrawImage(0, 0, textImage, true); };
+    SystemFlags[S::messageWindowShown] = 1;
+    Variables.g[G::windowOpacity] = 255;
+    GraphicsUpcalls.drawWindowBase = [] { platform::DrawImage(50, 490, panelImage, true); };
+    GraphicsUpcalls.drawMessageText = [](int) { platform::DrawImage(0, 0, textImage, true); };
     ComposeFrame();
   }
   ~Scene() {

@@ -1,13 +1,17 @@
-// Interpreter throughput on an endless arithmetic loop:
-//   LOOP V0 = V0 { !V1 = V1 + 1   !D2 = D2 * 3 + V1 % 7   !V3 = V1 / 3 - V2 }
+// Interpreter throughput on endless loops, LOOP V0 = V0 { body }:
+//   arithmetic: !V1 = V1 + 1   !D2 = D2 * 3 + V1 % 7   !V3 = V1 / 3 - V2
+//   commands:   commands left to the default reader of the command table
+//               (plain, counted and form-dependent operands)
 // Items are instructions executed.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/state/global.h"
+#include "script/commands.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"
@@ -40,21 +44,17 @@ Bytes Expr(std::initializer_list<Bytes> parts) {
   return out;
 }
 
-Bytes LoopImage() {
-  using orvo::VariableBase::D;
-  const Bytes add{238}, sub{239}, mul{240}, div{241}, rem{244}, eq{245};
-  const Bytes three{235, 3}, seven{235, 7}, one{235, 1};
+// The loop around `body`, as a complete image without strings or labels.
+Bytes LoopImage(const std::vector<std::pair<uint8_t, Bytes>>& body) {
+  const Bytes eq{245};
   Bytes code;
   const uint32_t loop = Ins(code, 41, Expr({Var(0), eq, Var(0)}));
   const uint32_t open = Ins(code, 8, {2, 0, 0});
-  Ins(code, 6, Expr({Var(1), eq, Var(1), add, one}));
-  Ins(code, 6, Expr({Var(D + 2), eq, Var(D + 2), mul, three, add, Var(1), rem, seven}));
-  Ins(code, 6, Expr({Var(3), eq, Var(1), div, three, sub, Var(2)}));
-  const uint32_t close = Ins(code, 9, {2, static_cast<uint8_t>(loop), 0});
+  for (const auto& [opcode, operands] : body) Ins(code, opcode, operands);
+  Ins(code, 9, {2, static_cast<uint8_t>(loop), 0});
   const uint32_t after = static_cast<uint32_t>(code.size());
   code[open + 5] = static_cast<uint8_t>(after);
   code[open + 6] = static_cast<uint8_t>(after >> 8);
-  (void)close;
   code.push_back(0);
   Bytes image;
   Put16(image, static_cast<uint32_t>(code.size()));
@@ -66,28 +66,62 @@ Bytes LoopImage() {
   return image;
 }
 
-void BM_ArithmeticLoop(benchmark::State& state) {
+Bytes ArithmeticImage() {
+  using orvo::VariableBase::D;
+  const Bytes add{238}, sub{239}, mul{240}, div{241}, rem{244}, eq{245};
+  const Bytes three{235, 3}, seven{235, 7}, one{235, 1};
+  return LoopImage({
+      {6, Expr({Var(1), eq, Var(1), add, one})},
+      {6, Expr({Var(D + 2), eq, Var(D + 2), mul, three, add, Var(1), rem, seven})},
+      {6, Expr({Var(3), eq, Var(1), div, three, sub, Var(2)})},
+  });
+}
+
+// Names are -1 (the empty text), so no string is copied.
+Bytes CommandImage() {
+  const Bytes none{0xFF, 0xFF};
+  Bytes changeWindow = none;
+  for (int i = 0; i < 10; ++i) changeWindow.insert(changeWindow.end(), {1, 0});
+  return LoopImage({
+      {21, none},                                        // SE
+      {35, {1, 10, 0, 20, 0}},                           // SHAKE
+      {23, {255}},                                       // SEOFF
+      {61, {0, 1, 2, 0, 3, 0, 4, 0, 5, 0}},              // OBJ_IN
+      {91, changeWindow},                                // CHG_TW
+      {18, {1, 3, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},  // SPR
+      {116, {100, 0, 1, 0xFF, 0xFF, 1, 0, 2, 0}},        // SYNC T
+      {102, {1, 1, 0, 0, 0, 9, 0, 0, 0}},                // READFLAG
+  });
+}
+
+void RunLoop(benchmark::State& state, const Bytes& image) {
   using namespace orvo;
   ResetEngineRecords();
   ResetVariables();
   ResetInterpreter();
+  ResetCommandTable();
   AllocateScriptSlots();
   SetScriptErrorEcho(false);
   std::string error;
-  if (!UnpackImage(LoopImage(), ScriptSlots[0], &error)) {
+  if (!UnpackImage(image, ScriptSlots[0], &error)) {
     state.SkipWithError(error.c_str());
     return;
   }
   GameState.gameMode = GameMode::Script;
   constexpr int kBatch = 1000;
   for (auto _ : state) {
-    for (int i = 0; i < kBatch; ++i) ExecuteInstruction();
+    for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(ExecuteInstruction());
   }
   if (!ScriptErrors().empty() || GameState.gameMode != GameMode::Script) {
     state.SkipWithError("the loop stopped");
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
+
+void BM_ArithmeticLoop(benchmark::State& state) { RunLoop(state, ArithmeticImage()); }
 BENCHMARK(BM_ArithmeticLoop);
+
+void BM_CommandLoop(benchmark::State& state) { RunLoop(state, CommandImage()); }
+BENCHMARK(BM_CommandLoop);
 
 }  // namespace

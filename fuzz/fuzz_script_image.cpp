@@ -15,6 +15,7 @@
 #include "engine/state/global.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
+#include "script/lifecycle.h"
 #include "script/script_error.h"
 #include "script/variables.h"
 
@@ -22,10 +23,10 @@ namespace {
 
 std::vector<uint8_t> image;
 
-int LoadSame(std::string_view name, int slot) {
-  if (name != "MAIN" && name != "SUB" && name != "main") return 1;
+bool LoadSame(std::string_view name, int slot) {
+  if (name != "MAIN" && name != "SUB" && name != "main") return false;
   std::string error;
-  return orvo::UnpackImage(image, orvo::ScriptSlots[slot], &error) ? 0 : 1;
+  return orvo::UnpackImage(image, orvo::ScriptSlots[slot], &error);
 }
 
 void Put16(std::vector<uint8_t>& b, uint32_t v) {
@@ -72,13 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   image =
       (data[0] & 1) ? std::vector<uint8_t>(data + 1, data + size) : Synthesize(data + 1, size - 1);
 
-  ResetEngineRecords();
-  ResetVariables();
-  ResetInterpreter();
-  ResetCommandTable();
-  ClearScriptErrors();
-  ScriptHooks = {};
-  ScriptHooks.loadScript = &LoadSame;
+  ResetScriptAtStartup();
+  ScriptUpcalls.loadScript = &LoadSame;
   SeedRandom(0);
   if (!StartScript("MAIN")) return 0;
   for (int step = 0; step < 5000; ++step) {
@@ -98,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GameState.waitState = WaitState::Running;
     GameState.stopAfterStep = 0;
     GameState.effectBusy = 0;
-    ExecuteInstruction();
+    (void)ExecuteInstruction();  // the loop above decides when to stop
   }
   return 0;
 }

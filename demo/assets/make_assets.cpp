@@ -1,10 +1,16 @@
-// Draws the demo game's pictures at build time, so the demo ships no media.
-// Usage: orvo_demo_assets OUT_DIR   (writes OUT_DIR/gra/*.png)
+// Draws the demo game's pictures and makes its sounds at build time, so the
+// demo ships no media.
+// Usage: orvo_demo_assets OUT_DIR   (writes OUT_DIR/gra/*.png and the sounds
+// of demo_sounds.h). ORVO_DEMO_MUSIC=ogg makes platform music (ov_ogm.ovd);
+// otherwise the music is WADY stream music (ov_bgm.ovd).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "demo_sounds.h"
 
 #include "platform/render/soft_image.h"
 
@@ -206,5 +212,8 @@ int main(int argc, char** argv) {
     ok = ok && Write(gra, "CH_A_FACE_" + std::to_string(e), Face(e));
     ok = ok && Write(gra, "CH_B_FACE_" + std::to_string(e), Face(e));
   }
+  const char* music = std::getenv("ORVO_DEMO_MUSIC");
+  const bool streamed = !(music && std::string(music) == "ogg");
+  ok = ok && demo::WriteDemoSounds(argv[1], streamed);
   return ok ? 0 : 1;
 }

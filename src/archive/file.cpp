@@ -172,7 +172,7 @@ bool LoadCatalogs() {
 
   // 1. Scripts: only the first archive is required.
   for (size_t i = 0; i < Archives.scripts.size(); ++i) {
-    if (!LoadCatalog(&Archives.scripts[i], HeaderCheck::Scripts) && i == 0) return true;
+    if (!LoadCatalog(&Archives.scripts[i], HeaderCheck::Scripts) && i == 0) return false;
   }
   // 2. Images: the presence flag is set as soon as the file opens.
   for (Catalog& c : Archives.images) LoadCatalog(&c, HeaderCheck::Images);
@@ -193,11 +193,11 @@ bool LoadCatalogs() {
   }
   // 6. Movies.
   LoadCatalog(&Archives.movies, HeaderCheck::None);
-  return false;
+  return true;
 }
 
-int LoadScript(std::string_view name, int slot) {
-  if (slot < 0 || slot >= kScriptSlotCount) return 1;
+bool LoadScript(std::string_view name, int slot) {
+  if (slot < 0 || slot >= kScriptSlotCount) return false;
   const std::string upper = platform::UpperCaseCp932(name);
   for (size_t i = Archives.scripts.size(); i-- > 0;) {
     const Catalog& c = Archives.scripts[i];
@@ -207,22 +207,22 @@ int LoadScript(std::string_view name, int slot) {
     std::vector<uint8_t> image;
     if (c.lengths[at] > kMaxScriptEntryBytes) {
       Report(c.fileName, "script " + upper + " is larger than a script image can be");
-      return 1;
+      return false;
     }
     if (!platform::ReadFileRange(c.path, c.offsets[at], c.lengths[at], &image)) {
       Report(c.fileName, "script " + upper + " cannot be read");
-      return 1;
+      return false;
     }
     if (c.scrambled) DescrambleEntry(image, ActiveKey());
     std::string error;
     if (!UnpackImage(image, ScriptSlots[static_cast<size_t>(slot)], &error)) {
       Report(c.fileName, "script " + upper + " refused: " + error);
-      return 1;
+      return false;
     }
     if (slot == 0) ReadFlagBase = c.readFlagBases[at];
-    return 0;
+    return true;
   }
-  return 1;
+  return false;
 }
 
 namespace {
@@ -300,15 +300,15 @@ std::string ExtractMusic(std::string_view name) {
   return ExtractEntry(Archives.extractedMusic, name, ".OGG", ".ogg", /*reuseSameSize=*/false);
 }
 
-int FindStreamedMusic(int number, std::string* archivePath, uint32_t* offset) {
+bool FindStreamedMusic(int number, std::string* archivePath, uint32_t* offset) {
   char name[24];
   std::snprintf(name, sizeof name, "M%02d", number);
   const Catalog& c = Archives.streamedMusic;
   const int e = c.Find(name);
-  if (e < 0) return 1;
+  if (e < 0) return false;
   if (archivePath) *archivePath = c.path.string();
   if (offset) *offset = c.offsets[static_cast<size_t>(e)];
-  return 0;
+  return true;
 }
 
 void DeleteTempFile() {

@@ -68,19 +68,19 @@ void FillCatalog(const platform::OvCatalog& parsed, Catalog* catalog);
 // Catalog read-flag base of the script last loaded into slot 0.
 extern int32_t ReadFlagBase;
 
-// Reads every catalog of the game folder; true (failure) when ov_scr.ovd
-// cannot be opened. A file that opens but whose header or catalog is wrong as
+// Reads every catalog of the game folder; false when ov_scr.ovd cannot be
+// opened. A file that opens but whose header or catalog is wrong as
 // a whole (platform::ParseOvCatalog) leaves its catalog empty; an entry that
 // passes the end of its file is left out alone. Both are written to stderr
 // as "ov_gra2.ovd: entry 14 passes the end of the file (skipped)". Also takes
 // the scramble key (ReadScrambleKey) for later LoadScript calls.
-bool LoadCatalogs();
+[[nodiscard]] bool LoadCatalogs();
 
-// 0 on success, 1 when no script archive holds the name (or its image does
-// not fit a slot; that case is also reported on the error log).
-int LoadScript(std::string_view name, int slot);
+// False when no script archive holds the name (or its image does not fit a
+// slot; that case is also reported on the error log).
+[[nodiscard]] bool LoadScript(std::string_view name, int slot);
 // A 32-bit soft-image handle, or -1.
-int LoadImage(std::string_view name);
+[[nodiscard]] int LoadImage(std::string_view name);
 int ImageExists(std::string_view name);
 // Path of a private temporary copy of the entry, or "" when absent. The name
 // is upper-cased and ".MPG" (".OGG" for music) removed; the file is
@@ -91,8 +91,8 @@ int ImageExists(std::string_view name);
 // the one DeleteTempFile removes.
 std::string ExtractMovie(std::string_view name);
 std::string ExtractMusic(std::string_view name);
-// 0 with the archive path and entry offset, 1 when "M%02d" is not catalogued.
-int FindStreamedMusic(int number, std::string* archivePath, uint32_t* offset);
+// The archive path and entry offset; false when "M%02d" is not catalogued.
+[[nodiscard]] bool FindStreamedMusic(int number, std::string* archivePath, uint32_t* offset);
 void DeleteTempFile();
 
 // Set-name lists of the sprite and background sets ("#..." names), asked by

@@ -61,15 +61,15 @@ struct PackedImageInfo {
 };
 
 // Header fields; false when fewer than 16 bytes are given.
-bool ReadPackedImageInfo(std::span<const uint8_t> entry, PackedImageInfo* info);
+[[nodiscard]] bool ReadPackedImageInfo(std::span<const uint8_t> entry, PackedImageInfo* info);
 
 // Decodes a whole entry into a 32-bit image with alpha. False with *error
 // for anything but 4 bytes per pixel, a side outside 1..16384, more than
 // `maxBytes` of pixels, packed data that ends early or lies outside the
 // entry, a back-reference to before the start, or a stage-one size no packed
 // data of that length can produce. Never reads outside `entry`.
-bool DecodePackedImage(std::span<const uint8_t> entry, platform::SoftImage* out, std::string* error,
-                       size_t maxBytes = kMaxPackedImageBytes);
+[[nodiscard]] bool DecodePackedImage(std::span<const uint8_t> entry, platform::SoftImage* out,
+                                     std::string* error, size_t maxBytes = kMaxPackedImageBytes);
 
 struct PackedImageOptions {
   // 0: one quick pass per stage choice; 1: default; 2: thorough. Higher
@@ -82,7 +82,7 @@ struct PackedImageOptions {
 };
 
 // Encodes a 32-bit image (1 ≤ sides ≤ 16384; paletted images are refused).
-bool EncodePackedImage(const platform::SoftImage& image, std::vector<uint8_t>* out,
-                       std::string* error, const PackedImageOptions& options = {});
+[[nodiscard]] bool EncodePackedImage(const platform::SoftImage& image, std::vector<uint8_t>* out,
+                                     std::string* error, const PackedImageOptions& options = {});
 
 }  // namespace orvo

@@ -16,6 +16,8 @@
 #include "platform/files/text_convert.h"
 #include "platform/render/soft_image.h"
 #include "script/image/image.h"
+#include "sound/wady/wady.h"
+#include "sound/wady/wady_encode.h"
 
 namespace orvo {
 
@@ -78,6 +80,26 @@ bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
             static_cast<std::streamsize>(bytes.size()));
   out.close();
   return static_cast<bool>(out);
+}
+
+// Streamed music is WADY: a WAV source is encoded (looping over its "smpl"
+// loop, else the whole sound), a .wady source must pass the stream's header
+// checks, and other files go in as they are.
+bool PrepareMusicEntry(const fs::path& file, PackEntry* e, std::string* error) {
+  const std::string ext = LowerAscii(file.extension().string());
+  if (ext != ".wav" && ext != ".wady") return true;
+  std::vector<uint8_t> bytes;
+  if (!platform::ReadWholeFile(file, &bytes)) return Fail(error, e->label, "cannot be read");
+  std::string why;
+  if (ext == ".wav") {
+    if (!EncodeSoundFileAsWady(bytes, {}, &e->data, &why)) return Fail(error, e->label, why);
+    return true;
+  }
+  WadyHeader header;
+  std::span<const uint8_t> coded;
+  if (!ParseWady(bytes, &header, &coded, &why)) return Fail(error, e->label, why);
+  e->data = std::move(bytes);
+  return true;
 }
 
 }  // namespace
@@ -234,7 +256,9 @@ bool PackFolder(ArchiveKind kind, const fs::path& folder, const fs::path& out, s
       if (!platform::DecodeImageFile(png, &image) || image.paletted)
         return Fail(error, e.label, "not a readable picture");
       if (!EncodePackedImage(image, &e.data, &why, imageOptions)) return Fail(error, e.label, why);
-    } else {
+    } else if (kind == ArchiveKind::StreamedMusic && !PrepareMusicEntry(file, &e, error)) {
+      return false;
+    } else if (e.data.empty()) {
       const std::optional<uint64_t> size = platform::FileSize(file);
       if (!size) return Fail(error, e.label, "cannot be read");
       e.source = file;
@@ -399,7 +423,8 @@ bool UnpackArchive(const fs::path& archive, const fs::path& folder,
         break;
       default: {
         std::vector<uint8_t> head;
-        platform::ReadFileRange(archive, e.offset, std::min<uint32_t>(e.length, 16), &head);
+        // An unreadable head guesses from nothing; copying the entry then fails, reported.
+        (void)platform::ReadFileRange(archive, e.offset, std::min<uint32_t>(e.length, 16), &head);
         extension = GuessExtension(listing.kind, head);
       }
     }

@@ -1,10 +1,16 @@
 #include "engine/gamemain.h"
 
-#include "engine/call_points.h"
+#include "debug/state/debug_state.h"
 #include "engine/input.h"
+#include "engine/standins.h"
 #include "engine/state/global.h"
+#include "engine/state/screens.h"
+#include "graphics/makescr.h"
 #include "platform/backends/backend.h"
 #include "script/interpreter.h"
+#include "sound/sound.h"
+#include "sound/state/sound_state.h"
+#include "text/state/text_state.h"
 
 namespace orvo {
 
@@ -15,8 +21,8 @@ int RunScriptLoop(int (*execute)()) {
   for (;;) {
     const int result = execute();
     ++executed;
-    if (calls::DebuggerBreakRequested()) {
-      calls::MarkScriptHeld();
+    if (Debugger.breakRequested != 0) {
+      Debugger.holdScript = 1;
       break;
     }
     if (ScriptInstructionCap > 0 && executed >= ScriptInstructionCap) break;
@@ -25,8 +31,8 @@ int RunScriptLoop(int (*execute)()) {
       GameState.stopAfterStep = 0;
       continue;
     }
-    if (SystemFlags[SystemFlag::extraStepsScript] != 0) {
-      --SystemFlags[SystemFlag::extraStepsScript];
+    if (SystemFlags[S::extraStepsScript] != 0) {
+      --SystemFlags[S::extraStepsScript];
       GameState.stopAfterStep = 0;
       continue;
     }
@@ -44,12 +50,12 @@ int RunScriptLoop(int (*execute)()) {
 
 // Waits 1 and 2: the auto-advance countdown, which waits for the voice.
 static void AutoAdvance() {
-  int32_t& countdown = calls::AutoCountdown();
-  if (calls::MessageTyping() || !calls::AutoModeOn() || countdown == 0) return;
+  int32_t& countdown = MessageState.autoCountdown;
+  if (MessageState.typing != 0 || MessageState.autoMode == 0 || countdown == 0) return;
   --countdown;
-  if (countdown == 0 && calls::VoicePlaying()) countdown = 1;
+  if (countdown == 0 && SoundState.voicePlaying != 0) countdown = 1;
   if (countdown == 0) {
-    if (GameState.waitState == WaitState::MessageClick) calls::CloseMessagePage();
+    if (GameState.waitState == WaitState::MessageClick) standin::CloseMessagePage();
     GameState.waitState = WaitState::Running;
   }
 }
@@ -58,25 +64,25 @@ static void ReleaseChannelWait() {
   bool released = false;
   switch (GameState.waitState) {
     case WaitState::VoiceEnd:
-      released = !calls::VoicePlaying();
+      released = SoundState.voicePlaying == 0;
       break;
     case WaitState::SoundEnd:
-      released = !calls::WaitedSoundPlaying();
+      released = SoundState.waitedSoundPlaying == 0;
       break;
     case WaitState::BothEnd:
-      released = !calls::VoicePlaying() && !calls::WaitedSoundPlaying();
+      released = SoundState.voicePlaying == 0 && SoundState.waitedSoundPlaying == 0;
       break;
     case WaitState::ZoomEnd:
-      released = SystemFlags[152] == 0;  // background zoom or pan steps left
+      released = SystemFlags[S::bgZoomSteps] == 0;
       break;
   }
   if (released) GameState.waitState = WaitState::Running;
 }
 
-static void ScriptModeStep() {
-  if (calls::SkipModeOn()) {
+void ScriptModeStep() {
+  if (MessageState.skip != 0) {
     if (GameState.waitState == WaitState::MessageClick) {
-      calls::CloseMessagePage();
+      standin::CloseMessagePage();
       GameState.waitState = WaitState::Running;
     } else if (GameState.waitState == WaitState::Click) {
       GameState.waitState = WaitState::Running;
@@ -84,7 +90,7 @@ static void ScriptModeStep() {
   }
   switch (GameState.waitState) {
     case WaitState::Running:
-      if (!calls::DebuggerHoldsScript()) RunScriptLoop(ExecuteInstruction);
+      if (Debugger.holdScript == 0) RunScriptLoop(ExecuteInstruction);
       break;
     case WaitState::MessageClick:
     case WaitState::Click:
@@ -94,13 +100,18 @@ static void ScriptModeStep() {
       ReleaseChannelWait();
       break;
   }
-  calls::RunScheduledCommands();
-  calls::AdvanceManpu();
+  standin::RunScheduledCommands();
+  standin::AdvanceManpu();
+}
+
+void StaffRollModeStep() {
+  if (GameState.rollRunsScript != 0) (void)ExecuteInstruction();
+  standin::StaffRollStep();
 }
 
 // Everything before the composition; returns early the way the tick skips.
 static void TickWork() {
-  calls::UpdateSound();
+  SoundTick();
   if (PollInput()) return;
   if (GameState.sleepRemainingMs != 0) {
     GameState.sleepRemainingMs -= 16 * (FrameTiming.framesToSkip + 1);
@@ -111,43 +122,19 @@ static void TickWork() {
     return;
   if (GameState.overlayScreen == OverlayScreen::None &&
       GameState.previousOverlay != OverlayScreen::None)
-    calls::RefreshQuickButtonHover();
+    standin::RefreshQuickButtonHover();
   GameState.previousOverlay = GameState.overlayScreen;
-  switch (GameState.overlayScreen) {
-    case OverlayScreen::None:
-      break;
-    case OverlayScreen::BacklogScreen:
-      calls::BacklogScreenStep();
-      return;
-    case OverlayScreen::Config:
-      calls::ConfigScreenStep();
-      return;
-    default:
-      return;
+  // An open overlay screen takes the tick; the game mode's screen waits.
+  if (GameState.overlayScreen != OverlayScreen::None) {
+    CallUp(OverlayScreenDriver(GameState.overlayScreen).tick);
+    return;
   }
-  switch (GameState.gameMode) {
-    case GameMode::Script:
-      ScriptModeStep();
-      break;
-    case GameMode::Choice:
-    case GameMode::Battle:
-      calls::AdvanceManpu();
-      break;
-    case GameMode::Gallery:
-      calls::GalleryScrollStep();
-      break;
-    case GameMode::StaffRoll:
-      if (GameState.rollRunsScript != 0) ExecuteInstruction();
-      calls::StaffRollStep();
-      break;
-    default:
-      break;
-  }
+  CallUp(GameModeScreen(GameState.gameMode).tick);
 }
 
 void GameTick() {
   TickWork();
-  calls::ComposeFrame();
+  ComposeFrame();
 }
 
 }  // namespace orvo

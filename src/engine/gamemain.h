@@ -7,6 +7,12 @@ namespace orvo {
 
 void GameTick();
 
+// The game-mode steps of the tick that the engine owns: the script mode's
+// waits and run loop, and the staff roll's (its script runs one instruction
+// a tick while the roll asks for it).
+void ScriptModeStep();
+void StaffRollModeStep();
+
 // Executes instructions of slot 0 until one waits, the 12 ms budget of the
 // pass is spent, or something stops it. Returns the instructions executed.
 // `execute` runs one instruction and answers 1 when the script must stop

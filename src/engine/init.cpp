@@ -4,22 +4,21 @@
 #include <ctime>
 
 #include "archive/file.h"
-#include "engine/input.h"
-#include "engine/main.h"
+#include "engine/lifecycle.h"
+#include "engine/rebuild.h"
 #include "engine/state/global.h"
+#include "engine/state/settings.h"
 #include "graphics/image_store.h"
-#include "graphics/layers.h"
 #include "graphics/sets.h"
-#include "graphics/sprites.h"
-#include "graphics/transition.h"
+#include "platform/backends/backend.h"
 #include "platform/files/files.h"
 #include "platform/files/text_convert.h"
-#include "script/commands.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
-#include "script/script_error.h"
 #include "script/variables.h"
-#include "script/wait_commands.h"
+#include "sound/sound.h"
+#include "sound/volume.h"
+#include "text/atlas.h"
 
 namespace orvo {
 
@@ -42,45 +41,41 @@ void ShowStartupNotice(const std::string& textCp932) {
   std::fprintf(stderr, "orvo: %s\n", platform::Cp932ToUtf8(textCp932).c_str());
 }
 
-// Hands the subsystems their commands and the engine services they call
-// back into (inline frames), before any script runs.
-static void InstallSubsystems() {
-  ResetCommandTable();
-  InstallWaitCommands();
-  InstallSpriteCommands();
-  InstallLayerCommands();
-  InstallTransitionCommands();
-  SpriteHooks.stepFrameInline = &StepFrameInline;
-  LayerServices.stepFrameInline = &StepFrameInline;
-  LayerServices.presentInline = &PresentInline;
-  LayerServices.pollInput = [] { PollInput(); };
-}
-
+// The records, tables and upcalls are already at their start-up state
+// (ResetAtStartup, before the settings were read).
 void RunStartup(std::optional<uint32_t> seed) {
   const uint32_t randomSeed = seed ? *seed : SeedFromLocalTime();
   SeedRandom(randomSeed);
+  // The user-setting defaults of the configuration and the settings store;
+  // the global save data read after them overrides what it holds.
+  ApplyUserDefaults(Variables.g);
   platform::TempFolder();
-  if (LoadCatalogs()) {
+  // Sound starts before the catalogs; without a device the game is silent.
+  // The window's focus as it is now, which the sound tick follows.
+  InputState.windowActive = platform::ActiveBackend().windowActive() ? 1 : 0;
+  if (!StartSound()) std::fprintf(stderr, "orvo: no sound device; the game runs silent\n");
+  if (!LoadCatalogs()) {
     ShowStartupNotice(kMissingFilesNotice);
     FrameTiming.quitRequested = 1;
     return;
   }
   SeedRandom(randomSeed);
   AllocateScriptSlots();
-  ResetVariables();
-  ResetInterpreter();
-  ClearScriptErrors();
-  InstallSubsystems();
+  // The volumes still all zero take their defaults, once the system settings
+  // script has given the voice filters and volume slots.
+  RestoreDefaultVolumes();
   if (!StartScript("_start")) {
     ShowStartupNotice(kMissingFilesNotice);
     FrameTiming.quitRequested = 1;
     return;
   }
+  // Without any Japanese font the atlas stays blank: the game runs, its text
+  // draws nothing, and the fonts service has said so once.
+  (void)SetUpGlyphAtlas();
   EmptyImageStore();
-  ResetLayers();
-  ResetSpriteLayer();
-  ResetTransitions();
   RebuildImageHandles(false);
+  GameState.gameMode = GameMode::Script;
+  ResetForNewGame();
   LoadSpriteAndBackgroundSets();
 }
 

@@ -1,36 +1,47 @@
 #include "engine/input.h"
 
-#include "engine/call_points.h"
+#include "engine/standins.h"
 #include "engine/state/global.h"
+#include "engine/state/screens.h"
 #include "graphics/transition.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/key_codes.h"
+#include "script/variables.h"
+#include "sound/voice.h"
+#include "sound/volume.h"
+#include "text/state/text_state.h"
 
 namespace orvo {
 
-static int previousButtons = 0;
-
 // The press router, as far as the screens that take presses exist: timed
-// waits, transitions and the script's waits. Menus, panels, overlays and
-// the mode screens join it with their subsystems.
+// waits, the open overlay screen, transitions, the game mode's screen and
+// the script's waits. Menus and panels join it with their subsystems.
 int HandleMousePress(int buttons) {
   if (InputState.mouseY < 0) return 0;
-  if (GameState.sleepRemainingMs != 0 && SystemFlags[SystemFlag::sleepUninterruptible] == 0)
+  if (GameState.sleepRemainingMs != 0 && SystemFlags[S::effectsUnskippable] == 0)
     GameState.sleepRemainingMs = 0;
+  // The text advances: the voice stops unless the player lets it go on.
+  if ((buttons & 1) != 0 && Variables.g[G::voiceContinues] == 0) StopVoiceFaded();
   if (GameState.pageClickMark == 1) GameState.pageClickMark = 2;
-  if (SystemFlags[20] != 0) return 0;  // forced auto mode
+  // An open overlay screen takes every press.
+  if (GameState.overlayScreen != OverlayScreen::None) {
+    CallUp(OverlayScreenDriver(GameState.overlayScreen).press, buttons);
+    return 1;
+  }
+  if (SystemFlags[S::forcedAutoMode] != 0) return 0;
   if (GameState.effectBusy == 1) return 0;
   if (GameState.effectBusy == 2) {
     CutTransition();
     return 1;
   }
-  if (GameState.gameMode != GameMode::Script && GameState.gameMode != GameMode::Idle) return 0;
-  if (calls::SkipModeOn() || calls::AutoModeOn()) return 1;
+  if (GameState.gameMode != GameMode::Script && GameState.gameMode != GameMode::Idle)
+    return CallUp(GameModeScreen(GameState.gameMode).press, buttons);
+  if (MessageState.skip != 0 || MessageState.autoMode != 0) return 1;
   if ((buttons & 1) == 0) return 0;
   switch (GameState.waitState) {
     case WaitState::MessageClick:
-      if (calls::MessageTyping()) return 1;
-      calls::CloseMessagePage();
+      if (MessageState.typing != 0) return 1;
+      standin::CloseMessagePage();
       GameState.waitState = WaitState::Running;
       break;
     case WaitState::Click:
@@ -45,12 +56,28 @@ int HandleMousePress(int buttons) {
   return 1;
 }
 
-int HandleMouseRelease(int) { return 0; }
-int HandleMouseMove() { return 0; }
-int HandleWheel() { return 0; }
+// The open overlay screen, else the game mode's screen.
+static const ScreenDriver& InputOwner() {
+  return GameState.overlayScreen != OverlayScreen::None
+             ? OverlayScreenDriver(GameState.overlayScreen)
+             : GameModeScreen(GameState.gameMode);
+}
+
+int HandleMouseRelease(int buttons) { return CallUp(InputOwner().release, buttons); }
+int HandleMouseMove() { return CallUp(InputOwner().move); }
+int HandleWheel() { return CallUp(InputOwner().wheel); }
+
+void (*DeveloperReloadKey)() = nullptr;
 
 // Enter stands for the left button and Esc for the right one.
 int HandleKeyDown(int code) {
+#ifndef ORVO_RELEASE
+  constexpr int kKeyF5 = 0x3F;  // its DirectInput code
+  if (code == kKeyF5 && DeveloperReloadKey) {
+    DeveloperReloadKey();
+    return 1;
+  }
+#endif
   if (code == platform::kKeyReturn || code == platform::kKeyNumpadEnter) return HandleMousePress(1);
   if (code == platform::kKeyEscape) return HandleMousePress(2);
   return 0;
@@ -80,11 +107,11 @@ int PollInput() {
   }
 
   const int buttons = backend.mouseButtons();
-  SystemFlags[SystemFlag::mouseButtonsCopy] = buttons;
+  SystemFlags[S::mouseButtonsCopy] = buttons;
   InputState.mouseButtons = buttons;
-  const int pressed = buttons & ~previousButtons;
-  const int released = previousButtons & ~buttons;
-  previousButtons = buttons;
+  const int pressed = buttons & ~InputState.previousButtons;
+  const int released = InputState.previousButtons & ~buttons;
+  InputState.previousButtons = buttons;
   if (pressed != 0 && HandleMousePress(pressed)) return 1;
   if (released != 0 && HandleMouseRelease(released)) return 1;
 

@@ -2,17 +2,19 @@
 
 #include <cstdio>
 
-#include "engine/call_points.h"
 #include "engine/gamemain.h"
 #include "engine/init.h"
 #include "engine/input.h"
+#include "engine/lifecycle.h"
 #include "engine/pacing.h"
 #include "engine/state/global.h"
 #include "engine/state/settings.h"
+#include "graphics/makescr.h"
 #include "platform/backends/backend.h"
 #include "platform/files/files.h"
 #include "platform/files/text_convert.h"
 #include "platform/render/draw.h"
+#include "sound/sound.h"
 
 namespace orvo {
 
@@ -65,15 +67,15 @@ void MainLoopPass() {
 int32_t StepFrameInline() {
   FrameTiming.tickStartMs = platform::ClockMs();
   PollInput();
-  calls::UpdateSound();
-  calls::ComposeFrame();
+  SoundTick();
+  ComposeFrame();
   FrameTiming.framesToSkip = FramesToSkipInline(ElapsedSinceTickStart());
   Present();
   return FrameTiming.framesToSkip;
 }
 
 int32_t PresentInline() {
-  calls::UpdateSound();
+  SoundTick();
   FrameTiming.framesToSkip = FramesToSkipInline(ElapsedSinceTickStart());
   Present();
   return FrameTiming.framesToSkip;
@@ -87,7 +89,7 @@ int RunGame(const RunOptions& options) {
   }
   platform::UseBackend(backend);
   platform::SetGameFolder(options.gameFolder);
-  ResetEngineRecords();
+  ResetAtStartup();
   activeOptions = &options;
 
   // A second instance ends at once, as does a folder without a configuration.
@@ -96,7 +98,7 @@ int RunGame(const RunOptions& options) {
   const bool guarded = options.backend != "headless";
   if (guarded && !platform::AcquireInstanceGuard("ORVO_EXEC")) return 0;
   int status = 0;
-  if (!LoadSettings()) {
+  if (LoadSettings()) {
     platform::WindowSettings window;
     window.gameWidth = ScreenInfo.gameWidth;
     window.gameHeight = ScreenInfo.gameHeight;
@@ -121,11 +123,12 @@ int RunGame(const RunOptions& options) {
       int reportedRate = backend->refreshRateHz();
       if (reportedRate == 0) reportedRate = 60;
       const SyncChoice sync = ChooseSyncMode(reportedRate);
-      SystemFlags[SystemFlag::refreshRate] = reportedRate;
+      SystemFlags[S::refreshRate] = reportedRate;
       FrameTiming.refreshRateHz = sync.refreshRateHz;
       FrameTiming.msPerRefresh = sync.msPerRefresh;
       FrameTiming.syncMode = sync.syncMode;
       while (FrameTiming.quitRequested == 0) MainLoopPass();
+      ShutdownSound();
       backend->close();
     }
   }

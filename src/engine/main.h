@@ -23,7 +23,7 @@ struct RunOptions {
 // The whole run: single-instance guard, settings, window, start-up, main
 // loop, shutdown. Exit status 0 in every case the game itself decides
 // (second instance, missing configuration); 1 when the platform cannot start.
-int RunGame(const RunOptions& options);
+[[nodiscard]] int RunGame(const RunOptions& options);
 
 // One main-loop pass (exposed for tests).
 void MainLoopPass();

@@ -1,6 +1,7 @@
 #include "engine/state_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "engine/state/global.h"
@@ -13,6 +14,11 @@
 #include "script/interpreter.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "sound/effects.h"
+#include "sound/music_stream.h"
+#include "sound/state/sound_state.h"
+#include "sound/voice.h"
+#include "sound/volume.h"
 
 namespace orvo {
 
@@ -94,9 +100,8 @@ static std::string SpritesJson() {
     for (int i = 0; i < Sprites.count; ++i) {
       const SpriteSlot& s = Sprites.slots[static_cast<size_t>(i)];
       if (s.layerCount == 0) continue;
-      add(i, s.x + SystemFlags[PictureFlag::motionX + i] / 256,
-          s.y + SystemFlags[PictureFlag::motionY + i] / 256,
-          SystemFlags[PictureFlag::motionAlpha + i] / 256);
+      add(i, s.x + SystemFlags[S::MotionX(i)] / 256, s.y + SystemFlags[S::MotionY(i)] / 256,
+          SystemFlags[S::MotionAlpha(i)] / 256);
     }
   } else if (Sprites.count == kCharacterMode) {
     for (int i = 0; i < kSpriteSlotCount; ++i) {
@@ -111,16 +116,48 @@ static std::string ObjectsJson() {
   std::string out = "[";
   for (int slot = 0; slot < kObjectSlotCount; ++slot) {
     const ObjectSlot& o = ObjectSlots[static_cast<size_t>(slot)];
-    if (SystemFlags[ObjectFlag(slot, ObjectField::layer)] == 0) continue;
+    if (SystemFlags[S::Object(slot, ObjectField::layer)] == 0) continue;
     if (out.size() > 1) out += ",\n   ";
     out += "{\"slot\": " + std::to_string(slot) + ", \"name\": " + JsonString(o.name) +
-           ", \"x\": " + std::to_string(SystemFlags[ObjectFlag(slot, ObjectField::x)]) +
-           ", \"y\": " + std::to_string(SystemFlags[ObjectFlag(slot, ObjectField::y)]) +
-           ", \"alpha\": " + std::to_string(SystemFlags[ObjectFlag(slot, ObjectField::alpha)]) +
-           ", \"layer\": " + std::to_string(SystemFlags[ObjectFlag(slot, ObjectField::layer)]) +
-           "}";
+           ", \"x\": " + std::to_string(SystemFlags[S::Object(slot, ObjectField::x)]) +
+           ", \"y\": " + std::to_string(SystemFlags[S::Object(slot, ObjectField::y)]) +
+           ", \"alpha\": " + std::to_string(SystemFlags[S::Object(slot, ObjectField::alpha)]) +
+           ", \"layer\": " + std::to_string(SystemFlags[S::Object(slot, ObjectField::layer)]) + "}";
   }
   return out + "]";
+}
+
+template <typename T, size_t N, typename F>
+static std::string JsonArray(const std::array<T, N>& items, F&& text) {
+  std::string out = "[";
+  for (size_t i = 0; i < N; ++i) out += (i ? ", " : "") + text(items[i], i);
+  return out + "]";
+}
+
+// The channels that play now, each with the volume last given to it
+// (0..255; the music stream's as its attenuation in hundredths of a dB).
+static void SoundFields(JsonObject& json) {
+  const SoundStateRecord& s = SoundState;
+  json.Int("music", SystemFlags[S::musicPlaying]);
+  json.Int("musicVolume", s.music >= 0 ? s.musicLevel : 0);
+  json.Int("musicStream", MusicStream.playState);
+  json.Int("musicAttenuation", MusicStream.source >= 0 ? MusicStream.attenuation : 0);
+  const bool voice = IsVoicePlaying(), effect = IsEffectPlaying();
+  json.Field("voice", JsonString(voice ? s.voiceName : ""));
+  json.Int("voiceVolume", voice ? s.voiceLevel : 0);
+  json.Field("effect", JsonString(effect ? s.effectName : ""));
+  json.Int("effectVolume", effect ? s.effectLevel : 0);
+  json.Field("loops", JsonArray(s.loopSoundNames, [&](const std::string& name, size_t i) {
+               return JsonString(s.loop[i] >= 0 ? name : "");
+             }));
+  json.Field("loopVolumes", JsonArray(s.loopLevel, [&](int32_t level, size_t i) {
+               return std::to_string(s.loop[i] >= 0 ? level : 0);
+             }));
+  json.Field("backgroundVoice", JsonString(s.backgroundVoiceName));
+  json.Field("backgroundVoiceVolumes",
+             JsonArray(s.backgroundVoiceLevel, [&](int32_t level, size_t i) {
+               return std::to_string(s.backgroundVoice[i] >= 0 ? level : 0);
+             }));
 }
 
 std::string EngineStateJson(int32_t pass) {
@@ -155,6 +192,7 @@ std::string EngineStateJson(int32_t pass) {
   json.Field("objects", ObjectsJson());
   json.Field("face", JsonString(FaceLayer.name));
   json.Int("transition", Transition.kind);
+  SoundFields(json);
   return json.Close();
 }
 

@@ -122,8 +122,8 @@ int AgingLookup(std::span<CacheEntry> cache, int age, std::string_view name) {
 }
 
 std::string CostumeRangeMessage(int key, int32_t selector) {
-  return "S" + std::to_string(PictureFlag::costumeSelector + key) + " = " +
-         std::to_string(selector) + ": no such costume variant";
+  return "S" + std::to_string(S::CostumeSelector(key)) + " = " + std::to_string(selector) +
+         ": no such costume variant";
 }
 
 }  // namespace
@@ -142,14 +142,14 @@ void EmptyImageStore() {
 }
 
 bool ColourSettingsChanged() {
-  return SystemFlags[PictureFlag::colourFilter] != ImageStore.filterSeen ||
-         SystemFlags[PictureFlag::negative] != ImageStore.negativeSeen;
+  return SystemFlags[S::colourFilter] != ImageStore.filterSeen ||
+         SystemFlags[S::colourNegative] != ImageStore.negativeSeen;
 }
 
 StoreImage LoadStoreImage(std::string_view name) {
   ImageStoreRecord& s = ImageStore;
-  const int32_t filter = SystemFlags[PictureFlag::colourFilter];
-  const int32_t negative = SystemFlags[PictureFlag::negative];
+  const int32_t filter = SystemFlags[S::colourFilter];
+  const int32_t negative = SystemFlags[S::colourNegative];
   if (ColourSettingsChanged()) {
     s.filterSeen = filter;
     s.negativeSeen = negative;
@@ -263,7 +263,7 @@ std::string SubstituteName(std::string_view name) {
   if (upper.empty()) return upper;
   const int keys = std::min(static_cast<int>(CostumeTable.size()), kMaxCostumeKeys);
   for (int k = 0; k < keys; ++k) {
-    const int32_t selector = SystemFlags[PictureFlag::costumeSelector + k];
+    const int32_t selector = SystemFlags[S::CostumeSelector(k)];
     const CostumeKey& key = CostumeTable[static_cast<size_t>(k)];
     if (selector == 0 || upper.find(key.key) == std::string::npos) continue;
     // The variant is the body name written right after the key ("#AY" +

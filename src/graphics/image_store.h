@@ -1,7 +1,7 @@
 #pragma once
 // The image store: every picture of the scene is loaded by name through it.
 // It keeps up to 50 soft images within a memory budget, applies the colour
-// filter and the negative of SystemFlags 15 and 26 as pictures are loaded,
+// filter and the negative (S colourFilter, colourNegative) as pictures are loaded,
 // and under it sit the three aging caches of image handles (bodies, set
 // parts, background-set parts). Also the costume substitution of names.
 //
@@ -33,27 +33,6 @@ inline constexpr int kBgPartAge = 10;
 inline constexpr int kBodyDrawnAge = 4;
 inline constexpr int kPartDrawnAge = 8;
 inline constexpr int kReloadAge = 9;
-// Only this many costume keys take part in substitution (selectors S700..).
-inline constexpr int kMaxCostumeKeys = 100;
-
-// SystemFlags entries of the store and the sprite layer.
-namespace PictureFlag {
-enum : int {
-  effectsUnskippable = 3,
-  colourFilter = 15,  // bits 24..26 kind (0 tinted grey, 1 multiply), 16..23 / 8..15 / 0..7 factors
-  negative = 26,      // bit 0: invert colours
-  drawPattern = 50,
-  bringCount = 52,
-  yTable = 55,        // 15 entries
-  xTable = 70,        // 15 entries
-  motionAlpha = 95,   // 5 entries, 8.8 fixed point (65280 opaque)
-  motionX = 100,      // 5 entries, 8.8
-  motionY = 105,      // 5 entries, 8.8
-  lineUpAlpha = 170,  // 5 entries, 0..255
-  costumeSelector = 700,
-};
-}
-
 // The name a filtered or inverted picture gets, so that no load finds it.
 inline constexpr std::string_view kFilteredName = "$$$$$";
 
@@ -118,17 +97,17 @@ extern std::function<int(std::string_view name)> StoreImageSource;
 // filtered and counted against the budget. A missing picture reports
 // "GRA:" + name + " がない" and gives softImage -1. An empty name empties
 // the store.
-StoreImage LoadStoreImage(std::string_view name);
+[[nodiscard]] StoreImage LoadStoreImage(std::string_view name);
 // Releases every soft image of the store and empties it.
 void EmptyImageStore();
-// True when SystemFlags 15 or 26 differ from what the store last saw.
+// True when the filter or the negative differ from what the store last saw.
 bool ColourSettingsChanged();
 
 // Cache lookups: the entry index, or -1 (the store reported why). An empty
 // name clears the cache and gives -1.
-int BodyLookup(std::string_view name);
-int PartLookup(std::string_view name);
-int BgPartLookup(std::string_view name);
+[[nodiscard]] int BodyLookup(std::string_view name);
+[[nodiscard]] int PartLookup(std::string_view name);
+[[nodiscard]] int BgPartLookup(std::string_view name);
 void ClearBodyCache();
 void ClearPartCache();
 void ClearBgPartCache();
@@ -137,7 +116,7 @@ void ClearBgPartCache();
 // its name, loads it again through the store, stores the new soft image and
 // size with age kReloadAge and makes a new image handle. False (nothing
 // else done) for an entry without a name; false also when the load fails.
-bool ReloadCacheEntry(CacheEntry& entry);
+[[nodiscard]] bool ReloadCacheEntry(CacheEntry& entry);
 
 // Costume substitution: the name upper-cased, with the body variant of the
 // first selected costume key it contains replaced by the selected variant.

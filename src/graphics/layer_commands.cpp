@@ -6,6 +6,7 @@
 #include "engine/state/global.h"
 #include "graphics/layers.h"
 #include "graphics/layers_internal.h"
+#include "graphics/upcalls.h"
 #include "platform/files/ov_archive.h"
 #include "script/commands.h"
 #include "script/variables.h"
@@ -14,46 +15,22 @@ namespace orvo {
 
 namespace {
 
-namespace Op {
-enum : int {
-  Background = 16,  // BG, GRA
-  BackgroundKeep = 17,
-  Shake = 35,
-  Overlay = 56,
-  SetObject = 59,
-  DeleteObject = 60,
-  MoveObject = 61,
-  Face = 71,
-  ObjectValues = 73,
-  Scroll = 75,
-  Zoom = 99,
-};
-}
-
-// G62 shortens transitions to "next frame" unless effects cannot be skipped.
-constexpr int kShortTransitionsVariable = 62;
 constexpr int kNextFrameTransition = 4;
-
-int32_t InstructionLine(const OperandReader& r) {
-  if (r.start + 1 >= r.Limit()) return 0;
-  return r.slot->code[r.start] | r.slot->code[r.start + 1] << 8;
-}
 
 int Background(OperandReader& r) {
   int t = r.Fx();
   const std::string name = r.Str();
   if (r.truncated) return StepEnd::Next;
   if (GameState.gameMode == GameMode::StaffRoll) {
-    if (LayerServices.staffRollImage) LayerServices.staffRollImage(name);
+    CallUp(GraphicsUpcalls.staffRollImage, name);
     return StepEnd::Stop;
   }
-  const bool keepSprites = r.opcode == Op::BackgroundKeep;
-  LayerDebug.backgroundLine = InstructionLine(r);
+  const bool keepSprites = r.opcode == Opcode::BgKeep;
+  LayerDebug.backgroundLine = r.InstructionLine();
   LayerDebug.backgroundKeptSprites = keepSprites;
   LayerDebug.backgroundTransition = t;
-  if (LayerServices.removeSpeakerName) LayerServices.removeSpeakerName();
-  if (Variables.g[kShortTransitionsVariable] != 0 && t != 0 &&
-      SystemFlags[LayerFlag::effectsUnskippable] == 0)
+  CallUp(GraphicsUpcalls.removeSpeakerName);
+  if (Variables.g[G::fastEffects] != 0 && t != 0 && SystemFlags[S::effectsUnskippable] == 0)
     t = kNextFrameTransition;
   if (!keepSprites && layers::LineUpCount() > 0) layers::ClearSprites(0);
   ShowBackground(name, t);
@@ -104,7 +81,7 @@ int Face(OperandReader& r) {
   const int t = r.Byte();
   const std::string name = r.Str();
   if (r.truncated) return StepEnd::Next;
-  LayerDebug.faceLine = InstructionLine(r);
+  LayerDebug.faceLine = r.InstructionLine();
   LayerDebug.faceTransition = t;
   ShowFace(name, t);
   return t == 0 ? StepEnd::Extra : StepEnd::Next;
@@ -124,7 +101,7 @@ int ObjectValues(OperandReader& r) {
     return StepEnd::Next;
   }
   for (int k = 1; k < count && k < ObjectField::count; ++k)
-    SystemFlags[ObjectFlag(slot, k)] = ReadOperand(operands[static_cast<size_t>(k)]);
+    SystemFlags[S::Object(slot, k)] = ReadOperand(operands[static_cast<size_t>(k)]);
   return StepEnd::Next;
 }
 
@@ -138,7 +115,7 @@ int Scroll(OperandReader& r) {
 int Zoom(OperandReader& r) {
   const int32_t zoom = r.Short(), duration = r.Short(), cx = r.Short(), cy = r.Short();
   if (r.truncated) return StepEnd::Next;
-  LayerDebug.zoomLine = InstructionLine(r);
+  LayerDebug.zoomLine = r.InstructionLine();
   LayerDebug.zoomDuration = duration;
   ZoomBackground(zoom, duration, cx, cy);
   return duration == 0 ? StepEnd::Extra : StepEnd::Next;
@@ -147,17 +124,17 @@ int Zoom(OperandReader& r) {
 }  // namespace
 
 void InstallLayerCommands() {
-  CommandTable[Op::Background] = &Background;
-  CommandTable[Op::BackgroundKeep] = &Background;
-  CommandTable[Op::Shake] = &Shake;
-  CommandTable[Op::Overlay] = &Overlay;
-  CommandTable[Op::SetObject] = &SetObjectCommand;
-  CommandTable[Op::DeleteObject] = &DeleteObjectCommand;
-  CommandTable[Op::MoveObject] = &MoveObjectCommand;
-  CommandTable[Op::Face] = &Face;
-  CommandTable[Op::ObjectValues] = &ObjectValues;
-  CommandTable[Op::Scroll] = &Scroll;
-  CommandTable[Op::Zoom] = &Zoom;
+  CommandTable[Opcode::Bg] = &Background;
+  CommandTable[Opcode::BgKeep] = &Background;
+  CommandTable[Opcode::Shake] = &Shake;
+  CommandTable[Opcode::Ovr] = &Overlay;
+  CommandTable[Opcode::ObjSet] = &SetObjectCommand;
+  CommandTable[Opcode::ObjDel] = &DeleteObjectCommand;
+  CommandTable[Opcode::ObjIn] = &MoveObjectCommand;
+  CommandTable[Opcode::Face] = &Face;
+  CommandTable[Opcode::Obj] = &ObjectValues;
+  CommandTable[Opcode::Scroll] = &Scroll;
+  CommandTable[Opcode::BgZoom] = &Zoom;
 }
 
 }  // namespace orvo

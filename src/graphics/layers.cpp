@@ -9,6 +9,7 @@
 #include "platform/render/soft_image.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "text/state/text_state.h"
 
 namespace orvo {
 
@@ -19,14 +20,11 @@ FaceLayerRecord FaceLayer;
 ShakeStateRecord ShakeState;
 SceneOffsetsRecord SceneOffsets;
 LayerDebugRecord LayerDebug;
-LayerHooks LayerServices;
 
 namespace {
 
 // CP932 "番号が範囲外".
 constexpr std::string_view kNumberRange = "\x94\xD4\x8D\x86\x82\xAA\x94\xCD\x88\xCD\x8AO";
-// G62: transitions and effects shortened.
-constexpr int kFastEffectsVariable = 62;
 
 }  // namespace
 
@@ -47,8 +45,8 @@ void ApplyTransition(int t) {
   if (t >= 0) StartTransition(t);
 }
 
-bool Skipping() { return LayerServices.skipping && LayerServices.skipping(); }
-bool FastEffects() { return Variables.g[kFastEffectsVariable] != 0; }
+bool Skipping() { return MessageState.skip != 0; }
+bool FastEffects() { return Variables.g[G::fastEffects] != 0; }
 int ScreenWidth() { return ScreenInfo.gameWidth; }
 int ScreenHeight() { return ScreenInfo.gameHeight; }
 
@@ -100,15 +98,24 @@ void RebuildObjectImages() {
   }
 }
 
-void RestoreSceneLayers() {
+// Each takes a copy of the name: showing a layer records its name anew.
+void RestoreBackground() {
   BgLayer.softImage = -1;
-  const std::string background = BgLayer.name, overlay = OverlayLayer.name, face = FaceLayer.name;
-  ShowBackground(background, -1);
-  ShowOverlay(overlay, -1);
-  ShowFace(face, -1);
+  const std::string name = BgLayer.name;
+  ShowBackground(name, -1);
 }
 
-void ResetLayers() {
+void RestoreOverlay() {
+  const std::string name = OverlayLayer.name;
+  ShowOverlay(name, -1);
+}
+
+void RestoreFace() {
+  const std::string name = FaceLayer.name;
+  ShowFace(name, -1);
+}
+
+void ClearBackground() {
   using layers::ReleaseImage;
   using layers::ReleaseSoftImage;
   ReleaseImage(&BgLayer.image);
@@ -118,6 +125,11 @@ void ResetLayers() {
   for (BaseCopy& c : BgLayer.baseCopies) ReleaseSoftImage(&c.softImage);
   BgLayer = BgLayerRecord{};
   BgLayer.parts.fill(-1);
+}
+
+void ResetLayers() {
+  using layers::ReleaseImage;
+  ClearBackground();
   ReleaseImage(&OverlayLayer.image);
   OverlayLayer = OverlayLayerRecord{};
   for (ObjectSlot& o : ObjectSlots) {
@@ -130,10 +142,10 @@ void ResetLayers() {
   ShakeState = ShakeStateRecord{};
   SceneOffsets = SceneOffsetsRecord{};
   LayerDebug = LayerDebugRecord{};
-  SystemFlags[LayerFlag::overlayDepth] = 0;
-  for (int i = LayerFlag::bgMode; i <= LayerFlag::bgStepZoom; ++i) SystemFlags[i] = 0;
+  SystemFlags[S::overlayDepth] = 0;
+  for (int i = S::bgMode; i <= S::bgStepZoom; ++i) SystemFlags[i] = 0;
   for (int s = 0; s < kObjectSlotCount; ++s)
-    for (int f = 0; f < ObjectField::count; ++f) SystemFlags[ObjectFlag(s, f)] = 0;
+    for (int f = 0; f < ObjectField::count; ++f) SystemFlags[S::Object(s, f)] = 0;
   ClearBgPartCache();
 }
 

@@ -7,39 +7,18 @@
 // (ScreenInfo.originX, originY). W x H is the logical screen
 // (ScreenInfo.gameWidth, gameHeight).
 //
-// Values that scripts and saves see live in SystemFlags (LayerFlag below);
-// the images beside them live in the records here. Every draw function sets
-// the blend it needs (alpha mode) and leaves the blend parameter at 255.
+// Values that scripts and saves see live in SystemFlags (S in
+// engine/state/variable_map.h); the images beside them live in the records
+// here. Every draw function sets the blend it needs (alpha mode) and leaves
+// the blend parameter at 255.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace orvo {
+#include "engine/state/variable_map.h"
 
-// SystemFlags entries of the layers. 8.8 means value x 256.
-namespace LayerFlag {
-enum : int {
-  effectsUnskippable = 3,
-  overlayDepth = 18,  // OverlayDepth
-  bgMode = 150,       // BgMode
-  bgZoom = 151,       // per mille (1000 = natural size), 8.8
-  bgZoomSteps = 152,  // frames of zoom or pan still to run
-  bgCentreX = 153,    // image point shown at the screen centre, 8.8
-  bgCentreY = 154,
-  bgSourceWidth = 155,  // size of the zoom source
-  bgSourceHeight = 156,
-  bgTargetX = 157,  // 8.8
-  bgTargetY = 158,
-  bgStepX = 159,  // per-frame increments, 8.8
-  bgStepY = 160,
-  bgStepZoom = 161,
-  objectBase = 200,  // object slot s, field f: objectBase + 8 * s + f
-  windowY = 185,
-  textAreaWidth = 188,
-  charPitch = 192,
-};
-}
+namespace orvo {
 
 namespace BgMode {
 enum : int32_t {
@@ -59,17 +38,6 @@ enum : int32_t {
 };
 }
 
-namespace ObjectField {
-enum : int {
-  layer = 0,  // 0 empty; drawn in the passes for layers 1, 2 and 3
-  x = 1,
-  y = 2,
-  alpha = 3,
-  // 4, 5, 6: set to 0 by OBJ_SET; 7: a further value of the scripts
-  count = 8,
-};
-}
-
 namespace ShakeKind {
 enum : int32_t {
   None = 0,
@@ -80,14 +48,8 @@ enum : int32_t {
 };
 }
 
-inline constexpr int kObjectSlotCount = 32;
 inline constexpr int kBgPartMax = 9;
 inline constexpr int kBaseCopyCount = 4;
-
-// The SystemFlags index of an object field; slot 0..31, field 0..7.
-constexpr int ObjectFlag(int slot, int field) {
-  return LayerFlag::objectBase + ObjectField::count * slot + field;
-}
 
 struct BaseCopy {
   std::string name;
@@ -163,26 +125,6 @@ extern ShakeStateRecord ShakeState;
 extern SceneOffsetsRecord SceneOffsets;
 extern LayerDebugRecord LayerDebug;
 
-// Services of other subsystems. A null entry is not there yet and does
-// nothing (or answers "no").
-struct LayerHooks {
-  // One inline frame (compose, present); returns framesToSkip. Object motion.
-  int32_t (*stepFrameInline)() = nullptr;
-  // Presents the frame as drawn, returns framesToSkip. The scroll.
-  int32_t (*presentInline)() = nullptr;
-  void (*pollInput)() = nullptr;  // lets the scroll see the mouse buttons
-  bool (*skipping)() = nullptr;   // the message window's skip mode
-  void (*reportSeenImage)(std::string_view name) = nullptr;
-  void (*stopBackgroundAnimation)() = nullptr;
-  void (*drawBackgroundAnimation)() = nullptr;  // background mode 5
-  void (*removeSpeakerName)() = nullptr;
-  void (*staffRollImage)(std::string_view name) = nullptr;  // BG in staff-roll mode
-  void (*setWindowMenuEnabled)(bool on) = nullptr;
-  int32_t (*messageWindowHeight)() = nullptr;  // null: the configured height
-  void (*setMessageLineLength)(int32_t chars) = nullptr;
-};
-extern LayerHooks LayerServices;
-
 // Operations (operands already decoded). A transition t: -1 none, 0 the next
 // instruction runs at once, 4 the change shows at the next frame, others
 // start that transition.
@@ -210,13 +152,20 @@ void StartShake(int kind, int32_t amplitude, int32_t duration);
 void StepShake();
 void DrawBackgroundLayer();
 void DrawObjects(int layer);
-void DrawOverlay(int depth);  // only when SystemFlags 18 equals depth
+void DrawOverlay(int depth);  // only when S overlayDepth equals depth
 void DrawFace(int blend);     // the face and its part, not shaken
 
-// The rebuild after images were lost: object images made again from their
-// names; the background, overlay and face shown again without transition.
+// The layers' part of the image rebuild (the engine runs the whole): object
+// images made again from their names; the background (its picture forgotten
+// first, so that it is made again with its set parts), the overlay and the
+// face shown again from their names without a transition.
 void RebuildObjectImages();
-void RestoreSceneLayers();
+void RestoreBackground();
+void RestoreOverlay();
+void RestoreFace();
+// The background's pictures released and its record emptied (the common
+// reset); its mode and zoom values stay.
+void ClearBackground();
 // Releases every image of the layers and zeroes their records and flags
 // (start-up and tests).
 void ResetLayers();

@@ -10,6 +10,7 @@
 #include "graphics/layers.h"
 #include "graphics/layers_internal.h"
 #include "graphics/sets.h"
+#include "graphics/upcalls.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "platform/render/soft_ops.h"
@@ -35,9 +36,7 @@ int32_t Clamp32(int64_t v) {
 // Screen coordinates kept far from overflow in the compositor's sums.
 int ClampCoord(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(1 << 28), 1 << 28)); }
 
-bool FilterInForce() {
-  return Flag(PictureFlag::colourFilter) != 0 || (Flag(PictureFlag::negative) & 1) != 0;
-}
+bool FilterInForce() { return Flag(S::colourFilter) != 0 || (Flag(S::colourNegative) & 1) != 0; }
 
 bool SizeOf(int softImage, int* width, int* height) {
   const platform::SoftImage* s = platform::GetSoftImage(softImage);
@@ -72,17 +71,16 @@ void EndZoom() {
   ReleaseSoftImage(&BgLayer.zoomSource);
   ReleaseImage(&BgLayer.zoomImage);
   ReleaseBaseCopies();
-  for (int i : {LayerFlag::bgMode, LayerFlag::bgZoom, LayerFlag::bgZoomSteps, LayerFlag::bgCentreX,
-                LayerFlag::bgCentreY, LayerFlag::bgTargetX, LayerFlag::bgTargetY,
-                LayerFlag::bgStepX, LayerFlag::bgStepY, LayerFlag::bgStepZoom})
+  for (int i : {S::bgMode, S::bgZoom, S::bgZoomSteps, S::bgCentreX, S::bgCentreY, S::bgTargetX,
+                S::bgTargetY, S::bgStepX, S::bgStepY, S::bgStepZoom})
     Flag(i) = 0;
 }
 
 void SetSourceSize(int softImage) {
   int w = 0, h = 0;
   SizeOf(softImage, &w, &h);
-  Flag(LayerFlag::bgSourceWidth) = w;
-  Flag(LayerFlag::bgSourceHeight) = h;
+  Flag(S::bgSourceWidth) = w;
+  Flag(S::bgSourceHeight) = h;
 }
 
 void RemakeZoomImage() {
@@ -196,16 +194,16 @@ void ReplaceZoomSource(const std::string& name, int t) {
 // The shown picture becomes the zoom source (mode 1 or 2 after a new
 // background).
 void StartZoomFromShown(const std::string& baseName) {
-  Flag(LayerFlag::bgMode) = BgMode::Zoomed;
+  Flag(S::bgMode) = BgMode::Zoomed;
   int w = 0, h = 0;
   SizeOf(BgLayer.softImage, &w, &h);
-  if (Flag(LayerFlag::bgCentreX) == 0 && Flag(LayerFlag::bgCentreY) == 0) {
-    Flag(LayerFlag::bgCentreX) = w / 2 * 256;
-    Flag(LayerFlag::bgCentreY) = h / 2 * 256;
+  if (Flag(S::bgCentreX) == 0 && Flag(S::bgCentreY) == 0) {
+    Flag(S::bgCentreX) = w / 2 * 256;
+    Flag(S::bgCentreY) = h / 2 * 256;
   }
-  Flag(LayerFlag::bgSourceWidth) = w;
-  Flag(LayerFlag::bgSourceHeight) = h;
-  Flag(LayerFlag::bgZoomSteps) = 0;
+  Flag(S::bgSourceWidth) = w;
+  Flag(S::bgSourceHeight) = h;
+  Flag(S::bgZoomSteps) = 0;
   ReleaseSoftImage(&BgLayer.zoomSource);
   BgLayer.zoomSource = CopyOf(BgLayer.softImage, false);
   BaseCopy& first = BgLayer.baseCopies[0];
@@ -257,16 +255,14 @@ void ShowColour(const std::string& name) {
 }
 
 void AdvanceZoomSteps() {
-  int32_t& steps = Flag(LayerFlag::bgZoomSteps);
+  int32_t& steps = Flag(S::bgZoomSteps);
   if (steps <= 0) return;
-  Flag(LayerFlag::bgCentreX) =
-      Clamp32(int64_t{Flag(LayerFlag::bgCentreX)} + Flag(LayerFlag::bgStepX));
-  Flag(LayerFlag::bgCentreY) =
-      Clamp32(int64_t{Flag(LayerFlag::bgCentreY)} + Flag(LayerFlag::bgStepY));
-  Flag(LayerFlag::bgZoom) = Clamp32(int64_t{Flag(LayerFlag::bgZoom)} + Flag(LayerFlag::bgStepZoom));
+  Flag(S::bgCentreX) = Clamp32(int64_t{Flag(S::bgCentreX)} + Flag(S::bgStepX));
+  Flag(S::bgCentreY) = Clamp32(int64_t{Flag(S::bgCentreY)} + Flag(S::bgStepY));
+  Flag(S::bgZoom) = Clamp32(int64_t{Flag(S::bgZoom)} + Flag(S::bgStepZoom));
   if (--steps == 0) {
-    Flag(LayerFlag::bgCentreX) = Flag(LayerFlag::bgTargetX);
-    Flag(LayerFlag::bgCentreY) = Flag(LayerFlag::bgTargetY);
+    Flag(S::bgCentreX) = Flag(S::bgTargetX);
+    Flag(S::bgCentreY) = Flag(S::bgTargetY);
   }
 }
 
@@ -281,9 +277,9 @@ void DrawZoomed(int ox, int oy) {
     DrawPlain(ox, oy);
     return;
   }
-  const int64_t z = Flag(LayerFlag::bgZoom) / 256;
-  const int64_t cx = Flag(LayerFlag::bgCentreX) / 256, cy = Flag(LayerFlag::bgCentreY) / 256;
-  const int64_t sw = Flag(LayerFlag::bgSourceWidth), sh = Flag(LayerFlag::bgSourceHeight);
+  const int64_t z = Flag(S::bgZoom) / 256;
+  const int64_t cx = Flag(S::bgCentreX) / 256, cy = Flag(S::bgCentreY) / 256;
+  const int64_t sw = Flag(S::bgSourceWidth), sh = Flag(S::bgSourceHeight);
   const int64_t halfW = ScreenWidth() / 2, halfH = ScreenHeight() / 2;
   platform::DrawImageStretched(
       ClampCoord(ox + -cx * z / 1000 + halfW), ClampCoord(oy + -cy * z / 1000 + halfH),
@@ -292,7 +288,10 @@ void DrawZoomed(int ox, int oy) {
 }
 
 void DrawPlain(int ox, int oy) {
-  if (BgLayer.image >= 0 && !platform::DrawImage(ox, oy, BgLayer.image, false)) {
+  // A named background whose picture did not load fails to draw each frame
+  // like one whose image was lost; before any background nothing is drawn.
+  const bool shown = BgLayer.image >= 0 || !BgLayer.name.empty();
+  if (shown && !platform::DrawImage(ox, oy, BgLayer.image, false)) {
     ReportScriptError(std::string(PictureMessage::kDrawError) + BgLayer.name);
   }
   for (int k = 0; k < BgLayer.partCount && k < kBgPartMax; ++k) {
@@ -310,10 +309,10 @@ void ShowBackground(std::string_view name, int t) {
   BgLayer.name = std::string(name);
   if (name.empty()) return;
   ReleaseSoftImage(&BgLayer.colourImage);
-  if (LayerServices.reportSeenImage) LayerServices.reportSeenImage(name);
-  int32_t& mode = Flag(LayerFlag::bgMode);
+  CallUp(GraphicsUpcalls.reportSeenImage, name);
+  int32_t& mode = Flag(S::bgMode);
   if (mode == BgMode::Animation) {
-    if (LayerServices.stopBackgroundAnimation) LayerServices.stopBackgroundAnimation();
+    CallUp(GraphicsUpcalls.stopBackgroundAnimation);
     if (mode == BgMode::Animation) mode = BgMode::Plain;
   }
   const std::string picture = SubstituteName(name);
@@ -351,47 +350,49 @@ void ShowBackground(std::string_view name, int t) {
 }
 
 void ZoomBackground(int32_t zoom, int32_t duration, int32_t cx, int32_t cy) {
-  int32_t& mode = Flag(LayerFlag::bgMode);
+  int32_t& mode = Flag(S::bgMode);
   if (zoom == 0) {
-    // Ends here: going on would set the zoom up again with factor 0.
     if (mode != BgMode::Plain) mode = BgMode::ZoomEnding;
     ReleaseBaseCopies();
-    return;
+    // Without a duration it ends here: going on would set the zoom up again
+    // with factor 0. With one, the picture shrinks away over the steps and
+    // stays ended until the next background.
+    if (duration == 0) return;
   }
   const bool active = mode == BgMode::Zoomed;
   const int32_t zoom88 = zoom * 256;
   if (duration == 0 && !active) {
-    Flag(LayerFlag::bgCentreX) = Flag(LayerFlag::bgTargetX) = cx * 256;
-    Flag(LayerFlag::bgCentreY) = Flag(LayerFlag::bgTargetY) = cy * 256;
-    Flag(LayerFlag::bgZoom) = zoom88;
+    Flag(S::bgCentreX) = Flag(S::bgTargetX) = cx * 256;
+    Flag(S::bgCentreY) = Flag(S::bgTargetY) = cy * 256;
+    Flag(S::bgZoom) = zoom88;
     mode = BgMode::ZoomSetUp;
     return;
   }
-  if (Flag(LayerFlag::bgZoomSteps) > 0) {
-    Flag(LayerFlag::bgCentreX) = Flag(LayerFlag::bgTargetX);
-    Flag(LayerFlag::bgCentreY) = Flag(LayerFlag::bgTargetY);
+  if (Flag(S::bgZoomSteps) > 0) {
+    Flag(S::bgCentreX) = Flag(S::bgTargetX);
+    Flag(S::bgCentreY) = Flag(S::bgTargetY);
   }
   int32_t tx = cx * 256, ty = cy * 256;
   if (cx == 0 && cy == 0 && active) {
-    tx = Flag(LayerFlag::bgCentreX);
-    ty = Flag(LayerFlag::bgCentreY);
+    tx = Flag(S::bgCentreX);
+    ty = Flag(S::bgCentreY);
   }
   const int32_t steps = duration / 16;
-  Flag(LayerFlag::bgTargetX) = tx;
-  Flag(LayerFlag::bgTargetY) = ty;
+  Flag(S::bgTargetX) = tx;
+  Flag(S::bgTargetY) = ty;
   if (!Skipping() && steps > 1) {
-    Flag(LayerFlag::bgStepX) = Clamp32((int64_t{tx} - Flag(LayerFlag::bgCentreX)) / steps);
-    Flag(LayerFlag::bgStepY) = Clamp32((int64_t{ty} - Flag(LayerFlag::bgCentreY)) / steps);
-    Flag(LayerFlag::bgStepZoom) = Clamp32((int64_t{zoom88} - Flag(LayerFlag::bgZoom)) / steps);
+    Flag(S::bgStepX) = Clamp32((int64_t{tx} - Flag(S::bgCentreX)) / steps);
+    Flag(S::bgStepY) = Clamp32((int64_t{ty} - Flag(S::bgCentreY)) / steps);
+    Flag(S::bgStepZoom) = Clamp32((int64_t{zoom88} - Flag(S::bgZoom)) / steps);
     // Only a zoom that is drawn advances its steps; counting them otherwise
     // would hold a script waiting for them for ever.
     const bool drawn = mode == BgMode::Zoomed || mode == BgMode::ZoomEnding;
-    Flag(LayerFlag::bgZoomSteps) = drawn ? steps : 0;
+    Flag(S::bgZoomSteps) = drawn ? steps : 0;
   } else {
-    Flag(LayerFlag::bgCentreX) = tx;
-    Flag(LayerFlag::bgCentreY) = ty;
-    Flag(LayerFlag::bgZoom) = zoom88;
-    Flag(LayerFlag::bgZoomSteps) = 0;
+    Flag(S::bgCentreX) = tx;
+    Flag(S::bgCentreY) = ty;
+    Flag(S::bgZoom) = zoom88;
+    Flag(S::bgZoomSteps) = 0;
   }
 }
 
@@ -399,13 +400,13 @@ void DrawBackgroundLayer() {
   const int ox = ScreenInfo.originX + SceneOffsets.shakeX + SceneOffsets.jitterX;
   const int oy = ScreenInfo.originY + SceneOffsets.shakeY + SceneOffsets.jitterY;
   platform::SetDrawBlend(platform::BlendMode::Alpha, 255);
-  switch (Flag(LayerFlag::bgMode)) {
+  switch (Flag(S::bgMode)) {
     case BgMode::Zoomed:
     case BgMode::ZoomEnding:
       DrawZoomed(ox, oy);
       break;
     case BgMode::Animation:
-      if (LayerServices.drawBackgroundAnimation) LayerServices.drawBackgroundAnimation();
+      CallUp(GraphicsUpcalls.drawBackgroundAnimation);
       break;
     default:
       DrawPlain(ox, oy);

@@ -8,6 +8,7 @@
 #include "graphics/layers_internal.h"
 #include "graphics/sets.h"
 #include "platform/render/draw.h"
+#include "text/state/text_state.h"
 
 namespace orvo {
 
@@ -19,19 +20,16 @@ namespace Align {
 enum : int32_t { Start = 0, Centre = 1, End = 2 };
 }
 
-int32_t WindowY() { return SystemFlags[LayerFlag::windowY]; }
+int32_t WindowY() { return SystemFlags[S::windowY]; }
 int32_t WindowHeight() {
-  return LayerServices.messageWindowHeight ? LayerServices.messageWindowHeight()
-                                           : Config.textWindow[0].height;
+  return MessageWindow.height != 0 ? MessageWindow.height : Config.textWindow[0].height;
 }
 
 // Characters a message line holds beside a face `width` pixels wide. A pitch
 // below 1 reads as 1 rather than dividing by it.
 void SetLineLength(int32_t width) {
-  const int32_t pitch = std::max<int32_t>(1, SystemFlags[LayerFlag::charPitch]);
-  FaceLayer.messageLineLength = (SystemFlags[LayerFlag::textAreaWidth] - width) / pitch - 1;
-  if (LayerServices.setMessageLineLength)
-    LayerServices.setMessageLineLength(FaceLayer.messageLineLength);
+  const int32_t pitch = std::max<int32_t>(1, SystemFlags[S::charPitch]);
+  FaceLayer.messageLineLength = (SystemFlags[S::textAreaWidth] - width) / pitch - 1;
 }
 
 void Narrow(int32_t width) {

@@ -22,7 +22,7 @@ void ClearSprites(int t);
 // A picture through the image store. An empty name (an object or a set line
 // without a file) is reported as missing and loads nothing: the store takes
 // an empty name as the request to empty itself.
-StoreImage LoadFromStore(std::string_view name);
+[[nodiscard]] StoreImage LoadFromStore(std::string_view name);
 void ApplyTransition(int t);  // t >= 0 starts it
 bool Skipping();
 bool FastEffects();

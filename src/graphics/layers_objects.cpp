@@ -4,6 +4,7 @@
 #include "engine/state/global.h"
 #include "graphics/layers.h"
 #include "graphics/layers_internal.h"
+#include "graphics/upcalls.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "platform/render/soft_ops.h"
@@ -23,7 +24,7 @@ namespace MoveKind {
 enum : int { In = 0, Out = 1, Move = 2 };
 }
 
-int32_t& Field(int slot, int field) { return SystemFlags[ObjectFlag(slot, field)]; }
+int32_t& Field(int slot, int field) { return SystemFlags[S::Object(slot, field)]; }
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < kObjectSlotCount; }
 
@@ -35,7 +36,7 @@ void ClearObject(int slot) {
   Field(slot, ObjectField::layer) = 0;
 }
 
-int32_t StepFrame() { return LayerServices.stepFrameInline ? LayerServices.stepFrameInline() : 0; }
+int32_t StepFrame() { return CallUp(GraphicsUpcalls.stepFrameInline); }
 
 }  // namespace
 
@@ -141,7 +142,7 @@ void ShowOverlay(std::string_view name, int t) {
 }
 
 void DrawOverlay(int depth) {
-  if (OverlayLayer.image < 0 || SystemFlags[LayerFlag::overlayDepth] != depth) return;
+  if (OverlayLayer.image < 0 || SystemFlags[S::overlayDepth] != depth) return;
   platform::SetDrawBlend(platform::BlendMode::Alpha, 255);
   platform::DrawImage(ScreenInfo.originX + SceneOffsets.shakeX,
                       ScreenInfo.originY + SceneOffsets.shakeY, OverlayLayer.image, true);

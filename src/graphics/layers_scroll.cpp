@@ -5,6 +5,7 @@
 #include "engine/state/global.h"
 #include "graphics/layers.h"
 #include "graphics/layers_internal.h"
+#include "graphics/upcalls.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "platform/render/soft_ops.h"
@@ -24,12 +25,12 @@ constexpr int kPixelsPerFrame[] = {1, 2, 4, 8, 16, 32};
 }  // namespace
 
 void ScrollPicture(std::string_view name, int direction, int speed) {
-  if (LayerServices.reportSeenImage) LayerServices.reportSeenImage(name);
+  CallUp(GraphicsUpcalls.reportSeenImage, name);
   const StoreImage loaded = LoadFromStore(name);
   const int soft = loaded.softImage, pw = loaded.width, ph = loaded.height;
   if (soft < 0) return;
   const int picture = platform::MakeImageHandle(soft);
-  if (LayerServices.setWindowMenuEnabled) LayerServices.setWindowMenuEnabled(false);
+  CallUp(GraphicsUpcalls.setWindowMenuEnabled, false);
   const int w = ScreenWidth(), h = ScreenHeight();
   direction = std::clamp(direction, 0, 3);
   const int step =
@@ -70,16 +71,16 @@ void ScrollPicture(std::string_view name, int direction, int speed) {
   }
 
   for (int travelled = 0; travelled < distance; travelled += step) {
-    if (LayerServices.pollInput) LayerServices.pollInput();
+    CallUp(GraphicsUpcalls.pollInput);
     if (InputState.mouseButtons != 0) break;
     platform::ClearFrame();
     platform::SetDrawBlend(platform::BlendMode::Alpha, 255);
     platform::DrawImage(ScreenInfo.originX + x + dx * travelled,
                         ScreenInfo.originY + y + dy * travelled, picture, false);
-    if (LayerServices.presentInline) LayerServices.presentInline();
+    CallUp(GraphicsUpcalls.presentInline);
   }
   platform::DeleteImageHandle(picture);
-  if (LayerServices.setWindowMenuEnabled) LayerServices.setWindowMenuEnabled(true);
+  CallUp(GraphicsUpcalls.setWindowMenuEnabled, true);
 }
 
 }  // namespace orvo

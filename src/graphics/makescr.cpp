@@ -3,29 +3,27 @@
 #include <algorithm>
 
 #include "engine/state/global.h"
+#include "engine/state/screens.h"
 #include "graphics/compose_calls.h"
 #include "graphics/transition.h"
+#include "graphics/upcalls.h"
 #include "platform/backends/backend.h"
 #include "platform/render/draw.h"
 #include "script/variables.h"
+#include "text/state/text_state.h"
 
 namespace orvo {
 
 WindowFadeRecord WindowFade;
 ClickWaitIconState ClickWaitIconCounters;
-ComposeHooks CompositionHooks;
+CompositionRecord Composition;
 
 namespace {
 
 constexpr int kFullOpacity = 65535;
-// The message window's opacity setting.
-constexpr int kWindowOpacityVariable = 67;
 // RunFramesUntilEffectEnds gives up after this many frames (ten minutes at
 // 60 Hz), so an effect whose owner never ends it cannot hang a screen.
 constexpr int kMaxEffectWaitFrames = 36000;
-
-int screenCapture = -1;
-int probeImage = -1;
 
 struct Origin {
   int x = 0, y = 0;
@@ -33,11 +31,6 @@ struct Origin {
 Origin ScreenOrigin() { return {ScreenInfo.originX, ScreenInfo.originY}; }
 
 void Blend(int parameter) { platform::SetDrawBlend(platform::BlendMode::Alpha, parameter); }
-
-template <typename... Args>
-void Call(void (*hook)(Args...), Args... args) {
-  if (hook) hook(args...);
-}
 
 int MakeProbe() {
   platform::SoftImage image;
@@ -49,130 +42,110 @@ int MakeProbe() {
 // A draw of the 1 x 1 probe fails only when the platform lost its images.
 void ProbeDevice() {
   Blend(0);
-  if (platform::DrawImage(0, 0, probeImage, true)) return;
-  const bool hadProbe = probeImage >= 0;
-  probeImage = MakeProbe();
-  if (hadProbe && CompositionHooks.resetScreenMode) CompositionHooks.resetScreenMode();
+  if (platform::DrawImage(0, 0, Composition.probeImage, true)) return;
+  const bool hadProbe = Composition.probeImage >= 0;
+  Composition.probeImage = MakeProbe();
+  if (hadProbe) CallUp(GraphicsUpcalls.resetScreenMode);
 }
 
 enum class Continue { Scene, OverlayScreens, Bars };
 
 // Steps 3 to 5: what stands in place of the scene.
 Continue DrawInPlaceOfScene() {
-  const ComposeHooks& h = CompositionHooks;
-  if (h.drawFullScreenAnimation && h.drawFullScreenAnimation()) return Continue::Bars;
+  if (CallUp(GraphicsUpcalls.drawFullScreenAnimation)) return Continue::Bars;
   if (GameState.overlayScreen == OverlayScreen::Panic) {
-    Call(h.drawPanicPicture);
+    CallUp(OverlayScreenDriver(OverlayScreen::Panic).draw);
     return Continue::Bars;
   }
-  void (*screen)() = nullptr;
-  switch (GameState.gameMode) {
-    case GameMode::ClickMap:
-      if (h.clickMapShowsScene && h.clickMapShowsScene()) return Continue::Scene;
-      screen = h.drawClickMap;
-      break;
-    case GameMode::Battle:
-      screen = h.drawBattle;
-      break;
-    case GameMode::Gallery:
-      screen = h.drawGallery;
-      break;
-    case GameMode::StaffRoll:
-      screen = h.drawStaffRoll;
-      break;
-    case GameMode::SelectionTree:
-      screen = h.drawSelectionTree;
-      break;
-    case ComposeMode::TitleScreen:
-      screen = h.drawTitleScreen;
-      break;
-    case ComposeMode::Blank:
+  const ScreenDriver& mode = GameModeScreen(GameState.gameMode);
+  switch (mode.frame) {
+    case ScreenFrame::Blank:
       return Continue::Bars;
+    case ScreenFrame::OwnScreen:
+      if (CallUp(mode.showsScene)) return Continue::Scene;
+      CallUp(mode.draw);
+      return Continue::OverlayScreens;
     default:
       return Continue::Scene;
   }
-  Call(screen);
-  return Continue::OverlayScreens;
 }
 
 void DrawScene() {
   compose::StepSceneOffsets();
   compose::DrawBackground();
   compose::DrawObjectLayer(1);
-  Call(CompositionHooks.drawManpuBack);
+  CallUp(GraphicsUpcalls.drawManpuBack);
   compose::DrawSpriteSlots();
-  Call(CompositionHooks.drawManpuFront);
+  CallUp(GraphicsUpcalls.drawManpuFront);
   Blend(255);
   compose::DrawOverlayAt(0);
   compose::DrawObjectLayer(2);
 }
 
-int WindowType() { return CompositionHooks.windowType ? CompositionHooks.windowType() : 0; }
-
-int ConfiguredOpacity() { return std::clamp(Variables.g[kWindowOpacityVariable], 0, 255); }
+int ConfiguredOpacity() { return std::clamp(Variables.g[G::windowOpacity], 0, 255); }
 
 void DrawWindow(const WindowOpacity& o) {
-  const ComposeHooks& h = CompositionHooks;
-  const bool framed = WindowType() != 1;
+  const GraphicsUpcallTable& up = GraphicsUpcalls;
+  const bool framed = MessageWindow.type != 1;
   Blend(o.window);
-  if (framed) Call(h.drawWindowBase);
+  if (framed) CallUp(up.drawWindowBase);
   Blend(o.text);
-  Call(h.drawMessageText, static_cast<int>(o.text));
+  CallUp(up.drawMessageText, static_cast<int>(o.text));
   Blend(o.text);
   compose::DrawFacePicture(o.text);
-  if (framed) Call(h.drawFaceWindowOverlay);
+  if (framed) CallUp(up.drawFaceWindowOverlay);
   if (o.window != 0 && framed) {
     Blend(o.window);
-    Call(h.drawSecondWindowOverlay);
+    CallUp(up.drawSecondWindowOverlay);
   }
   Blend(o.text);
-  Call(h.drawSpeakerName, ConfiguredOpacity(), static_cast<int>(o.text));
+  CallUp(up.drawSpeakerName, static_cast<int>(ConfiguredOpacity()), static_cast<int>(o.text));
   Blend(255);
-  Call(h.drawWindowButtons);
-  Call(h.drawBattleWindowOverlay);
+  CallUp(up.drawWindowButtons);
+  CallUp(up.drawBattleWindowOverlay);
 }
 
 void DrawClickWaitIcon() {
-  const ComposeHooks& h = CompositionHooks;
   const ClickWaitIcon& icon = Config.clickWait;
   if (icon.frameCount <= 0 || GameState.overlayScreen != OverlayScreen::None ||
       GameState.gameMode != GameMode::Script || GameState.waitState != WaitState::MessageClick ||
-      (h.messageTyping && h.messageTyping()) || SystemFlags[SystemFlag::skipHeld] != 0)
+      MessageState.typing != 0 || SystemFlags[S::skipHeld] != 0)
     return;
   const int frame = AdvanceClickWaitIcon(ClickWaitIconCounters, icon);
   int x = 0, y = 0;
-  switch (WindowType()) {
+  switch (MessageWindow.type) {
     case 0:
       x = icon.x;
       y = icon.y;
       break;
     case 1:
     case 2:
-      x = SystemFlags[ComposeFlag::iconX];
-      y = SystemFlags[ComposeFlag::iconY];
+      x = SystemFlags[S::waitIconX];
+      y = SystemFlags[S::waitIconY];
       break;
     default:
       return;
   }
-  const int image = h.clickWaitIconImage ? h.clickWaitIconImage() : -1;
+  const int image = MessageWindow.clickWaitIcon;
   int width = 0, height = 0;
   if (!platform::ImageHandleSize(image, &width, &height)) return;
   const int frameWidth = width / icon.frameCount;
   const Origin o = ScreenOrigin();
   Blend(255);
-  platform::DrawImageRect(o.x + SystemFlags[ComposeFlag::windowX] + x,
-                          o.y + SystemFlags[ComposeFlag::windowY] + y, frame * frameWidth, 0,
-                          frameWidth, height, image, true);
+  platform::DrawImageRect(o.x + SystemFlags[S::windowX] + x, o.y + SystemFlags[S::windowY] + y,
+                          frame * frameWidth, 0, frameWidth, height, image, true);
 }
 
 // Step 7; Bars when the backlog's opening animation ends the frame there.
 Continue DrawMessageWindowLayer() {
   if (GameState.overlayScreen == OverlayScreen::BacklogScreen) return Continue::OverlayScreens;
-  const ComposeHooks& h = CompositionHooks;
   const WindowOpacity o = StepWindowFade(WindowFade, ConfiguredOpacity());
-  if (SystemFlags[SystemFlag::messageWindowShown] != 0 || o.fading) DrawWindow(o);
-  if (GameState.gameMode == GameMode::ClickMap) {
-    Call(h.drawClickMap);
+  if (SystemFlags[S::messageWindowShown] != 0 || o.fading) DrawWindow(o);
+  const ScreenDriver& mode = GameModeScreen(GameState.gameMode);
+  // A mode with its own screen that shows the scene behind it (a click map)
+  // draws its screen here instead of the icon, objects and overlay.
+  if (mode.frame == ScreenFrame::OwnScreen) {
+    CallUp(mode.draw);
     return Continue::OverlayScreens;
   }
   DrawClickWaitIcon();
@@ -181,34 +154,20 @@ Continue DrawMessageWindowLayer() {
   Blend(255);
   compose::DrawOverlayAt(2);
   if (GameState.overlayScreen == OverlayScreen::BacklogInWindow) return Continue::Bars;
-  if (GameState.gameMode == GameMode::Choice) Call(h.drawChoices);
+  CallUp(mode.drawOverWindow);
   return Continue::OverlayScreens;
 }
 
 void DrawOverlayScreens() {
-  const ComposeHooks& h = CompositionHooks;
   Blend(255);
-  switch (GameState.overlayScreen) {
-    case OverlayScreen::BacklogScreen:
-      Call(h.drawBacklog);
-      break;
-    case OverlayScreen::Config:
-      Call(h.drawConfigScreen);
-      break;
-    case OverlayScreen::SaveLoad:
-      Call(h.drawSaveLoadScreen);
-      break;
-    case 6:
-      Call(h.drawTitleOverlay);
-      break;
-    default:
-      break;
-  }
-  if (GameState.confirmKind != 0) Call(h.drawConfirmPanel);
-  Call(h.drawSideMenu);
+  // The panic picture and the window-hidden overlay draw nothing here.
+  if (GameState.overlayScreen != OverlayScreen::Panic)
+    CallUp(OverlayScreenDriver(GameState.overlayScreen).draw);
+  if (GameState.confirmKind != 0) CallUp(GraphicsUpcalls.drawConfirmPanel);
+  CallUp(GraphicsUpcalls.drawSideMenu);
   if (Transition.kind != TransitionKind::None) StepTransition();
   Blend(255);
-  Call(h.finishEndedMovie);
+  CallUp(GraphicsUpcalls.finishEndedMovie);
 }
 
 void DrawBars() {
@@ -237,7 +196,7 @@ WindowOpacity StepWindowFade(WindowFadeRecord& fade, int32_t configuredOpacity) 
   fade.framesLeft -= 1;
   if (fade.framesLeft == 0) {
     fade.value = fade.target;
-    if (fade.target == kFullOpacity) SystemFlags[SystemFlag::messageWindowShown] = 1;
+    if (fade.target == kFullOpacity) SystemFlags[S::messageWindowShown] = 1;
   }
   const int32_t value = std::clamp(fade.value, 0, kFullOpacity);
   return {static_cast<int32_t>(int64_t{value} * opacity / 65536), value / 256, true};
@@ -278,24 +237,38 @@ void ComposeFrame() {
   FrameTiming.framesToSkip = 0;
 }
 
+void ResetComposition() {
+  ReleaseScreenCapture();
+  platform::DeleteImageHandle(Composition.probeImage);
+  Composition = {};
+  WindowFade = {};
+  ClickWaitIconCounters = {};
+}
+
+void RemakeProbeImage() {
+  platform::DeleteImageHandle(Composition.probeImage);
+  Composition.probeImage = MakeProbe();
+}
+
 void CaptureScreen() {
   ReleaseScreenCapture();
   const platform::SoftImage& frame = platform::Frame();
   const int w = ScreenInfo.gameWidth > 0 ? ScreenInfo.gameWidth : frame.width;
   const int h = ScreenInfo.gameHeight > 0 ? ScreenInfo.gameHeight : frame.height;
-  screenCapture = platform::CaptureFrameSoftImage(ScreenInfo.originX, ScreenInfo.originY, w, h);
+  Composition.screenCapture =
+      platform::CaptureFrameSoftImage(ScreenInfo.originX, ScreenInfo.originY, w, h);
 }
 
-int ScreenCaptureSoftImage() { return screenCapture; }
+int ScreenCaptureSoftImage() { return Composition.screenCapture; }
 
 void ReleaseScreenCapture() {
-  platform::DeleteSoftImage(screenCapture);
-  screenCapture = -1;
+  platform::DeleteSoftImage(Composition.screenCapture);
+  Composition.screenCapture = -1;
 }
 
 void RunFramesUntilEffectEnds() {
   for (int i = 0; GameState.effectBusy != 0 && i < kMaxEffectWaitFrames; ++i) {
-    Call(CompositionHooks.updateSound);
+    CallUp(GraphicsUpcalls.updateSound);
     ComposeFrame();
     platform::ActiveBackend().present(platform::Frame());
     FrameTiming.frameCounter += 1;

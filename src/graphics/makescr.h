@@ -12,35 +12,19 @@
 // screen; the confirmation panel and the side menu; the transition step;
 // the letterbox bars.
 //
-// The screens and window parts of other subsystems are reached through
-// CompositionHooks; an entry left null draws nothing (or answers "no").
+// The screens of the game modes and the overlay screens are drawn through
+// the screen-driver table (engine/state/screens.h); the message window's
+// parts, the menus and the animations of higher layers through
+// GraphicsUpcalls (graphics/upcalls.h).
 #include <cstdint>
 
 #include "engine/state/settings.h"
 
 namespace orvo {
 
-// Game modes that only the composition tells apart.
-namespace ComposeMode {
-enum : int32_t {
-  Blank = 8,         // nothing but the bars
-  TitleScreen = 10,  // the title's own screen
-};
-}
-
-// S variables the composition reads.
-namespace ComposeFlag {
-enum : int {
-  iconX = 182,  // click-wait icon of window types 1 and 2
-  iconY = 183,
-  windowX = 184,
-  windowY = 185,
-};
-}
-
 // The message window's fade. The window owns and starts it; the composition
 // steps it once a frame. Values 0..65535; the visible flag is
-// SystemFlags 14.
+// S messageWindowShown.
 struct WindowFadeRecord {
   int32_t value = 0;
   int32_t step = 0;
@@ -73,57 +57,17 @@ extern ClickWaitIconState ClickWaitIconCounters;
 // below 1 changes the frame every frame.
 int32_t AdvanceClickWaitIcon(ClickWaitIconState& state, const ClickWaitIcon& icon);
 
-struct ComposeHooks {
-  // Lost device: set the screen mode again, which rebuilds every image.
-  void (*resetScreenMode)() = nullptr;
-  // Full-screen animation or movie: true when it drew the frame (the scene
-  // is then not composed). finishEndedMovie runs late in every frame and
-  // closes a movie that ended.
-  bool (*drawFullScreenAnimation)() = nullptr;
-  void (*finishEndedMovie)() = nullptr;
-  void (*drawPanicPicture)() = nullptr;
-
-  // Screens of the game modes.
-  void (*drawClickMap)() = nullptr;
-  bool (*clickMapShowsScene)() = nullptr;
-  void (*drawBattle)() = nullptr;
-  void (*drawGallery)() = nullptr;
-  void (*drawStaffRoll)() = nullptr;
-  void (*drawSelectionTree)() = nullptr;
-  void (*drawTitleScreen)() = nullptr;
-
-  void (*drawManpuBack)() = nullptr;
-  void (*drawManpuFront)() = nullptr;
-
-  // The message window. windowType null reads as type 0. The blend
-  // parameter is set before each call: the base with the window opacity
-  // (not called for type 1); the text and the face window overlay with the
-  // text opacity (the overlay's hook checks that a face is shown); the second
-  // window overlay with the window opacity, only when it is not 0 and the
-  // type is not 1. drawSpeakerName gets both: the plate with the configured
-  // opacity, the name text with the text opacity.
-  int (*windowType)() = nullptr;
-  void (*drawWindowBase)() = nullptr;
-  void (*drawMessageText)(int textOpacity) = nullptr;
-  void (*drawFaceWindowOverlay)() = nullptr;
-  void (*drawSecondWindowOverlay)() = nullptr;
-  void (*drawSpeakerName)(int plateOpacity, int textOpacity) = nullptr;
-  void (*drawWindowButtons)() = nullptr;
-  void (*drawBattleWindowOverlay)() = nullptr;
-  bool (*messageTyping)() = nullptr;      // the message is still appearing
-  int (*clickWaitIconImage)() = nullptr;  // image handle of the icon strip, -1 none
-
-  void (*drawChoices)() = nullptr;
-  void (*drawBacklog)() = nullptr;
-  void (*drawConfigScreen)() = nullptr;
-  void (*drawSaveLoadScreen)() = nullptr;
-  void (*drawTitleOverlay)() = nullptr;  // overlay screen 6
-  void (*drawConfirmPanel)() = nullptr;
-  void (*drawSideMenu)() = nullptr;
-
-  void (*updateSound)() = nullptr;  // for RunFramesUntilEffectEnds
+// What the composition keeps between frames besides the fade and the icon.
+struct CompositionRecord {
+  int screenCapture = -1;  // soft image of the last composed screen (save thumbnails), owned
+  int probeImage = -1;     // the 1 x 1 image whose failed draw shows a lost device, owned
 };
-extern ComposeHooks CompositionHooks;
+extern CompositionRecord Composition;
+
+// Releases the capture and the probe and zeroes the fade and icon counters.
+void ResetComposition();
+// The probe image made again (the image rebuild).
+void RemakeProbeImage();
 
 // Draws one complete frame into platform::Frame() and resets
 // FrameTiming.framesToSkip to 0.
@@ -132,7 +76,7 @@ void ComposeFrame();
 // Replaces the screen capture kept for save thumbnails with a soft image of
 // the last composed screen.
 void CaptureScreen();
-int ScreenCaptureSoftImage();  // -1 when there is none
+[[nodiscard]] int ScreenCaptureSoftImage();  // -1 when there is none
 void ReleaseScreenCapture();
 
 // While GameState.effectBusy is set: sound tick, compose, present, count the

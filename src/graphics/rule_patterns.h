@@ -13,6 +13,6 @@ inline constexpr int kRulePatternCount = 10;
 // engine's random generator (its low byte). False, with the image
 // unchanged, for another k or an image that is not a well-formed paletted
 // one.
-bool FillRulePattern(platform::SoftImage& image, int k);
+[[nodiscard]] bool FillRulePattern(platform::SoftImage& image, int k);
 
 }  // namespace orvo

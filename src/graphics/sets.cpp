@@ -147,7 +147,7 @@ void CollectNames(const SetList& list, std::string_view rule, std::string_view r
 }
 
 bool LoadAndExpand(std::string_view script, int kind) {
-  if (LoadScript(script, 1) != 0) return false;
+  if (!LoadScript(script, 1)) return false;
   ExpandSetDefinitions(ScriptSlots[1].strings, kind);
   return true;
 }

@@ -57,7 +57,7 @@ void ExpandSetDefinitions(const std::vector<std::string>& lines, int kind);
 
 // Index of the line equal to `name` (compared upper-cased) in the list, or
 // -1. The set's member lines follow it.
-int FindSet(const SetList& list, std::string_view name);
+[[nodiscard]] int FindSet(const SetList& list, std::string_view name);
 // The member lines of the set at `index`: up to `maxLines`, ending at the
 // end of the list or at a "#" line.
 std::vector<std::string_view> SetMembers(const SetList& list, int index, int maxLines);

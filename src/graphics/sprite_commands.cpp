@@ -4,17 +4,12 @@
 #include <vector>
 
 #include "graphics/sprites.h"
+#include "graphics/upcalls.h"
 #include "script/commands.h"
 #include "script/interpreter.h"
 
 namespace orvo {
 namespace {
-
-// The `line` field of the instruction being executed.
-int32_t InstructionLine(const OperandReader& r) {
-  if (r.start + 2 > r.Limit()) return 0;
-  return r.slot->code[r.start] | (r.slot->code[r.start + 1] << 8);
-}
 
 int LineUpCommand(OperandReader& r) {  // SPR: f, b n, n x t
   const int fx = r.Fx();
@@ -22,9 +17,9 @@ int LineUpCommand(OperandReader& r) {  // SPR: f, b n, n x t
   std::vector<std::string> names;
   for (int i = 0; i < n && !r.truncated; ++i) names.push_back(r.Str());
   if (r.truncated) return StepEnd::Next;
-  Sprites.lastLine = InstructionLine(r);
+  Sprites.lastLine = r.InstructionLine();
   Sprites.lastTransition = fx;
-  if (SpriteHooks.removeSpeakerName) SpriteHooks.removeSpeakerName();
+  CallUp(GraphicsUpcalls.removeSpeakerName);
   LineUp(names, fx);
   return StepEnd::Next;
 }
@@ -49,7 +44,7 @@ int MoveCommand(OperandReader& r) {  // IN_SPR, OUT_SPR, MOV_SPR: b slot, s dura
   const int duration = r.Short();
   const int x = r.Short();
   const int y = r.Short();
-  if (!r.truncated) MoveSprite(r.opcode - 80, slot, duration, x, y);
+  if (!r.truncated) MoveSprite(r.opcode - Opcode::InSpr, slot, duration, x, y);
   return StepEnd::Stop;
 }
 
@@ -75,11 +70,6 @@ int DeleteCommand(OperandReader& r) {  // DEL_CHAR: b slot, 255 all
   const int slot = r.Byte();
   if (!r.truncated) DeleteCharacter(slot);
   return StepEnd::Extra;
-}
-
-int MemoryClearCommand(OperandReader&) {  // MEMCLR
-  ReleaseSceneImages();
-  return StepEnd::Next;
 }
 
 int AlphaCommand(OperandReader& r) {  // TRANS_SPR: b slot, b alpha
@@ -111,19 +101,18 @@ int TableCommand(OperandReader& r) {  // SET_SPR: b form; forms 0..2: b n, n x s
 }  // namespace
 
 void InstallSpriteCommands() {
-  CommandTable[18] = &LineUpCommand;
-  CommandTable[19] = &ClearCommand;
-  CommandTable[43] = &BringCommand;
-  CommandTable[80] = CommandTable[81] = CommandTable[82] = &MoveCommand;
-  CommandTable[85] = &PositionCommand;
-  CommandTable[87] = &CharacterCommand;
-  CommandTable[88] = &DeleteCommand;
-  CommandTable[89] = &MemoryClearCommand;
-  CommandTable[93] = &AlphaCommand;
-  CommandTable[94] = &ZoomCommand;
-  CommandTable[104] = &TableCommand;
-  ScriptHooks.resetSpritePositions = &ResetSpriteTables;
-  ScriptHooks.releaseSceneForJump = &ReleaseSceneImages;
+  CommandTable[Opcode::Spr] = &LineUpCommand;
+  CommandTable[Opcode::Clrs] = &ClearCommand;
+  CommandTable[Opcode::Bring] = &BringCommand;
+  CommandTable[Opcode::InSpr] = &MoveCommand;
+  CommandTable[Opcode::OutSpr] = &MoveCommand;
+  CommandTable[Opcode::MovSpr] = &MoveCommand;
+  CommandTable[Opcode::PosSpr] = &PositionCommand;
+  CommandTable[Opcode::Char] = &CharacterCommand;
+  CommandTable[Opcode::DelChar] = &DeleteCommand;
+  CommandTable[Opcode::TransSpr] = &AlphaCommand;
+  CommandTable[Opcode::ZoomSpr] = &ZoomCommand;
+  CommandTable[Opcode::SetSpr] = &TableCommand;
 }
 
 }  // namespace orvo

@@ -4,13 +4,14 @@
 #include "engine/state/global.h"
 #include "graphics/image_store.h"
 #include "graphics/sprites.h"
+#include "graphics/upcalls.h"
 #include "platform/render/draw.h"
 
 namespace orvo {
 namespace {
 
 // Which slot is drawn at line-up position i (later positions lie in front),
-// by draw pattern (SystemFlags 50) and count, for three to five sprites.
+// by draw pattern (S lineUpPattern) and count, for three to five sprites.
 constexpr int kOrder3[5][3] = {{0, 2, 1}, {2, 1, 0}, {0, 1, 2}, {2, 1, 0}, {0, 1, 2}};
 constexpr int kOrder4[5][4] = {
     {0, 3, 1, 2}, {0, 3, 2, 1}, {0, 3, 1, 2}, {3, 2, 1, 0}, {0, 1, 2, 3}};
@@ -63,10 +64,10 @@ int LayerEntry(SpriteSlot& s, int layer) {
 void DrawLineUpSlot(int i, int ox, int oy) {
   SpriteSlot& s = Sprites.slots[static_cast<size_t>(i)];
   if (s.layerCount == 0) return;
-  const int x = ox + s.x + SystemFlags[static_cast<size_t>(PictureFlag::motionX + i)] / 256;
-  const int y = oy + s.y + SystemFlags[static_cast<size_t>(PictureFlag::motionY + i)] / 256;
+  const int x = ox + s.x + SystemFlags[static_cast<size_t>(S::MotionX(i))] / 256;
+  const int y = oy + s.y + SystemFlags[static_cast<size_t>(S::MotionY(i))] / 256;
   platform::SetDrawBlend(platform::BlendMode::Alpha,
-                         SystemFlags[static_cast<size_t>(PictureFlag::motionAlpha + i)] / 256);
+                         SystemFlags[static_cast<size_t>(S::MotionAlpha(i))] / 256);
   if (s.composite >= 0) {
     platform::DrawImage(x, y, s.composite, true);
     return;
@@ -112,10 +113,10 @@ void DrawSprites(int shakeX, int shakeY) {
   const int oy = ScreenInfo.originY + shakeY;
   const int count = Sprites.count;
   if (count >= 1 && count <= kLineUpMax) {
-    const int pattern = SystemFlags[PictureFlag::drawPattern];
+    const int pattern = SystemFlags[S::lineUpPattern];
     for (int i = 0; i < count; ++i) {
       const int slot = SlotAt(pattern, count, i);
-      if (SpriteHooks.blinkHidesSlot && SpriteHooks.blinkHidesSlot(slot)) continue;
+      if (CallUp(GraphicsUpcalls.blinkHidesSlot, slot)) continue;
       DrawLineUpSlot(slot, ox, oy);
     }
   } else if (count == kCharacterMode) {

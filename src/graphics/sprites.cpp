@@ -11,17 +11,18 @@
 #include "graphics/image_store.h"
 #include "graphics/sets.h"
 #include "graphics/transition.h"
+#include "graphics/upcalls.h"
+#include "platform/files/cp932.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "platform/render/soft_ops.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "text/state/text_state.h"
 
 namespace orvo {
 
 SpriteLayerRecord Sprites;
-SpriteServices SpriteHooks;
-RebuildServices RebuildHooks;
 
 namespace {
 
@@ -59,13 +60,11 @@ int DecimalField(std::string_view line, int n) {
   return static_cast<int>(negative ? -v : v);
 }
 
-bool FastEffects() {
-  return (SpriteHooks.skipping && SpriteHooks.skipping()) || Variables.g[62] != 0;
-}
+bool FastEffects() { return MessageState.skip != 0 || Variables.g[G::fastEffects] != 0; }
 
 void AttachManpu(int slot, std::string_view name) {
   Sprites.slots[static_cast<size_t>(slot)].manpu = std::string(name);
-  if (SpriteHooks.attachManpu) SpriteHooks.attachManpu(slot, name);
+  CallUp(GraphicsUpcalls.attachManpu, slot, name);
 }
 
 // The manpu effect named after an "@" past the first character (not the
@@ -74,7 +73,7 @@ void AttachManpu(int slot, std::string_view name) {
 std::string SplitManpu(std::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     const auto c = static_cast<uint8_t>(name[i]);
-    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+    if (IsCp932LeadByte(c)) {
       ++i;
       continue;
     }
@@ -98,15 +97,17 @@ void SetLayer(SpriteSlot& s, int layer, int index, std::string_view file, int px
                                      : PartCache[static_cast<size_t>(index)].generation;
 }
 
-// What a freshly shown line-up sprite starts with.
+// What a freshly shown line-up sprite starts with. A set sprite takes it
+// before its set is looked up, so a missing set keeps its old layers at the
+// new place.
 void StartLineUpSlot(SpriteSlot& s, int i, int x, int y) {
   s.x = x;
   s.y = y;
   s.alpha = 255;
   s.zoom = 0;
   s.drawOffsetX = s.drawOffsetY = 0;
-  Flag(PictureFlag::motionAlpha + i) = Flag(PictureFlag::lineUpAlpha + i) * 256;
-  Flag(PictureFlag::motionX + i) = Flag(PictureFlag::motionY + i) = 0;
+  Flag(S::MotionAlpha(i)) = Flag(S::LineUpAlpha(i)) * 256;
+  Flag(S::MotionX(i)) = Flag(S::MotionY(i)) = 0;
 }
 
 // Lines 1..7 of a sprite set: the body, then parts.
@@ -163,19 +164,19 @@ void FillLineUpSlot(int i, int n) {
   }
   const std::string manpu = SplitManpu(name);
   const int entry = LineUpStart(n) + i;
-  const int x = Flag(PictureFlag::xTable + entry);
-  const int y = Flag(PictureFlag::yTable + entry);
+  const int x = Flag(S::SpriteX(entry));
+  const int y = Flag(S::SpriteY(entry));
   if (name[0] == '#') {
+    StartLineUpSlot(s, i, x, y);
     const int set = FindSet(SpriteSetList, name);
-    if (set < 0) {  // the slot keeps what it showed
+    if (set < 0) {  // the slot keeps the layers it showed
       ReportScriptError(MissingPictureMessage(name));
       return;
     }
-    StartLineUpSlot(s, i, x, y);
     ShowSetLines(s, SetMembers(SpriteSetList, set, kMaxSpriteLayers));
   } else {
     const int body = BodyLookup(name);
-    if (body < 0) return;  // the slot keeps what it showed
+    if (body < 0) return;  // the slot keeps what it showed, where it was
     const CacheEntry& e = BodyCache[static_cast<size_t>(body)];
     StartLineUpSlot(s, i, x, y);
     s.halfWidth = e.width / 2;
@@ -231,18 +232,15 @@ int MakeComposite(const SpriteSlot& s) {
   return handle;
 }
 
+}  // namespace
+
 void RestoreSprites() {
-  // Character-mode slots keep their state; their pictures come back through
-  // the caches when they are next drawn.
   if (Sprites.count != kCharacterMode) RunLineUp(-1);
 }
 
-template <typename Fn, typename... Args>
-void Call(Fn fn, Args... args) {
-  if (fn) fn(args...);
+void DropSpriteComposites() {
+  for (SpriteSlot& s : Sprites.slots) DeleteComposite(s);
 }
-
-}  // namespace
 
 int LineUpStart(int n) {
   static constexpr int kStart[] = {0, 0, 1, 3, 6, 10};
@@ -260,13 +258,13 @@ void ResetSpriteTables() {
     } else if (l.xPositionMode != 0) {
       x = l.xPositions[at];
     }
-    Flag(PictureFlag::xTable + i) = x;
-    Flag(PictureFlag::yTable + i) = 0;
+    Flag(S::SpriteX(i)) = x;
+    Flag(S::SpriteY(i)) = 0;
   }
   for (int i = 0; i < kLineUpMax; ++i) {
-    Flag(PictureFlag::lineUpAlpha + i) = 255;
-    Flag(PictureFlag::motionAlpha + i) = kOpaqueMotionAlpha;
-    Flag(PictureFlag::motionX + i) = Flag(PictureFlag::motionY + i) = 0;
+    Flag(S::LineUpAlpha(i)) = 255;
+    Flag(S::MotionAlpha(i)) = kOpaqueMotionAlpha;
+    Flag(S::MotionX(i)) = Flag(S::MotionY(i)) = 0;
   }
 }
 
@@ -324,8 +322,8 @@ void PlaceCharacter(int slot, std::string_view name, int x, int y) {
   s.name = std::string(name);
   // The tables have 15 entries; further slots keep their place in the slot.
   if (slot < kPositionTableSize) {
-    Flag(PictureFlag::xTable + slot) = x;
-    Flag(PictureFlag::yTable + slot) = y;
+    Flag(S::SpriteX(slot)) = x;
+    Flag(S::SpriteY(slot)) = y;
   }
   s.placedX = x;
   s.placedY = y;
@@ -335,7 +333,7 @@ void PlaceCharacter(int slot, std::string_view name, int x, int y) {
   s.yBase = LineUpYBase(e.height);
   s.y = y + s.yBase;
   s.centreY = y + s.yBase + e.height / 2;
-  if (slot < kLineUpMax) Flag(PictureFlag::motionX + slot) = Flag(PictureFlag::motionY + slot) = 0;
+  if (slot < kLineUpMax) Flag(S::MotionX(slot)) = Flag(S::MotionY(slot)) = 0;
   s.layerCount = 1;
   SetLayer(s, 0, body, name);
   s.alpha = 255;
@@ -365,8 +363,8 @@ void RemakeCharacterMode() {
     if (s.name.empty()) continue;
     const bool inTable = i < kPositionTableSize;
     const std::string name = s.name;
-    PlaceCharacter(i, name, inTable ? Flag(PictureFlag::xTable + i) : s.placedX,
-                   inTable ? Flag(PictureFlag::yTable + i) : s.placedY);
+    PlaceCharacter(i, name, inTable ? Flag(S::SpriteX(i)) : s.placedX,
+                   inTable ? Flag(S::SpriteY(i)) : s.placedY);
   }
 }
 
@@ -381,9 +379,9 @@ void MoveSprite(int kind, int slot, int duration, int x, int y) {
   static constexpr const char* kNames[] = {"IN_SPR", "OUT_SPR", "MOV_SPR"};
   if (kind < MoveKind::In || kind > MoveKind::Move) return;
   if (!SlotInRange(kNames[kind], slot, kLineUpMax - 1)) return;
-  int32_t& offsetX = Flag(PictureFlag::motionX + slot);
-  int32_t& offsetY = Flag(PictureFlag::motionY + slot);
-  int32_t& alpha = Flag(PictureFlag::motionAlpha + slot);
+  int32_t& offsetX = Flag(S::MotionX(slot));
+  int32_t& offsetY = Flag(S::MotionY(slot));
+  int32_t& alpha = Flag(S::MotionAlpha(slot));
   int startX = offsetX / 256, startY = offsetY / 256, targetX = x, targetY = y;
   if (kind == MoveKind::In) {
     startX = x;
@@ -406,7 +404,7 @@ void MoveSprite(int kind, int slot, int duration, int x, int y) {
       alpha = kind == MoveKind::In    ? ((step + 1) * 255 / steps) * 256
               : kind == MoveKind::Out ? ((steps - step) * 255 / steps) * 256
                                       : kOpaqueMotionAlpha;
-      const int32_t skipped = SpriteHooks.stepFrameInline ? SpriteHooks.stepFrameInline() : 0;
+      const int32_t skipped = CallUp(GraphicsUpcalls.stepFrameInline);
       step += std::max(0, skipped) + 1;
     }
     DeleteComposite(s);
@@ -441,9 +439,9 @@ void SetPositionTable(int form, std::span<const int32_t> values) {
     ReportScriptError("SET_SPR: " + std::to_string(n) + " values, a table row holds at most 5");
     return;
   }
-  const int first = form == TableForm::X   ? PictureFlag::xTable + LineUpStart(n)
-                    : form == TableForm::Y ? PictureFlag::yTable + LineUpStart(n)
-                                           : PictureFlag::lineUpAlpha;
+  const int first = form == TableForm::X   ? S::SpriteX(LineUpStart(n))
+                    : form == TableForm::Y ? S::SpriteY(LineUpStart(n))
+                                           : S::LineUpAlpha(0);
   for (int i = 0; i < n; ++i)
     if (values[static_cast<size_t>(i)] != kLeaveEntry)
       Flag(first + i) = values[static_cast<size_t>(i)];
@@ -454,61 +452,11 @@ void BringSprites(std::span<const int32_t> values) {
     for (int i = 0; i < kLineUpMax; ++i) Sprites.slots[static_cast<size_t>(i)].zoom = 256;
     return;
   }
-  Flag(PictureFlag::bringCount) = static_cast<int32_t>(values.size());
+  Flag(S::bringCount) = static_cast<int32_t>(values.size());
   if (values.size() > Sprites.slots.size())
     ReportScriptError("BRING: " + std::to_string(values.size()) + " values for 40 slots");
   for (size_t i = 0; i < values.size() && i < Sprites.slots.size(); ++i)
     Sprites.slots[i].zoom = 256 + 64 * values[i];
-}
-
-void RebuildImageHandles(bool restoreScene) {
-  const RebuildServices& h = RebuildHooks;
-  for (SpriteSlot& s : Sprites.slots) DeleteComposite(s);
-  Call(h.remakeKeptImages);
-  EmptyImageCaches();
-  Call(h.remakeObjects);
-  if (!restoreScene) return;
-  Call(h.overlayScreenImages);
-  Call(h.manpuFrames);
-  Call(h.forgetBackground);
-  switch (GameState.gameMode) {
-    case GameMode::Script:
-      Call(h.showBackground, -1);
-      RestoreSprites();
-      Call(h.showOverlay, -1);
-      Call(h.showFace, -1);
-      Call(h.restartBackgroundAnimation);
-      break;
-    case GameMode::Choice:
-      Call(h.showBackground, -1);
-      RestoreSprites();
-      Call(h.showOverlay, -1);
-      Call(h.choiceImages);
-      break;
-    case GameMode::ClickMap:
-      Call(h.showBackground, -1);
-      Call(h.clickMap);
-      break;
-    case GameMode::Battle:
-      Call(h.showBackground, -1);
-      RestoreSprites();
-      Call(h.battleScreen);
-      break;
-    case GameMode::Gallery:
-      Call(h.gallery);
-      break;
-    case GameMode::SelectionTree:
-      Call(h.selectionTree);
-      break;
-    default:
-      break;
-  }
-}
-
-void ReleaseSceneImages() {
-  EmptyImageStore();
-  Call(SpriteHooks.stopBackgroundVoices);
-  RebuildImageHandles(true);
 }
 
 }  // namespace orvo

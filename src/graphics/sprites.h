@@ -1,12 +1,11 @@
 #pragma once
 // The sprite layer: 40 slots filled by the script, either as a line-up of
 // one to five sprites placed from the position tables (SPR) or in character
-// mode, where CHAR places any slot anywhere. Also the rebuild of every image
-// handle after the platform lost them, and the drawing of the layer.
+// mode, where CHAR places any slot anywhere, and the drawing of the layer.
 //
 // Positions are game-screen pixels, origin top left. The position tables,
 // the line-up alphas and the motion records of slots 0..4 live in
-// SystemFlags (PictureFlag in image_store.h) so that scripts and saves see
+// SystemFlags (S in engine/state/variable_map.h) so that scripts and saves see
 // them; motion values are 8.8 fixed point (value * 256; alpha 65280 is
 // opaque).
 #include <array>
@@ -15,14 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/state/variable_map.h"
+
 namespace orvo {
 
 inline constexpr int kSpriteSlotCount = 40;
-inline constexpr int kLineUpMax = 5;
 inline constexpr int kMaxSpriteLayers = 7;  // a set's body and six parts
-inline constexpr int kPositionTableSize = 15;
-inline constexpr int kLeaveEntry = 32767;  // SET_SPR value that keeps its entry
-inline constexpr int kCharacterMode = -1;  // the sprite count in character mode
+inline constexpr int kLeaveEntry = 32767;   // SET_SPR value that keeps its entry
+inline constexpr int kCharacterMode = -1;   // the sprite count in character mode
 
 struct SpriteSlot {
   std::string name;  // as the script gave it; empty = none
@@ -58,40 +57,6 @@ struct SpriteLayerRecord {
 };
 extern SpriteLayerRecord Sprites;
 
-// Services of layers above or beside this one; a null entry does nothing
-// (stepFrameInline then counts as a frame with nothing skipped).
-struct SpriteServices {
-  // Composes and presents one frame inside a command; the frames skipped.
-  int32_t (*stepFrameInline)() = nullptr;
-  bool (*skipping)() = nullptr;
-  void (*attachManpu)(int slot, std::string_view name) = nullptr;
-  void (*removeSpeakerName)() = nullptr;
-  void (*stopBackgroundVoices)() = nullptr;
-  // The developer watch's blink: true in frames where the slot is hidden.
-  bool (*blinkHidesSlot)(int slot) = nullptr;
-};
-extern SpriteServices SpriteHooks;
-
-// Those who keep image handles beside soft images, and the layers the scene
-// restore shows again, in the order the rebuild calls them.
-struct RebuildServices {
-  void (*remakeKeptImages)() = nullptr;  // probe image, window parts, glyphs, choices
-  void (*remakeObjects)() = nullptr;
-  void (*overlayScreenImages)() = nullptr;
-  void (*manpuFrames)() = nullptr;
-  void (*forgetBackground)() = nullptr;
-  void (*showBackground)(int transition) = nullptr;
-  void (*showOverlay)(int transition) = nullptr;
-  void (*showFace)(int transition) = nullptr;
-  void (*restartBackgroundAnimation)() = nullptr;
-  void (*choiceImages)() = nullptr;
-  void (*clickMap)() = nullptr;
-  void (*battleScreen)() = nullptr;
-  void (*gallery)() = nullptr;
-  void (*selectionTree)() = nullptr;
-};
-extern RebuildServices RebuildHooks;
-
 // First table entry of an n-sprite line-up (n = 1..5): 0, 1, 3, 6, 10.
 int LineUpStart(int n);
 
@@ -126,23 +91,20 @@ enum : int { X = 0, Y = 1, Alpha = 2, Reset = 3 };
 void SetPositionTable(int form, std::span<const int32_t> values);  // SET_SPR
 void BringSprites(std::span<const int32_t> values);                // BRING
 
-// After the platform lost its image handles, a screen-mode change, a load,
-// at start-up and for MEMCLR: every cache emptied and the kept images made
-// again; with restoreScene the scene of the current game mode is shown
-// again without transitions.
-void RebuildImageHandles(bool restoreScene = true);
-// MEMCLR and JMP: the image store emptied, background voices stopped, the
-// image handles and the scene rebuilt.
-void ReleaseSceneImages();
+// The sprite layer's part of the image rebuild (the engine runs the whole):
+// the composites of running motions deleted; the line-up shown again from
+// its names without a transition (character-mode slots keep their state and
+// their pictures come back through the caches when next drawn).
+void DropSpriteComposites();
+void RestoreSprites();
 
 // The sprite layer of a composed frame, at the screen origin plus the
 // shake offsets.
 void DrawSprites(int shakeX = 0, int shakeY = 0);
 
 // Sets CommandTable entries for SPR, CLRS/CLRB, BRING, IN_SPR, OUT_SPR,
-// MOV_SPR, POS_SPR, CHAR, DEL_CHAR, MEMCLR, TRANS_SPR, ZOOM_SPR and SET_SPR,
-// and the interpreter's hooks for jumps (resetSpritePositions,
-// releaseSceneForJump).
+// MOV_SPR, POS_SPR, CHAR, DEL_CHAR, TRANS_SPR, ZOOM_SPR and SET_SPR. MEMCLR
+// releases the whole scene and belongs to the engine.
 void InstallSpriteCommands();
 
 }  // namespace orvo

@@ -46,9 +46,9 @@ int RuleStep(int kind) {
   return steps[static_cast<size_t>(kind - 5)];
 }
 
-// Speed tables by SystemFlags 11; a value out of 0..4 (an old save, a
+// Speed tables by S transitionSpeed; a value out of 0..4 (an old save, a
 // script) reads as the nearest end.
-int Speed() { return std::clamp(SystemFlags[TransitionFlag::speed], 0, 4); }
+int Speed() { return std::clamp(SystemFlags[S::transitionSpeed], 0, 4); }
 int StripStep(int counter) {
   switch (Speed()) {
     case 1:
@@ -183,7 +183,7 @@ void EndTransition() {
   GameState.effectBusy = EffectBusy::None;
   if (Transition.beforePicture >= 0) platform::DeleteImageHandle(Transition.beforePicture);
   Transition.beforePicture = -1;
-  SystemFlags[TransitionFlag::speed] = 0;
+  SystemFlags[S::transitionSpeed] = 0;
   transition::ReleaseGeneratedRule();
 }
 
@@ -207,7 +207,9 @@ int TimedShare() {
 
 }  // namespace
 
-bool EffectsShortened() { return SystemFlags[SystemFlag::skipHeld] != 0 || Variables.g[62] != 0; }
+bool EffectsShortened() {
+  return SystemFlags[S::skipHeld] != 0 || Variables.g[G::fastEffects] != 0;
+}
 
 void StartTransition(int n) {
   if (n == TransitionKind::Cut) {
@@ -220,10 +222,10 @@ void StartTransition(int n) {
     GameState.extraSteps = 1;
     return;
   }
-  const bool uncuttable = SystemFlags[TransitionFlag::noEffectSkip] != 0;
+  const bool uncuttable = SystemFlags[S::effectsUnskippable] != 0;
   if (n < 0 || (!uncuttable && EffectsShortened())) return;
 
-  SystemFlags[TransitionFlag::cut] = 0;
+  SystemFlags[S::transitionCut] = 0;
   transition::CaptureBeforePicture();
   GameState.extraSteps = 0;
   GameState.stopAfterStep = 1;
@@ -231,7 +233,8 @@ void StartTransition(int n) {
   Transition.counter = 0;
   Transition.initial = 0;
   if ((n >= 1 && n <= 3) || IsRuleWipe(n) || PatternOf(n) >= 0) Transition.counter = 255;
-  if (PatternOf(n) >= 0) transition::GenerateRule(PatternOf(n));
+  // Without a rule (no memory for it) the new scene shows at once.
+  if (PatternOf(n) >= 0) (void)transition::GenerateRule(PatternOf(n));
   if (n >= 128) {
     Transition.kind = TransitionKind::TimedFade;
     Transition.counter = Transition.initial = (n - 127) * 100;
@@ -305,7 +308,7 @@ void StepTransition() {
 
 void CutTransition() {
   EndTransition();
-  SystemFlags[TransitionFlag::cut] = 1;
+  SystemFlags[S::transitionCut] = 1;
 }
 
 void ResetTransitions() {

@@ -37,20 +37,11 @@ enum : int32_t {
 };
 }
 
-// S variables the transitions read and write.
-namespace TransitionFlag {
-enum : int {
-  noEffectSkip = 3,  // non-zero: a click does not cut an effect, skipping does not drop it
-  speed = 11,        // 0..4, scales kinds 11..24; back to 0 when a transition ends
-  cut = 19,          // set when a click cut the last transition short
-};
-}
-
 // effectBusy values of a running transition.
 namespace EffectBusy {
 enum : int32_t {
   None = 0,
-  Uncuttable = 1,  // SystemFlags 3 is set
+  Uncuttable = 1,  // S effectsUnskippable is set
   Cuttable = 2,    // a click cuts it (CutTransition)
   LineUp = 3,      // set by the line-up command after its transition
 };
@@ -79,14 +70,14 @@ extern RuleImageRecord RuleImages;
 // Called by the scene commands with their transition operand after the
 // change is prepared: -1 nothing, 0 the next instruction runs at once, 4 the
 // script's turn ends; other numbers start that transition, unless effects
-// may be skipped (SystemFlags 3 is 0) and skipping or the fast-effects
+// may be skipped (S effectsUnskippable is 0) and skipping or the fast-effects
 // setting is on, in which case the new scene simply shows.
 void StartTransition(int n);
 // One frame of the running transition; the frame composition calls it after
 // everything else of the frame is drawn. Nothing while none runs.
 void StepTransition();
 // The click handler's cut (when effectBusy is Cuttable): the transition ends
-// now and SystemFlags 19 is set.
+// now and S transitionCut is set.
 void CutTransition();
 
 // MASK: releases the loaded rule and, for a non-empty name, loads the picture
@@ -99,7 +90,7 @@ void StartMaskFade(int durationMs, std::string_view name);
 // ignored).
 void MakeRulePattern(int k);
 
-// True when skipping (SystemFlags 8) or the fast-effects setting (G62) is on.
+// True when skipping (S skipHeld) or the fast-effects setting (G fastEffects) is on.
 bool EffectsShortened();
 
 // MASK (46), MAKE_MASK (68), UPDATE (79) and MFADE (86) into CommandTable.

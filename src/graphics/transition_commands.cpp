@@ -34,7 +34,7 @@ int MaskFadeCommand(OperandReader& r) {
   const int duration = r.Short();
   const std::string name = r.Str();
   if (r.truncated) return StepEnd::Stop;
-  if (SystemFlags[SystemFlag::skipHeld] != 0) return StepEnd::Next;
+  if (SystemFlags[S::skipHeld] != 0) return StepEnd::Next;
   StartMaskFade(duration, name);
   return StepEnd::Stop;
 }
@@ -42,10 +42,10 @@ int MaskFadeCommand(OperandReader& r) {
 }  // namespace
 
 void InstallTransitionCommands() {
-  CommandTable[46] = &MaskCommand;
-  CommandTable[68] = &MakeMaskCommand;
-  CommandTable[79] = &UpdateCommand;
-  CommandTable[86] = &MaskFadeCommand;
+  CommandTable[Opcode::Mask] = &MaskCommand;
+  CommandTable[Opcode::MakeMask] = &MakeMaskCommand;
+  CommandTable[Opcode::Update] = &UpdateCommand;
+  CommandTable[Opcode::MFade] = &MaskFadeCommand;
 }
 
 }  // namespace orvo

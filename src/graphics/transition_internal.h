@@ -16,7 +16,7 @@ Screen CurrentScreen();
 void CaptureBeforePicture();
 // Fills the generated rule with pattern k, making it when needed. False for
 // an unknown pattern or when the picture cannot be made.
-bool GenerateRule(int k);
+[[nodiscard]] bool GenerateRule(int k);
 void ReleaseGeneratedRule();
 void ReleaseLoadedRule();
 

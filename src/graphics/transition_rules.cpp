@@ -45,10 +45,10 @@ bool GenerateRule(int k) {
     image = platform::GetSoftImage(RuleImages.generatedSoftImage);
     if (!image) return false;
   }
-  FillRulePattern(*image, k);
+  const bool filled = FillRulePattern(*image, k);
   platform::DeleteRuleHandle(RuleImages.generatedRule);
   RuleImages.generatedRule = platform::MakeRuleHandle(RuleImages.generatedSoftImage);
-  return RuleImages.generatedRule >= 0;
+  return filled && RuleImages.generatedRule >= 0;
 }
 
 }  // namespace transition
@@ -66,16 +66,16 @@ void LoadRule(std::string_view name) {
 }
 
 void StartMaskFade(int durationMs, std::string_view name) {
-  if (SystemFlags[SystemFlag::skipHeld] != 0) return;
+  if (SystemFlags[S::skipHeld] != 0) return;
   LoadRule(name);
-  SystemFlags[TransitionFlag::cut] = 0;
+  SystemFlags[S::transitionCut] = 0;
   transition::CaptureBeforePicture();
   Transition.kind = TransitionKind::MaskFade;
   Transition.counter = Transition.initial = durationMs;
-  GameState.effectBusy = SystemFlags[TransitionFlag::noEffectSkip] != 0 ? EffectBusy::Uncuttable
-                                                                        : EffectBusy::Cuttable;
+  GameState.effectBusy =
+      SystemFlags[S::effectsUnskippable] != 0 ? EffectBusy::Uncuttable : EffectBusy::Cuttable;
 }
 
-void MakeRulePattern(int k) { transition::GenerateRule(k); }
+void MakeRulePattern(int k) { (void)transition::GenerateRule(k); }
 
 }  // namespace orvo

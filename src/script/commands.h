@@ -5,15 +5,19 @@
 //
 // Instruction layout: u16 line, u8 length (opcode included), u8 opcode,
 // operands. A handler is entered with the reader on the first operand and
-// consumes the operands it uses; where the reader stands when it returns is
-// where the script goes on. Every read is checked against the code size: a
-// read past it gives 0 and marks the reader truncated, and the interpreter
-// then reports the script as broken and stops it.
+// consumes all of the instruction's operands; where the reader stands when
+// it returns is where the script goes on. The developer configuration
+// reports a reader that stops short of the instruction's end or passes it
+// (the handler and OpcodeTable disagree) and goes on at the instruction's
+// end. Every read is checked against the code size: a read past it gives 0
+// and marks the reader truncated, and the interpreter then reports the
+// script as broken and stops it.
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include "script/image/image.h"
+#include "script/image/opcodes.h"
 
 namespace orvo {
 
@@ -32,6 +36,12 @@ struct OperandReader {
                                                : static_cast<uint32_t>(slot->code.size());
   }
   uint32_t InstructionEnd() const { return start + 3 + length; }
+  // The instruction's `line` field (its 0-based source line); 0 when the
+  // field lies past the code.
+  int32_t InstructionLine() const {
+    if (start + 1 >= Limit()) return 0;
+    return slot->code[start] | slot->code[start + 1] << 8;
+  }
 
   uint8_t Byte() {
     if (pc >= Limit()) {
@@ -51,31 +61,21 @@ struct OperandReader {
   uint8_t Fx() { return Byte(); }
 };
 
-// How a command ends its step; the interpreter finishes it accordingly.
-namespace StepEnd {
-enum : int {
-  Next = 0,        // store the pc; the run loop may go on (one a tick when S10 is set)
-  Extra = 1,       // as Next, and extraSteps = 1: the successor runs even past the budget
-  Hold = 2,        // as Next, and stopAfterStep = 1: the loop stops after this step
-  Stop = 3,        // store the pc; the script stops for this tick
-  StopKeepPc = 4,  // the script stops; the handler has placed the slot's pc itself
-};
-}
-
 using CommandHandler = int (*)(OperandReader&);
 
 // One entry per opcode. Entries of the opcodes the interpreter runs itself
 // (control flow, assignment) are never called. By default an entry consumes
-// its operands as the instruction layouts say, does nothing else and ends
-// the step as that command normally ends it.
+// its operands as OpcodeTable says, does nothing else and ends the step as
+// that command normally ends it.
 extern std::array<CommandHandler, 256> CommandTable;
 
 // The default entry for every opcode (start-up and tests).
 void ResetCommandTable();
 // The default handler itself, for subsystems that wrap it.
-int SkipCommand(OperandReader& reader);
+[[nodiscard]] int SkipCommand(OperandReader& reader);
 
-// True for the opcodes the interpreter executes itself.
-bool IsCoreOpcode(int opcode);
+// Reads the operands of the reader's instruction by its opcode's layout in
+// OpcodeTable, from the first operand on.
+void ReadOperands(OperandReader& reader);
 
 }  // namespace orvo

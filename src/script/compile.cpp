@@ -52,7 +52,7 @@ void FinishInstruction(State& s) {
     // A length byte of only the low 8 bits would make skipping land inside
     // the operands; a placeholder keeps every instruction start reachable.
     s.code.resize(s.opcodeAt);
-    EmitByte(s, op::kPlaceholder);
+    EmitByte(s, Opcode::Placeholder);
     length = 1;
     std::erase_if(s.pending, [&](const PendingRef& r) { return r.offset >= s.opcodeAt; });
   }
@@ -75,6 +75,7 @@ int16_t AppendString(State& s, std::string_view text) {
     return -1;
   }
   s.pool.emplace_back(text);
+  s.stringLines.push_back(s.lineIndex);
   return static_cast<int16_t>(s.pool.size() - 1);
 }
 
@@ -184,7 +185,7 @@ bool EndsWithCharacter(std::string_view text, std::string_view ch) {
   size_t last = 0;
   while (i < text.size()) {
     last = i;
-    i += (IsLeadByte(static_cast<uint8_t>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+    i += (IsCp932LeadByte(static_cast<uint8_t>(text[i])) && i + 1 < text.size()) ? 2 : 1;
   }
   return !text.empty() && text.substr(last) == ch;
 }
@@ -204,12 +205,12 @@ void CompileLabel(State& s, std::string_view name) {
     s.labelOffsets.push_back(s.opcodeAt + 2);
     s.labelIndex.emplace(key, index);
   }
-  EmitByte(s, op::kLabel);
+  EmitByte(s, Opcode::Label);
   EmitByte(s, static_cast<uint8_t>(index));
 }
 
 void CompileChoice(State& s, std::string_view rest) {
-  EmitByte(s, op::kChoice);
+  EmitByte(s, Opcode::Choice);
   if (!rest.empty() && rest[0] == '(') {
     const size_t close = rest.find(')');
     const std::string_view condition =
@@ -229,22 +230,22 @@ void CompileNameLine(State& s, std::string_view rest) {
     const std::string narrow = "$" + std::string(1, static_cast<char>('0' + n));
     const std::string wide = std::string(kWideDollar) + std::string(kWideDigits.substr(2 * n, 2));
     if (rest == narrow || rest == wide) {
-      EmitByte(s, op::kPlayerName);
+      EmitByte(s, Opcode::PlayerName);
       EmitByte(s, n);
       return;
     }
   }
-  EmitByte(s, op::kName);
+  EmitByte(s, Opcode::Name);
   EmitString(s, rest);
 }
 
 void CompileBlockOpen(State& s, std::string_view line) {
   if (s.depth >= kMaxBlockDepth) {
     Report(s, std::string(msg::kBlocksTooDeep) + std::string(line));
-    EmitByte(s, op::kPlaceholder);
+    EmitByte(s, Opcode::Placeholder);
     return;
   }
-  EmitByte(s, op::kBlockOpen);
+  EmitByte(s, Opcode::BlockOpen);
   EmitByte(s, s.blocks[s.depth].kind);
   EmitU16(s, 0);
   s.blocks[s.depth].afterTarget = static_cast<uint32_t>(s.code.size());
@@ -254,12 +255,12 @@ void CompileBlockOpen(State& s, std::string_view line) {
 void CompileBlockClose(State& s, std::string_view line) {
   if (s.depth <= 0) {
     Report(s, std::string(msg::kBadBlock) + std::string(line));
-    EmitByte(s, op::kPlaceholder);
+    EmitByte(s, Opcode::Placeholder);
     return;
   }
   --s.depth;
   const BlockLevel& level = s.blocks[s.depth];
-  EmitByte(s, op::kBlockClose);
+  EmitByte(s, Opcode::BlockClose);
   EmitByte(s, level.kind);
   EmitU16(s,
           static_cast<uint16_t>(level.kind == block::kLoop ? level.loopStart : level.afterTarget));
@@ -277,7 +278,7 @@ void CompileTextLine(State& s, std::string_view line) {
     text.remove_suffix(2);
     s.autoWait = AutoWait::None;
   }
-  EmitByte(s, op::kText);
+  EmitByte(s, Opcode::Text);
   EmitString(s, text);
 }
 
@@ -298,10 +299,41 @@ std::string PreprocessLine(const State& s, std::string_view stripped) {
   return line;
 }
 
+// A "#NAME" word ends at a blank or at ASCII punctuation other than "_";
+// double-byte characters belong to it.
+bool EndsName(uint8_t c) {
+  if (c <= ' ' || c == 0x7F) return true;
+  if (c >= 0x80 || c == '_') return false;
+  return !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+}
+
+// Records the "#NAME" words of a code line (not of "#", remark, label, wait
+// and brace lines, which take no names).
+void CollectNameUses(State& s, std::string_view line) {
+  constexpr std::string_view kNoNames = "#/;:={}\\";
+  if (kNoNames.find(line[0]) != std::string_view::npos) return;
+  const char form =
+      std::string_view("!@*<>").find(line[0]) != std::string_view::npos ? line[0] : 'T';
+  for (size_t at = FindChar(line, '#'); at != std::string_view::npos;
+       at = FindChar(line, '#', at + 1)) {
+    size_t end = at + 1;
+    while (end < line.size() && !EndsName(static_cast<uint8_t>(line[end]))) {
+      end += IsCp932LeadByte(static_cast<uint8_t>(line[end])) && end + 1 < line.size() ? 2 : 1;
+    }
+    if (end == at + 1) continue;
+    NameUse use{s.lineIndex, form, std::string(line.substr(at, end - at))};
+    for (const MacroTable* table : {s.globals, static_cast<const MacroTable*>(&s.locals)}) {
+      use.defined = use.defined || std::find(table->names.begin(), table->names.end(), use.name) !=
+                                       table->names.end();
+    }
+    s.nameUses->push_back(std::move(use));
+  }
+}
+
 void CompileEmptyLine(State& s) {
   BeginInstruction(s);
   const bool wait = s.options.textWaitMode == 2 && s.textLine;
-  EmitByte(s, wait ? op::kPageWait : op::kEmpty);
+  EmitByte(s, wait ? Opcode::PageWait : Opcode::Empty);
   // Not FinishInstruction's mark handling: an empty line keeps the mark of
   // an inserted wait, so a SELECT after it still finds that mark.
   s.code[s.opcodeAt - 1] = 1;
@@ -326,16 +358,17 @@ void CompileCodeLine(State& s, const std::string& substituted) {
 
   const std::string line = PreprocessLine(s, stripped);
   if (line.empty()) return CompileEmptyLine(s);
+  if (s.nameUses) CollectNameUses(s, line);
   s.textLine = false;
   BeginInstruction(s);
   const std::string_view rest = std::string_view(line).substr(1);
   switch (line[0]) {
     case '!':
-      EmitByte(s, op::kAssign);
+      EmitByte(s, Opcode::Assign);
       EmitExpression(s, rest);
       break;
     case '#': {
-      EmitByte(s, op::kRemark);
+      EmitByte(s, Opcode::Remark);
       EmitString(s, UpperAscii(line));
       std::string name, value;
       if (SplitDefinition(line, &name, &value)) {
@@ -350,7 +383,7 @@ void CompileCodeLine(State& s, const std::string& substituted) {
       break;
     case '/':
     case ';':
-      EmitByte(s, op::kRemark);
+      EmitByte(s, Opcode::Remark);
       EmitU16(s, 0xFFFF);
       break;
     case ':':
@@ -360,10 +393,10 @@ void CompileCodeLine(State& s, const std::string& substituted) {
       CompileChoice(s, rest);
       break;
     case '=':
-      EmitByte(s, op::kClickWait);
+      EmitByte(s, Opcode::ClickWait);
       break;
     case '\\':
-      EmitByte(s, op::kPageWait);
+      EmitByte(s, Opcode::PageWait);
       break;
     case '>':
       CompileNameLine(s, rest);
@@ -410,6 +443,7 @@ void RollBack(State& s, const Checkpoint& c,
     if (it != s.poolIndex.end() && it->second == static_cast<int>(i)) s.poolIndex.erase(it);
   }
   s.pool.resize(c.poolSize);
+  s.stringLines.resize(c.poolSize);
   s.indexed = std::min(s.indexed, c.poolSize);
   for (size_t i = c.labelCount; i < s.labels.size(); ++i)
     s.labelIndex.erase(UpperAscii(s.labels[i]));
@@ -445,7 +479,7 @@ void CompileLine(State& s, const std::string& raw, std::optional<Checkpoint>* pr
   if (s.autoWait == AutoWait::Owed) {
     // The wait carries this line's index, and this line's pending branch
     // references resolve after it, to the line's own first instruction.
-    EmitSimpleInstruction(s, s.options.textWaitMode == 0 ? op::kPageWait : op::kPlaceholder);
+    EmitSimpleInstruction(s, s.options.textWaitMode == 0 ? Opcode::PageWait : Opcode::Placeholder);
     s.autoWait = AutoWait::JustInserted;
     // Read afresh: the substitution sees the same definitions, so the text
     // is the same.
@@ -544,6 +578,7 @@ CompileResult CompileScript(std::string_view /*name*/, std::string_view sourceCp
   s.globals = &globalDefs;
   s.lines = &lines;
   s.messages = &result.messages;
+  if (options.collectNameUses) s.nameUses = &result.nameUses;
   s.code.reserve(4096);
   for (size_t i = 0; i < lines.size(); ++i) {
     s.lineIndex = static_cast<int>(i);
@@ -553,7 +588,7 @@ CompileResult CompileScript(std::string_view /*name*/, std::string_view sourceCp
     // The script was cut short; it still ends as every script does.
     s.lineIndex = static_cast<int>(lines.size()) - 1;
     BeginInstruction(s);
-    EmitByte(s, op::kEnd);
+    EmitByte(s, Opcode::End);
     FinishInstruction(s);
   }
   if (s.depth > 0 && !lines.empty()) {
@@ -562,11 +597,43 @@ CompileResult CompileScript(std::string_view /*name*/, std::string_view sourceCp
   }
   s.code.push_back(0);
   result.image = AssembleImage(s, result.sourceLineCount);
+  result.stringLines = std::move(s.stringLines);
   return result;
 }
 
 std::string FormatCompileMessage(std::string_view name, const CompileMessage& message) {
   return std::string(name) + "(" + std::to_string(message.line + 1) + "):(COMPILE) " + message.text;
+}
+
+std::string CompileMessageMeaning(std::string_view text) {
+  using namespace compiler;
+  struct Meaning {
+    std::string_view head;
+    std::string_view english;
+  };
+  static constexpr Meaning kMeanings[] = {
+      {msg::kDuplicateLabel, "label defined twice"},
+      {msg::kTooManyLabels, "more than 256 labels in one script"},
+      {msg::kBlocksTooDeep, "blocks nested deeper than 10"},
+      {msg::kBadBlock, "unbalanced block: a } without {, or a { never closed"},
+      {msg::kCommandTooLong, "command too long (an instruction holds at most 255 bytes)"},
+      {msg::kBadParameter, "invalid parameter"},
+      {msg::kSyntax, "unknown command or malformed command line"},
+      {msg::kTooManyBranches, "more than 100 branch targets open at once"},
+      {msg::kCodeTooLarge, "script code passes 60000 bytes; the rest of the script is dropped"},
+      {msg::kMacroTooLong, "macro expansion too long; a substitution was left out"},
+      {msg::kTooManyStrings, "more than 65535 strings in one script"},
+  };
+  if (StartsWith(text, msg::kVariableRange)) {
+    const std::string range = text.size() > msg::kVariableRange.size()
+                                  ? BankRangeText(text[msg::kVariableRange.size()])
+                                  : std::string();
+    return range.empty() ? "variable out of range" : "variable out of range (" + range + ")";
+  }
+  for (const Meaning& m : kMeanings) {
+    if (StartsWith(text, m.head)) return std::string(m.english);
+  }
+  return {};
 }
 
 }  // namespace orvo

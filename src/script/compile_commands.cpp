@@ -15,7 +15,8 @@ namespace {
 // How a command's argument text becomes operands.
 enum class Form : uint8_t {
   None,
-  Fields,      // one operand per field, by the layout letters below
+  Fields,      // one operand per field, by the opcode's letters in OpcodeTable
+  SetOrClear,  // field 0 as a byte, 1 for any non-zero number; the rest as Fields
   Background,  // fx (field 1, default 1), name; an empty name is an error
   Overlay,     // fx (field 1, default 1), name
   Sprites,
@@ -44,120 +45,141 @@ enum class Form : uint8_t {
   Sync,
 };
 
-// Layout letters of Form::Fields, one per field from field 0:
-//   B byte, S 16-bit, L 32-bit, N name (upper-cased, pooled),
-//   T byte 1 for a non-zero number, else 0.
+// Form::Fields writes the operands of the opcode's letters in OpcodeTable
+// (after the sub-code), one field each from field 0: b a byte, s and w 16
+// bits, l 32 bits of the number; t the name (upper-cased, pooled).
 struct Command {
   std::string_view word;  // a trailing blank must be present in the line
   uint8_t opcode;
   Form form;
-  std::string_view layout = {};
   int sub = -1;  // a sub-code byte written before the operands
 };
 
 constexpr Command kCommands[] = {
-    {"BG ", 16, Form::Background},
-    {"GRA ", 16, Form::Background},
-    {"BGKEEP ", 17, Form::Background},
-    {"SPR", 18, Form::Sprites},
-    {"CLRS", 19, Form::Fx},
-    {"CLRB", 19, Form::Fx},
-    {"CV ", 20, Form::Whole},
-    {"SE ", 21, Form::Fields, "N"},
-    {"SELOOP", 22, Form::Fields, "NB"},
-    {"SEOFF", 23, Form::ByteOr255},
-    {"XFADE ", 24, Form::None},
-    {"MUSIC ", 25, Form::Fields, "S"},
-    {"JMP ", 26, Form::Whole, {}, 0},
-    {"CHAIN ", 26, Form::Whole, {}, 1},
-    {"CALL ", 27, Form::Whole},
-    {"GO ", 28, Form::Whole},
-    {"IF ", 29, Form::If},
-    {"ELSE", 30, Form::Else},
-    {"END", 31, Form::None},
-    {"RETURN", 31, Form::None},
-    {"STOP", 32, Form::None},
-    {"SHAKE ", 35, Form::Fields, "BSS"},
-    {"WIN_OPEN", 36, Form::Fields, "S"},
-    {"WIN_CLOSE", 37, Form::Fields, "S"},
-    {"SLEEP ", 38, Form::Fields, "S"},
-    {"UNTIL", 39, Form::Until},
-    {"GAMEINIT", 40, Form::None},
-    {"LOOP", 41, Form::Loop},
-    {"BRING ", 43, Form::Bring},
-    {"TITLE ", 44, Form::Whole},
-    {"SAVECTRL ", 45, Form::Fields, "B"},
-    {"MASK", 46, Form::Whole},
-    {"MAP", 47, Form::Whole},
-    {"DBG_MODE", 48, Form::Fields, "B"},
-    {"GAMECLR", 49, Form::None},
-    {"EXITGAME", 50, Form::None},
-    {"LOAD", 51, Form::Fields, "B"},
-    {"CJMP", 52, Form::Cjmp},
-    {"SETNAME", 53, Form::Fields, "NB"},
-    {"CONFIG", 54, Form::None},
-    {"VIEWER ", 55, Form::Fields, "B"},
-    {"OVR ", 56, Form::Overlay},
-    {"WATCH ", 57, Form::Watch},
-    {"OBJ_SET ", 59, Form::Fields, "BNSSB"},
-    {"OBJ_DEL ", 60, Form::ByteNegative255},
-    {"OBJ_IN ", 61, Form::Fields, "BSSSS", 0},
-    {"OBJ_OUT ", 61, Form::Fields, "BSSSS", 1},
-    {"OBJ_MOV ", 61, Form::Fields, "BSSSS", 2},
-    {"ANIM ", 65, Form::Fields, "N"},
-    {"MAINTENANCE", 66, Form::ByteWhole},
-    {"BREAK", 67, Form::None},
-    {"MAKE_MASK ", 68, Form::ByteWhole},
-    {"TW_SET", 69, Form::ByteWhole},
-    {"WEB ", 70, Form::WholeCase},
-    {"FACE", 71, Form::Face},
-    {"VSYNC", 72, Form::None},
-    {"OBJ ", 73, Form::ObjectVariables},
-    {"SPECIAL", 74, Form::Fields, "B"},
-    {"SCROLL ", 75, Form::Scroll},
-    {"ROLLMODE ", 76, Form::RollMode},
-    {"GRA_ENTRY ", 77, Form::Whole},
-    {"GAME", 78, Form::None},
-    {"UPDATE", 79, Form::FxNoDefault},
-    {"IN_SPR ", 80, Form::Fields, "BSSS"},
-    {"OUT_SPR ", 81, Form::Fields, "BSSS"},
-    {"MOV_SPR", 82, Form::Fields, "BSSS"},
-    {"CLICK", 83, Form::None},
-    {"CLS", 84, Form::None},
-    {"POS_SPR ", 85, Form::Fields, "BSSS"},
-    {"MFADE", 86, Form::Fields, "SN"},
-    {"CHAR", 87, Form::Fields, "BNSS"},
-    {"DEL_CHAR", 88, Form::ByteNegative255},
-    {"MEMCLR", 89, Form::None},
-    {"MULTI ", 90, Form::Fields, "N"},
-    {"CHG_TW ", 91, Form::Fields, "NSSSSSSSSSS"},
-    {"TW_MODE", 92, Form::Fields, "B"},
-    {"TRANS_SPR", 93, Form::Fields, "BB"},
-    {"ZOOM_SPR", 94, Form::Fields, "BSS"},
-    {"DICT", 95, Form::Fields, "S"},
-    {"SAVE_THMB", 96, Form::Fields, "N"},
-    {"LPSEFO", 97, Form::Fields, "SB"},
-    {"BGZOOM", 99, Form::Fields, "SSSS"},
-    {"LPSEFI", 100, Form::Fields, "NSB"},
-    {"LPSEXF", 101, Form::Fields, "NS"},
-    {"READFLAG", 102, Form::Fields, "TLL"},
-    {"SEENFLAG", 103, Form::Fields, "TNN"},
-    {"SET_SPR", 104, Form::SetSprites},
-    {"BG_ANIM", 105, Form::BackgroundAnimation},
-    {"BGCV", 106, Form::Whole},
-    {"EXIT_KAISO", 107, Form::None},
-    {"CALL2 ", 108, Form::Whole},
-    {"MANPU ", 109, Form::Fields, "NB"},
-    {"SELTREE", 110, Form::Whole},
-    {"FLAGSET ", 111, Form::FlagSet},
-    {"FLAGSET2 ", 112, Form::FlagSet2},
-    {"FULLOPEN", 113, Form::None},
-    {"OBJECT", 109, Form::Fields, "NB"},
-    {"TITLEMODE ", 115, Form::Fields, "B"},
-    {"SYNC", 116, Form::Sync},
+    {"BG ", Opcode::Bg, Form::Background},
+    {"GRA ", Opcode::Bg, Form::Background},
+    {"BGKEEP ", Opcode::BgKeep, Form::Background},
+    {"SPR", Opcode::Spr, Form::Sprites},
+    {"CLRS", Opcode::Clrs, Form::Fx},
+    {"CLRB", Opcode::Clrs, Form::Fx},
+    {"CV ", Opcode::Cv, Form::Whole},
+    {"SE ", Opcode::Se, Form::Fields},
+    {"SELOOP", Opcode::SeLoop, Form::Fields},
+    {"SEOFF", Opcode::SeOff, Form::ByteOr255},
+    {"XFADE ", Opcode::XFade, Form::None},
+    {"MUSIC ", Opcode::Music, Form::Fields},
+    {"JMP ", Opcode::Jmp, Form::Whole, 0},
+    {"CHAIN ", Opcode::Jmp, Form::Whole, 1},
+    {"CALL ", Opcode::Call, Form::Whole},
+    {"GO ", Opcode::Go, Form::Whole},
+    {"IF ", Opcode::If, Form::If},
+    {"ELSE", Opcode::Else, Form::Else},
+    {"END", Opcode::End, Form::None},
+    {"RETURN", Opcode::End, Form::None},
+    {"STOP", Opcode::Stop, Form::None},
+    {"SHAKE ", Opcode::Shake, Form::Fields},
+    {"WIN_OPEN", Opcode::WinOpen, Form::Fields},
+    {"WIN_CLOSE", Opcode::WinClose, Form::Fields},
+    {"SLEEP ", Opcode::Sleep, Form::Fields},
+    {"UNTIL", Opcode::Until, Form::Until},
+    {"GAMEINIT", Opcode::GameInit, Form::None},
+    {"LOOP", Opcode::Loop, Form::Loop},
+    {"BRING ", Opcode::Bring, Form::Bring},
+    {"TITLE ", Opcode::Title, Form::Whole},
+    {"SAVECTRL ", Opcode::SaveCtrl, Form::Fields},
+    {"MASK", Opcode::Mask, Form::Whole},
+    {"MAP", Opcode::Map, Form::Whole},
+    {"DBG_MODE", Opcode::DbgMode, Form::Fields},
+    {"GAMECLR", Opcode::GameClr, Form::None},
+    {"EXITGAME", Opcode::ExitGame, Form::None},
+    {"LOAD", Opcode::Load, Form::Fields},
+    {"CJMP", Opcode::Cjmp, Form::Cjmp},
+    {"SETNAME", Opcode::SetName, Form::Fields},
+    {"CONFIG", Opcode::Config, Form::None},
+    {"VIEWER ", Opcode::Viewer, Form::Fields},
+    {"OVR ", Opcode::Ovr, Form::Overlay},
+    {"WATCH ", Opcode::Watch, Form::Watch},
+    {"OBJ_SET ", Opcode::ObjSet, Form::Fields},
+    {"OBJ_DEL ", Opcode::ObjDel, Form::ByteNegative255},
+    {"OBJ_IN ", Opcode::ObjIn, Form::Fields, 0},
+    {"OBJ_OUT ", Opcode::ObjIn, Form::Fields, 1},
+    {"OBJ_MOV ", Opcode::ObjIn, Form::Fields, 2},
+    {"ANIM ", Opcode::Anim, Form::Fields},
+    {"MAINTENANCE", Opcode::Maintenance, Form::ByteWhole},
+    {"BREAK", Opcode::Break, Form::None},
+    {"MAKE_MASK ", Opcode::MakeMask, Form::ByteWhole},
+    {"TW_SET", Opcode::TwSet, Form::ByteWhole},
+    {"WEB ", Opcode::Web, Form::WholeCase},
+    {"FACE", Opcode::Face, Form::Face},
+    {"VSYNC", Opcode::Vsync, Form::None},
+    {"OBJ ", Opcode::Obj, Form::ObjectVariables},
+    {"SPECIAL", Opcode::Special, Form::Fields},
+    {"SCROLL ", Opcode::Scroll, Form::Scroll},
+    {"ROLLMODE ", Opcode::RollMode, Form::RollMode},
+    {"GRA_ENTRY ", Opcode::GraEntry, Form::Whole},
+    {"GAME", Opcode::Game, Form::None},
+    {"UPDATE", Opcode::Update, Form::FxNoDefault},
+    {"IN_SPR ", Opcode::InSpr, Form::Fields},
+    {"OUT_SPR ", Opcode::OutSpr, Form::Fields},
+    {"MOV_SPR", Opcode::MovSpr, Form::Fields},
+    {"CLICK", Opcode::Click, Form::None},
+    {"CLS", Opcode::Cls, Form::None},
+    {"POS_SPR ", Opcode::PosSpr, Form::Fields},
+    {"MFADE", Opcode::MFade, Form::Fields},
+    {"CHAR", Opcode::Char, Form::Fields},
+    {"DEL_CHAR", Opcode::DelChar, Form::ByteNegative255},
+    {"MEMCLR", Opcode::MemClr, Form::None},
+    {"MULTI ", Opcode::Multi, Form::Fields},
+    {"CHG_TW ", Opcode::ChgTw, Form::Fields},
+    {"TW_MODE", Opcode::TwMode, Form::Fields},
+    {"TRANS_SPR", Opcode::TransSpr, Form::Fields},
+    {"ZOOM_SPR", Opcode::ZoomSpr, Form::Fields},
+    {"DICT", Opcode::Dict, Form::Fields},
+    {"SAVE_THMB", Opcode::SaveThmb, Form::Fields},
+    {"LPSEFO", Opcode::LpSeFo, Form::Fields},
+    {"BGZOOM", Opcode::BgZoom, Form::Fields},
+    {"LPSEFI", Opcode::LpSeFi, Form::Fields},
+    {"LPSEXF", Opcode::LpSeXf, Form::Fields},
+    {"READFLAG", Opcode::ReadFlag, Form::SetOrClear},
+    {"SEENFLAG", Opcode::SeenFlag, Form::SetOrClear},
+    {"SET_SPR", Opcode::SetSpr, Form::SetSprites},
+    {"BG_ANIM", Opcode::BgAnim, Form::BackgroundAnimation},
+    {"BGCV", Opcode::BgCv, Form::Whole},
+    {"EXIT_KAISO", Opcode::ExitKaiso, Form::None},
+    {"CALL2 ", Opcode::Call2, Form::Whole},
+    {"MANPU ", Opcode::Manpu, Form::Fields},
+    {"SELTREE", Opcode::SelTree, Form::Whole},
+    {"FLAGSET ", Opcode::FlagSet, Form::FlagSet},
+    {"FLAGSET2 ", Opcode::FlagSet2, Form::FlagSet2},
+    {"FULLOPEN", Opcode::FullOpen, Form::None},
+    {"OBJECT", Opcode::Manpu, Form::Fields},
+    {"TITLEMODE ", Opcode::TitleMode, Form::Fields},
+    {"SYNC", Opcode::Sync, Form::Sync},
 };
 // The table ends with "EOC" at position 99: a line that matches no entry.
 static_assert(std::size(kCommands) == 99);
+
+// The letters Form::Fields writes from fields, after a sub-code byte.
+constexpr std::string_view FieldLetters(const Command& c) {
+  std::string_view letters = OpcodeTable[c.opcode].operands;
+  if (c.sub >= 0) letters.remove_prefix(1);
+  if (c.form == Form::SetOrClear) letters.remove_prefix(1);
+  return letters;
+}
+
+constexpr bool FieldFormsFitTheirLayouts() {
+  for (const Command& c : kCommands) {
+    const std::string_view layout = OpcodeTable[c.opcode].operands;
+    if (c.sub >= 0 && (layout.empty() || layout[0] != 'b')) return false;
+    if (c.form != Form::Fields && c.form != Form::SetOrClear) continue;
+    if (OpcodeTable[c.opcode].layout != LayoutKind::Plain) return false;
+    for (const char letter : FieldLetters(c)) {
+      if (std::string_view("bswlt").find(letter) == std::string_view::npos) return false;
+    }
+  }
+  return true;
+}
+static_assert(FieldFormsFitTheirLayouts());
 
 // One IF line may chain commands with "@"; past this many the rest of the
 // line is dropped, which keeps the work per line linear in its length.
@@ -208,23 +230,23 @@ uint8_t FlagBank(std::string_view letter) {
   return 0;  // "E" and anything else
 }
 
-void EmitLayout(State& s, const Fields& f, std::string_view layout) {
-  for (size_t k = 0; k < layout.size(); ++k) {
-    switch (layout[k]) {
-      case 'B':
-        EmitByte(s, static_cast<uint8_t>(f.Number(k)));
+// One operand per letter (b, s, w, l, t) from field `first` on.
+void EmitLayout(State& s, const Fields& f, std::string_view letters, size_t first = 0) {
+  for (size_t k = 0; k < letters.size(); ++k) {
+    const size_t field = first + k;
+    switch (letters[k]) {
+      case 'b':
+        EmitByte(s, static_cast<uint8_t>(f.Number(field)));
         break;
-      case 'S':
-        EmitU16(s, static_cast<uint16_t>(f.Number(k)));
+      case 's':
+      case 'w':
+        EmitU16(s, static_cast<uint16_t>(f.Number(field)));
         break;
-      case 'L':
-        EmitU32(s, static_cast<uint32_t>(f.Number(k)));
+      case 'l':
+        EmitU32(s, static_cast<uint32_t>(f.Number(field)));
         break;
-      case 'N':
-        EmitName(s, f.Text(k));
-        break;
-      case 'T':
-        EmitByte(s, f.Number(k) != 0 ? 1 : 0);
+      case 't':
+        EmitName(s, f.Text(field));
         break;
       default:
         break;
@@ -280,20 +302,20 @@ void ScanBranches(State& s) {
 void CompileBlockCommand(State& s, uint8_t opcode, std::string_view operand) {
   s.blocks[s.depth].kind = block::kPlain;
   switch (opcode) {
-    case op::kCjmp:
+    case Opcode::Cjmp:
       EmitByte(s, opcode);
       EmitU16(s, VariableReference(operand.empty() ? "S6" : operand));
       break;
-    case op::kSelect:
+    case Opcode::Select:
       // The text before the choices stays visible: its page wait goes.
       if (s.autoWait == AutoWait::JustInserted && s.prevInstr >= 0) {
-        PatchByte(s, static_cast<uint32_t>(s.prevInstr) + 3, op::kPlaceholder);
+        PatchByte(s, static_cast<uint32_t>(s.prevInstr) + 3, Opcode::Placeholder);
         s.autoWait = AutoWait::None;
       }
       EmitByte(s, opcode);
       EmitU16(s, VariableReference(operand));
       break;
-    case op::kClickMap:
+    case Opcode::ClickMap:
       EmitByte(s, opcode);
       EmitName(s, operand);
       break;
@@ -313,13 +335,13 @@ std::string_view After(std::string_view text, size_t n) {
 bool TryBlockCommand(State& s, std::string_view line) {
   const std::string upper = UpperAscii(After(line, 1));
   if (StartsWith(upper, "SELECT")) {
-    CompileBlockCommand(s, op::kSelect, After(line, 8));
+    CompileBlockCommand(s, Opcode::Select, After(line, 8));
   } else if (StartsWith(upper, "CLICKMAP")) {
-    CompileBlockCommand(s, op::kClickMap, After(line, 10));
+    CompileBlockCommand(s, Opcode::ClickMap, After(line, 10));
   } else if (StartsWith(upper, "SWITCH")) {
-    CompileBlockCommand(s, op::kSwitch, {});
+    CompileBlockCommand(s, Opcode::Switch, {});
   } else if (StartsWith(upper, "CJMP")) {
-    CompileBlockCommand(s, op::kCjmp, After(line, 6));
+    CompileBlockCommand(s, Opcode::Cjmp, After(line, 6));
   } else {
     return false;
   }
@@ -338,13 +360,17 @@ std::optional<std::string> EmitCommand(State& s, const Command& c, std::string_v
     case Form::None:
       break;
     case Form::Fields:
-      EmitLayout(s, f, c.layout);
+      EmitLayout(s, f, FieldLetters(c));
+      break;
+    case Form::SetOrClear:
+      EmitByte(s, f.Number(0) != 0 ? 1 : 0);
+      EmitLayout(s, f, FieldLetters(c), 1);
       break;
     case Form::Background:
       if (f.Empty(0)) {
         Report(s, std::string(msg::kBadParameter));
         s.code.resize(s.opcodeAt);
-        EmitByte(s, op::kPlaceholder);
+        EmitByte(s, Opcode::Placeholder);
         break;
       }
       EmitByte(s, FxOrDefault(f, 1));
@@ -355,13 +381,16 @@ std::optional<std::string> EmitCommand(State& s, const Command& c, std::string_v
       EmitName(s, f.Text(0));
       break;
     case Form::Sprites: {
+      // Up to the first field not written at all; an empty field between
+      // separators is an empty name, whose slot draws nothing.
       uint8_t fx = 1;
       std::vector<std::string_view> names;
-      for (size_t k = 0; k < 6 && !f.Empty(k); ++k) {
-        if (IsDigit(f.Text(k)[0])) {
+      for (size_t k = 0; k < 6 && !f.Missing(k); ++k) {
+        const std::string_view field = f.Text(k);
+        if (!field.empty() && IsDigit(field[0])) {
           fx = TransitionCode(f.Number(k));
         } else {
-          names.push_back(f.Text(k));
+          names.push_back(field);
         }
       }
       EmitByte(s, fx);
@@ -399,7 +428,7 @@ std::optional<std::string> EmitCommand(State& s, const Command& c, std::string_v
       if (const size_t bang = args.find('!'); bang != std::string_view::npos) {
         FinishInstruction(s);
         BeginInstruction(s);
-        EmitByte(s, op::kAssign);
+        EmitByte(s, Opcode::Assign);
         EmitExpression(s, args.substr(bang + 1));
       }
       break;
@@ -418,7 +447,7 @@ std::optional<std::string> EmitCommand(State& s, const Command& c, std::string_v
       break;
     case Form::Cjmp:
       s.code.resize(s.opcodeAt);
-      CompileBlockCommand(s, op::kCjmp, args);
+      CompileBlockCommand(s, Opcode::Cjmp, args);
       break;
     case Form::Until: {
       const std::string u = UpperAscii(args);
@@ -454,7 +483,7 @@ std::optional<std::string> EmitCommand(State& s, const Command& c, std::string_v
         // there would leave the variable to be read as the next instruction.
         Report(s, std::string(msg::kBadParameter));
         s.code.resize(s.opcodeAt);
-        EmitByte(s, op::kPlaceholder);
+        EmitByte(s, Opcode::Placeholder);
       } else {
         EmitByte(s, n);
         EmitU16(s, VariableReference(f.Text(1)));
@@ -480,7 +509,7 @@ std::optional<std::string> EmitCommand(State& s, const Command& c, std::string_v
       EmitByte(s, f.Empty(2) ? 1 : static_cast<uint8_t>(f.Number(2)));
       break;
     case Form::RollMode: {
-      EmitLayout(s, f, "BSS");
+      EmitLayout(s, f, "bss");
       const int32_t step = f.Number(3);
       EmitByte(s, step == 0 ? 40 : static_cast<uint8_t>(step));
       break;
@@ -545,15 +574,7 @@ std::optional<std::string> EmitCommand(State& s, const Command& c, std::string_v
       }
       EmitU16(s, static_cast<uint16_t>(delay));
       EmitByte(s, form);
-      constexpr std::string_view kOperands[] = {"", "NSS", "NS", "N", "NS", "N", ""};
-      const std::string_view layout = kOperands[form];
-      for (size_t k = 0; k < layout.size(); ++k) {
-        if (layout[k] == 'N') {
-          EmitName(s, f.Text(2 + k));
-        } else {
-          EmitU16(s, static_cast<uint16_t>(f.Number(2 + k)));
-        }
-      }
+      EmitLayout(s, f, kSyncFormOperands[form], 2);
       break;
     }
   }
@@ -570,7 +591,7 @@ std::optional<std::string> CompileOneCommand(State& s, std::string_view line) {
       return EmitCommand(s, c, std::string_view(text).substr(c.word.size()));
   }
   Report(s, std::string(msg::kSyntax) + upper);
-  EmitByte(s, op::kUnknownCommand);
+  EmitByte(s, Opcode::UnknownCommand);
   EmitU16(s, static_cast<uint16_t>(AppendString(s, line)));
   return std::nullopt;
 }
@@ -584,7 +605,7 @@ void CompileCommandLine(State& s, std::string_view line) {
     BeginInstruction(s);
     if (chained >= kMaxChainedCommands) {
       Report(s, std::string(msg::kCommandTooLong));
-      EmitByte(s, op::kPlaceholder);
+      EmitByte(s, Opcode::Placeholder);
       return;
     }
     const std::string text = std::move(*next);
@@ -593,3 +614,13 @@ void CompileCommandLine(State& s, std::string_view line) {
 }
 
 }  // namespace orvo::compiler
+
+namespace orvo {
+
+std::vector<CommandEntry> CommandEntries() {
+  std::vector<CommandEntry> entries;
+  for (const compiler::Command& c : compiler::kCommands) entries.push_back({c.word, c.opcode});
+  return entries;
+}
+
+}  // namespace orvo

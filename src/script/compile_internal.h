@@ -10,33 +10,11 @@
 #include <vector>
 
 #include "archive/fields/sub.h"
+#include "platform/files/cp932.h"
 #include "script/compile.h"
+#include "script/image/opcodes.h"
 
 namespace orvo::compiler {
-
-// Opcodes the compiler writes by name; the command table carries the rest.
-namespace op {
-inline constexpr uint8_t kPlaceholder = 0;
-inline constexpr uint8_t kText = 1;
-inline constexpr uint8_t kRemark = 2;
-inline constexpr uint8_t kEmpty = 3;
-inline constexpr uint8_t kPageWait = 4;
-inline constexpr uint8_t kClickWait = 5;
-inline constexpr uint8_t kAssign = 6;
-inline constexpr uint8_t kLabel = 7;
-inline constexpr uint8_t kBlockOpen = 8;
-inline constexpr uint8_t kBlockClose = 9;
-inline constexpr uint8_t kChoice = 10;
-inline constexpr uint8_t kPlayerName = 12;
-inline constexpr uint8_t kName = 13;
-inline constexpr uint8_t kUnknownCommand = 14;
-inline constexpr uint8_t kIf = 29;
-inline constexpr uint8_t kSelect = 33;
-inline constexpr uint8_t kClickMap = 34;
-inline constexpr uint8_t kSwitch = 42;
-inline constexpr uint8_t kCjmp = 52;
-inline constexpr uint8_t kEnd = 31;
-}  // namespace op
 
 namespace block {
 inline constexpr uint8_t kPlain = 0;
@@ -138,9 +116,11 @@ struct State {
   MacroTable locals;
   const std::vector<std::string>* lines = nullptr;
   std::vector<CompileMessage>* messages = nullptr;
+  std::vector<NameUse>* nameUses = nullptr;  // null unless collected
 
   std::vector<uint8_t> code;
   std::vector<std::string> pool;
+  std::vector<int> stringLines;                    // the source line that added each pool string
   std::unordered_map<std::string, int> poolIndex;  // upper-cased text -> first index
   size_t indexed = 0;                              // pool entries in poolIndex
   bool poolFull = false;
@@ -171,7 +151,6 @@ struct State {
 };
 
 // --- CP932 text (compile_text.cpp) ---------------------------------------
-bool IsLeadByte(uint8_t c);
 // ASCII letters upper-cased; double-byte characters (both bytes) unchanged.
 std::string UpperAscii(std::string_view text);
 // First position >= from of the single-byte `c` outside double-byte
@@ -207,7 +186,7 @@ void BeginInstruction(State& s);
 void FinishInstruction(State& s);
 // Pool index of `text` (case-insensitive search, first spelling kept);
 // -1 for the empty text.
-int16_t AddString(State& s, std::string_view text);
+[[nodiscard]] int16_t AddString(State& s, std::string_view text);
 void EmitStringOrNone(State& s, std::string_view text);
 // Appends even when the text is already pooled. A full table (reported)
 // gives -1.
@@ -215,7 +194,7 @@ int16_t AppendString(State& s, std::string_view text);
 void EmitString(State& s, std::string_view text);
 // Reserves a target field for `line`; false when 100 are open already (the
 // field then stays 0).
-bool AddPendingRef(State& s, int line);
+[[nodiscard]] bool AddPendingRef(State& s, int line);
 
 // --- Expressions (compile_expression.cpp) ---------------------------------
 void AppendExpression(std::string_view text, std::vector<uint8_t>* out,
@@ -225,6 +204,8 @@ void EmitExpression(State& s, std::string_view text);
 uint16_t VariableReference(std::string_view text);
 // A written number as a transition code.
 uint8_t TransitionCode(int32_t n);
+// "V takes 0..9999" for a bank letter; empty for a letter of no bank.
+std::string BankRangeText(char letter);
 
 // --- Commands (compile_commands.cpp) ----------------------------------------
 // A `*` or `@` line: block command or command-table entry.

@@ -7,13 +7,11 @@
 
 namespace orvo::compiler {
 
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 std::string UpperAscii(std::string_view text) {
   std::string out(text);
   for (size_t i = 0; i < out.size(); ++i) {
     const auto c = static_cast<uint8_t>(out[i]);
-    if (IsLeadByte(c)) {
+    if (IsCp932LeadByte(c)) {
       ++i;  // the trail byte may look like a letter
     } else if (c >= 'a' && c <= 'z') {
       out[i] = static_cast<char>(c - 'a' + 'A');
@@ -25,7 +23,7 @@ std::string UpperAscii(std::string_view text) {
 size_t FindChar(std::string_view text, char c, size_t from) {
   for (size_t i = 0; i < text.size(); ++i) {
     if (i >= from && text[i] == c) return i;
-    if (IsLeadByte(static_cast<uint8_t>(text[i]))) ++i;
+    if (IsCp932LeadByte(static_cast<uint8_t>(text[i]))) ++i;
   }
   return std::string_view::npos;
 }
@@ -34,7 +32,7 @@ size_t FindText(std::string_view text, std::string_view pattern, size_t from) {
   if (pattern.empty()) return from <= text.size() ? from : std::string_view::npos;
   for (size_t i = 0; i + pattern.size() <= text.size(); ++i) {
     if (i >= from && text.compare(i, pattern.size(), pattern) == 0) return i;
-    if (IsLeadByte(static_cast<uint8_t>(text[i]))) ++i;
+    if (IsCp932LeadByte(static_cast<uint8_t>(text[i]))) ++i;
   }
   return std::string_view::npos;
 }

@@ -28,8 +28,6 @@ namespace interp {
 
 namespace {
 
-enum : int { kSelect = 33, kClickMap = 34, kSwitch = 42, kCjmp = 52 };
-
 // The exit recorded for the current depth by this call level and slot.
 const BranchExit* CurrentExit(const OperandReader& r) {
   const int32_t d = Interpreter.blockDepth;
@@ -91,17 +89,18 @@ CoreEnd BreakBranch(OperandReader& r) { return LeaveBranch(r); }
 
 CoreEnd OpenBranchBlock(OperandReader& r) {
   const int op = r.opcode;
-  if (ScriptHooks.removeMarkedSpeaker) ScriptHooks.removeMarkedSpeaker();
+  if (ScriptUpcalls.removeMarkedSpeaker) ScriptUpcalls.removeMarkedSpeaker();
   BranchBlock.cancelTarget = 0;
   SetBlockDepth(Interpreter.blockDepth + 1);
   const int32_t depth = Interpreter.blockDepth;
 
   int32_t preset = 0;
   std::string mapName;
-  if (op == kSelect || op == kCjmp) {
+  if (op == Opcode::Select || op == Opcode::Cjmp) {
     const uint16_t var = r.Var();
-    if (!r.truncated && var != kNoVariable) preset = ReadVariable(var) + (op == kCjmp ? 1 : 0);
-  } else if (op == kClickMap) {
+    if (!r.truncated && var != kNoVariable)
+      preset = ReadVariable(var) + (op == Opcode::Cjmp ? 1 : 0);
+  } else if (op == Opcode::ClickMap) {
     mapName = r.Str();
   }
   const int n = r.Byte();
@@ -137,7 +136,7 @@ CoreEnd OpenBranchBlock(OperandReader& r) {
       visible = true;
     } else {
       visible = EvaluateCondition(b);
-      if (visible && op == kSwitch && switchChoice < 0) switchChoice = k;
+      if (visible && op == Opcode::Switch && switchChoice < 0) switchChoice = k;
     }
     if (b.truncated) {
       r.truncated = true;
@@ -161,13 +160,13 @@ CoreEnd OpenBranchBlock(OperandReader& r) {
   }
   Interpreter.branchExit[depth - 1] = {true, endTarget, Interpreter.callDepth, r.slotIndex};
 
-  if (op == kSwitch) {
+  if (op == Opcode::Switch) {
     r.pc = switchChoice >= 0 ? bodies[switchChoice] : endTarget;
     return CoreEnd::StoreReturn0;
   }
   // CJMP always selects; without a usable selector it would sit on its
   // instruction for ever, so it leaves the block like a preset out of range.
-  if (preset != 0 || op == kCjmp) {
+  if (preset != 0 || op == Opcode::Cjmp) {
     if (preset < 1 || preset > n) {
       ReportScriptError(ScriptMessage::kBranchPreset);
       r.pc = endTarget;
@@ -178,15 +177,15 @@ CoreEnd OpenBranchBlock(OperandReader& r) {
   }
   // The screen sets the game mode and later slot 0's pc at the chosen body;
   // until then the slot stays on this instruction.
-  if (op == kSelect) {
-    if (ScriptHooks.openChoices) {
-      ScriptHooks.openChoices();
+  if (op == Opcode::Select) {
+    if (ScriptUpcalls.openChoices) {
+      ScriptUpcalls.openChoices();
     } else {
       GameState.gameMode = GameMode::Choice;
     }
   } else {
-    if (ScriptHooks.openClickMap) {
-      ScriptHooks.openClickMap(mapName);
+    if (ScriptUpcalls.openClickMap) {
+      ScriptUpcalls.openClickMap(mapName);
     } else {
       GameState.gameMode = GameMode::ClickMap;
     }

@@ -27,11 +27,11 @@ Target SplitTarget(std::string_view target) {
   return {target.substr(0, colon), target.substr(colon + 1)};
 }
 
-int LoadInto(std::string_view name, int slot) {
-  const int failed =
-      ScriptHooks.loadScript ? ScriptHooks.loadScript(name, slot) : LoadScript(name, slot);
-  if (failed == 0) ForgetCodeMap(slot);
-  return failed;
+bool LoadInto(std::string_view name, int slot) {
+  const bool loaded =
+      ScriptUpcalls.loadScript ? ScriptUpcalls.loadScript(name, slot) : LoadScript(name, slot);
+  if (loaded) ForgetCodeMap(slot);
+  return loaded;
 }
 
 // Places the slot's pc at the label (0 without one). False when the label's
@@ -57,7 +57,7 @@ bool StartAtLabel(int slot, std::string_view label) {
 
 void EndSubScript() {
   Interpreter.subScriptName.clear();
-  SystemFlags[InterpreterFlag::subScriptActive] = 0;
+  SystemFlags[S::subScriptActive] = 0;
 }
 
 int32_t SavedBlockDepth(int32_t level) {
@@ -66,7 +66,7 @@ int32_t SavedBlockDepth(int32_t level) {
 }
 
 void ResetSpritePositions() {
-  if (ScriptHooks.resetSpritePositions) ScriptHooks.resetSpritePositions();
+  if (ScriptUpcalls.resetSpritePositions) ScriptUpcalls.resetSpritePositions();
 }
 
 // The reader continues in slot 0 after the main script was replaced.
@@ -106,12 +106,12 @@ CoreEnd Jump(OperandReader& r) {
   const uint8_t chain = r.Byte();
   const std::string target = r.Str();
   if (r.truncated) return CoreEnd::Finish;
-  if (chain == 0 && ScriptHooks.releaseSceneForJump) ScriptHooks.releaseSceneForJump();
-  if (SystemFlags[SystemFlag::playContext] == 2) {
-    if (ScriptHooks.endReplay) ScriptHooks.endReplay();
+  if (chain == 0 && ScriptUpcalls.releaseSceneForJump) ScriptUpcalls.releaseSceneForJump();
+  if (SystemFlags[S::playContext] == 2) {
+    if (ScriptUpcalls.endReplay) ScriptUpcalls.endReplay();
     return CoreEnd::Return1;
   }
-  if (LoadMainScript(target, false) == 0) {
+  if (LoadMainScript(target, false)) {
     ContinueInMain(r);
     ScriptSlots[0].currentLine = 0;
   }
@@ -123,7 +123,7 @@ CoreEnd Call(OperandReader& r) {
   const std::string target = r.Str();
   if (r.truncated) return CoreEnd::Finish;
   r.slot->pc = r.pc;
-  if (LoadMainScript(target, true) == 0) ContinueInMain(r);
+  if (LoadMainScript(target, true)) ContinueInMain(r);
   ResetSpritePositions();
   return GameState.gameMode == GameMode::Idle ? CoreEnd::Return1 : CoreEnd::Finish;
 }
@@ -143,12 +143,12 @@ CoreEnd Go(OperandReader& r) {
 }
 
 CoreEnd EndOrReturn(OperandReader&) {
-  if (SystemFlags[InterpreterFlag::subScriptActive] != 0) {
+  if (SystemFlags[S::subScriptActive] != 0) {
     EndSubScript();
     return CoreEnd::Return0;
   }
-  if (Interpreter.callDepth == 1 && SystemFlags[SystemFlag::playContext] == 2) {
-    if (ScriptHooks.endReplay) ScriptHooks.endReplay();
+  if (Interpreter.callDepth == 1 && SystemFlags[S::playContext] == 2) {
+    if (ScriptUpcalls.endReplay) ScriptUpcalls.endReplay();
     return CoreEnd::Return1;
   }
   if (Interpreter.callDepth <= 0) {
@@ -162,7 +162,7 @@ CoreEnd EndOrReturn(OperandReader&) {
   SetBlockDepth(frame.savedBlockDepth);
   SetCallDepth(level - 1);
   ForgetBranchExits(Interpreter.blockDepth);
-  if (LoadInto(frame.scriptName, 0) != 0) {
+  if (!LoadInto(frame.scriptName, 0)) {
     ReportMissingScript(frame.scriptName);
     StopScript();
     return CoreEnd::Return1;
@@ -182,13 +182,13 @@ CoreEnd CallSub(OperandReader& r) {
   if (r.truncated) return CoreEnd::Finish;
   r.slot->pc = r.pc;
   const Target t = SplitTarget(target);
-  if (LoadInto(t.script, 1) != 0) {
+  if (!LoadInto(t.script, 1)) {
     ReportMissingScript(t.script);
     Interpreter.subScriptName.clear();
     return CoreEnd::Return0;
   }
   Interpreter.subScriptName = platform::UpperCaseCp932(t.script);
-  SystemFlags[InterpreterFlag::subScriptActive] = 1;
+  SystemFlags[S::subScriptActive] = 1;
   StartAtLabel(1, t.label);
   return CoreEnd::Return0;
 }
@@ -197,20 +197,20 @@ CoreEnd CallSub(OperandReader& r) {
 
 using namespace interp;
 
-int LoadMainScript(std::string_view target, bool asCall) {
+bool LoadMainScript(std::string_view target, bool asCall) {
   if (asCall && Interpreter.callDepth >= kMaxCallDepth) {
     ReportScriptError(ScriptMessage::kCallOverflow);
-    return 1;
+    return false;
   }
-  SystemFlags[26] = 0;
-  SystemFlags[15] = 0;
-  SystemFlags[20] = 0;
+  SystemFlags[S::colourNegative] = 0;
+  SystemFlags[S::colourFilter] = 0;
+  SystemFlags[S::forcedAutoMode] = 0;
   const Target t = SplitTarget(target);
   const std::string callerName = Interpreter.mainScriptName;
   const uint32_t returnPc = ScriptSlots[0].pc;
-  if (LoadInto(t.script, 0) != 0) {
+  if (!LoadInto(t.script, 0)) {
     ReportMissingScript(t.script);
-    return 1;
+    return false;
   }
   if (asCall) {
     Interpreter.callStack[Interpreter.callDepth] = {callerName, returnPc, Interpreter.blockDepth};
@@ -227,27 +227,27 @@ int LoadMainScript(std::string_view target, bool asCall) {
   Interpreter.lineBase = ReadFlagBase;
   GameState.waitState = WaitState::Running;
   StartAtLabel(0, t.label);
-  return 0;
+  return true;
 }
 
 bool StartScript(std::string_view name) {
-  if (LoadMainScript(name, false) != 0) return false;
+  if (!LoadMainScript(name, false)) return false;
   GameState.gameMode = GameMode::Script;
   return true;
 }
 
-int GotoLabel(std::string_view label) {
+bool GotoLabel(std::string_view label) {
   const int32_t offset = FindLabel(0, label);
   if (offset < 0) {
     ReportLabel(label);
-    return 1;
+    return false;
   }
   if (!IsInstructionStart(0, static_cast<uint32_t>(offset))) {
     ReportScriptError(ScriptMessage::kBadTarget);
-    return 1;
+    return false;
   }
   ScriptSlots[0].pc = static_cast<uint32_t>(offset);
-  return 0;
+  return true;
 }
 
 bool SeekLine(int32_t line) {

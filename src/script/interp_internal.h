@@ -10,7 +10,7 @@ namespace orvo::interp {
 
 // How a control-flow instruction ends its step.
 enum class CoreEnd {
-  Finish,        // the normal finish: store the pc, 1 only when S10 is set
+  Finish,        // the normal finish: store the pc, 1 only when S oneStepPerTick is set
   Return0,       // report 0, the pc already placed
   Return1,       // report 1, the pc already placed
   StoreReturn0,  // store the pc, report 0
@@ -20,8 +20,8 @@ enum class CoreEnd {
 
 // Moves the reader to `target` when it starts an instruction of the reader's
 // slot; otherwise reports and returns false.
-bool JumpTo(OperandReader& r, uint32_t target);
-bool CheckTarget(const OperandReader& r, uint32_t target);
+[[nodiscard]] bool JumpTo(OperandReader& r, uint32_t target);
+[[nodiscard]] bool CheckTarget(const OperandReader& r, uint32_t target);
 // Stops the script after a fault in the image.
 void StopScript();
 // The code map of a slot is rebuilt on next use (after a load).
@@ -30,24 +30,24 @@ void ForgetCodeMap(int slot);
 // ASCII case-insensitive equality (how labels and names are looked up).
 bool SameName(std::string_view a, std::string_view b);
 // The offset of the label in the slot's labels, or -1.
-int32_t FindLabel(int slot, std::string_view label);
+[[nodiscard]] int32_t FindLabel(int slot, std::string_view label);
 void ReportLabel(std::string_view label);
 
 // Block and branch-block instructions.
-CoreEnd OpenBlock(OperandReader& r);
-CoreEnd CloseBlock(OperandReader& r);
-CoreEnd ChoiceLine(OperandReader& r);
-CoreEnd OpenBranchBlock(OperandReader& r);
-CoreEnd BreakBranch(OperandReader& r);
+[[nodiscard]] CoreEnd OpenBlock(OperandReader& r);
+[[nodiscard]] CoreEnd CloseBlock(OperandReader& r);
+[[nodiscard]] CoreEnd ChoiceLine(OperandReader& r);
+[[nodiscard]] CoreEnd OpenBranchBlock(OperandReader& r);
+[[nodiscard]] CoreEnd BreakBranch(OperandReader& r);
 // Forgets the branch exits above `depth` (blocks left by a jump).
 void ForgetBranchExits(int32_t depth);
 
 // Jumps, calls and returns.
-CoreEnd Jump(OperandReader& r);
-CoreEnd Call(OperandReader& r);
-CoreEnd Go(OperandReader& r);
-CoreEnd EndOrReturn(OperandReader& r);
-CoreEnd CallSub(OperandReader& r);
+[[nodiscard]] CoreEnd Jump(OperandReader& r);
+[[nodiscard]] CoreEnd Call(OperandReader& r);
+[[nodiscard]] CoreEnd Go(OperandReader& r);
+[[nodiscard]] CoreEnd EndOrReturn(OperandReader& r);
+[[nodiscard]] CoreEnd CallSub(OperandReader& r);
 
 void SetBlockDepth(int32_t depth);
 void SetCallDepth(int32_t depth);

@@ -8,6 +8,7 @@
 #include "script/interp_internal.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
+#include "text/state/text_state.h"
 
 namespace orvo {
 
@@ -18,48 +19,48 @@ std::array<uint8_t, kReadMessageBitCount / 8>& ReadMessageBits() { return readMe
 namespace {
 
 void SetSkip(bool on) {
-  if (ScriptHooks.setSkipMode) ScriptHooks.setSkipMode(on);
-  SystemFlags[SystemFlag::skipHeld] = on ? 1 : 0;
+  MessageState.skip = on ? 1 : 0;
+  SystemFlags[S::skipHeld] = on ? 1 : 0;
 }
 
-bool SkipForced() {
-  return ScriptHooks.skipForced ? ScriptHooks.skipForced() : InputState.ctrlHeld != 0;
-}
+// Skipping is forced while Ctrl is held.
+bool SkipForced() { return InputState.ctrlHeld != 0; }
 
 }  // namespace
 
 int32_t CheckRead() {
-  const int slot = SystemFlags[InterpreterFlag::subScriptActive] != 0 ? 1 : 0;
+  const int slot = SystemFlags[S::subScriptActive] != 0 ? 1 : 0;
   const int64_t bit = int64_t{Interpreter.lineBase} + ScriptSlots[slot].currentLine;
   // A base that puts the line outside the bit area tracks nothing.
   const bool tracked = bit >= 0 && bit < kReadMessageBitCount;
   const int index = tracked ? static_cast<int>(bit) : 0;
   const bool wasRead = tracked && TestBit(readMessageBits.data(), index);
-  const int32_t normal = SystemFlags[30];
-  const int32_t readColour = Variables.g[54] != 0 ? SystemFlags[31] : normal;
+  const int32_t normal = SystemFlags[S::messageColour];
+  const int32_t readColour =
+      Variables.g[G::readTextColour] != 0 ? SystemFlags[S::readMessageColour] : normal;
 
   if (SkipForced()) {
-    SystemFlags[InterpreterFlag::readState] = 0;
+    SystemFlags[S::lastLineRead] = 0;
     if (wasRead) return readColour;
     if (tracked) SetBit(readMessageBits.data(), index, true);
     return normal;
   }
   if (Interpreter.lineBase < 0) {
-    SystemFlags[InterpreterFlag::readState] = 1;
+    SystemFlags[S::lastLineRead] = 1;
     return normal;
   }
-  const int32_t before = SystemFlags[InterpreterFlag::readState];
+  const int32_t before = SystemFlags[S::lastLineRead];
   int32_t colour = normal;
   if (wasRead) {
-    SystemFlags[InterpreterFlag::readState] = 1;
+    SystemFlags[S::lastLineRead] = 1;
     colour = readColour;
-    if (Variables.g[65] == 1) SetSkip(ScriptHooks.quickSkipSwitch && ScriptHooks.quickSkipSwitch());
+    if (Variables.g[G::skipUnreadMode] == 1) SetSkip(MessageWindow.quickSkipSwitch != 0);
   } else {
-    SystemFlags[InterpreterFlag::readState] = 0;
-    if (Variables.g[65] < 2) SetSkip(false);
+    SystemFlags[S::lastLineRead] = 0;
+    if (Variables.g[G::skipUnreadMode] < 2) SetSkip(false);
   }
-  if (SystemFlags[InterpreterFlag::readState] != before && ScriptHooks.refreshQuickButtons) {
-    ScriptHooks.refreshQuickButtons();
+  if (SystemFlags[S::lastLineRead] != before && ScriptUpcalls.refreshQuickButtons) {
+    ScriptUpcalls.refreshQuickButtons();
   }
   if (tracked) SetBit(readMessageBits.data(), index, true);
   return colour;

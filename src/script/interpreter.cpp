@@ -4,26 +4,32 @@
 // the command table.
 #include "script/interpreter.h"
 
+#include <algorithm>
+#include <string>
+
 #include "engine/state/global.h"
+#include "save/state/save_state.h"
 #include "script/image/image.h"
+#include "script/image/opcodes.h"
 #include "script/interp_internal.h"
 #include "script/script_error.h"
+#include "text/state/text_state.h"
 
 namespace orvo {
 
 InterpreterRecord Interpreter;
-InterpreterHooks ScriptHooks;
+ScriptUpcallTable ScriptUpcalls;
 
 namespace interp {
 
 void SetBlockDepth(int32_t depth) {
   Interpreter.blockDepth = depth;
-  SystemFlags[InterpreterFlag::blockDepth] = depth;
+  SystemFlags[S::blockDepth] = depth;
 }
 
 void SetCallDepth(int32_t depth) {
   Interpreter.callDepth = depth;
-  SystemFlags[InterpreterFlag::callDepth] = depth;
+  SystemFlags[S::callDepth] = depth;
 }
 
 }  // namespace interp
@@ -32,77 +38,56 @@ using namespace interp;
 
 namespace {
 
-enum : int {
-  kAssign = 6,
-  kOpenBlock = 8,
-  kCloseBlock = 9,
-  kChoiceLine = 10,
-  kJump = 26,
-  kCall = 27,
-  kGo = 28,
-  kIf = 29,
-  kElse = 30,
-  kEnd = 31,
-  kStop = 32,
-  kSelect = 33,
-  kClickMap = 34,
-  kLoop = 41,
-  kSwitch = 42,
-  kCjmp = 52,
-  kBreak = 67,
-  kCallSub = 108,
-};
-
 bool HeldBeforeStep() {
   const GameStateRecord& g = GameState;
   if (g.manpuHold != 0 || g.sideMenuState == 3) return true;
   if (g.waitState != WaitState::Running && g.gameMode != GameMode::StaffRoll) return true;
-  const int32_t s12 = SystemFlags[12];
-  if (s12 == 0 && g.effectBusy != 0) return true;
-  // S12 = 1 lets the script run beside effects of level 3 and above; with no
+  const int32_t besideEffects = SystemFlags[S::runBesideEffects];
+  if (besideEffects == 0 && g.effectBusy != 0) return true;
+  // 1 lets the script run beside effects of level 3 and above; with no
   // effect at all it runs as usual.
-  if (s12 == 1 && g.effectBusy != 0 && g.effectBusy < 3) return true;
-  return ScriptHooks.windowAnimating && ScriptHooks.windowAnimating();
+  if (besideEffects == 1 && g.effectBusy != 0 && g.effectBusy < 3) return true;
+  return MessageWindow.animating != 0;
 }
 
 CoreEnd RunCore(OperandReader& r) {
   switch (r.opcode) {
-    case kAssign:
+    case Opcode::Assign:
       ExecuteAssignment(r);
       return CoreEnd::Finish;
-    case kOpenBlock:
+    case Opcode::BlockOpen:
       return OpenBlock(r);
-    case kCloseBlock:
+    case Opcode::BlockClose:
       return CloseBlock(r);
-    case kChoiceLine:
+    case Opcode::Choice:
       return ChoiceLine(r);
-    case kJump:
+    case Opcode::Jmp:
       return Jump(r);
-    case kCall:
+    case Opcode::Call:
       return Call(r);
-    case kGo:
+    case Opcode::Go:
       return Go(r);
-    case kIf:
-    case kLoop:
+    case Opcode::If:
+    case Opcode::Loop:
       Interpreter.skipNext = EvaluateCondition(r) ? 0 : 1;
       return CoreEnd::Finish;
-    case kElse:
+    case Opcode::Else:
       Interpreter.skipNext = Interpreter.skipNext == 2 ? 0 : 1;
       return CoreEnd::Finish;
-    case kEnd:
+    case Opcode::End:
       return EndOrReturn(r);
-    case kStop:
-      if (ScriptHooks.setSkipMode) ScriptHooks.setSkipMode(false);
-      SystemFlags[SystemFlag::skipHeld] = 0;
+    case Opcode::Stop:
+      MessageState.skip = 0;
+      SystemFlags[S::skipHeld] = 0;
       return CoreEnd::StoreReturn1;
-    case kSelect:
-    case kClickMap:
-    case kSwitch:
-    case kCjmp:
+    case Opcode::Select:
+    case Opcode::ClickMap:
+    case Opcode::Switch:
+    case Opcode::Cjmp:
       return OpenBranchBlock(r);
-    case kBreak:
+    case Opcode::Break:
       return BreakBranch(r);
-    case kCallSub:
+    case Opcode::Call2:
       return CallSub(r);
     default:
       return CoreEnd::Finish;
@@ -110,9 +95,34 @@ CoreEnd RunCore(OperandReader& r) {
 }
 
 int FinishNormally(OperandReader& r) {
-  if (ScriptHooks.clearJustRestored) ScriptHooks.clearJustRestored();
+  SaveState.justRestored = 0;
   r.slot->pc = r.pc;
-  return SystemFlags[10] != 0 ? 1 : 0;
+  return SystemFlags[S::oneStepPerTick] != 0 ? 1 : 0;
+}
+
+#ifndef ORVO_RELEASE
+// The handler and OpcodeTable disagree about the instruction's operands:
+// reported, and the script goes on at the next instruction.
+void MisreadOperands(OperandReader& r) {
+  const uint32_t end = r.InstructionEnd();
+  std::string text(r.pc < end ? ScriptMessage::kOperandsLeft : ScriptMessage::kOperandsPassed);
+  const std::string_view name = OpcodeTable[r.opcode].name;
+  text += name.empty() ? std::to_string(r.opcode) : std::string(name);
+  ReportScriptError(text);
+  // An instruction whose length passes the code ends at the code's end,
+  // where the next step reports the overrun.
+  r.pc = std::min(end, r.Limit());
+}
+#endif
+
+// Developer configuration: the reader stands exactly at the instruction's
+// end after a step that did not place the pc itself.
+void CheckInstructionEnd(OperandReader& r) {
+#ifndef ORVO_RELEASE
+  if (r.pc != r.InstructionEnd()) MisreadOperands(r);
+#else
+  (void)r;
+#endif
 }
 
 int Broken(std::string_view message) {
@@ -124,14 +134,14 @@ int Broken(std::string_view message) {
 }  // namespace
 
 int ExecuteInstruction() {
-  const int slot = SystemFlags[InterpreterFlag::subScriptActive] != 0 ? 1 : 0;
+  const int slot = SystemFlags[S::subScriptActive] != 0 ? 1 : 0;
   if (HeldBeforeStep()) return 1;
 
   OperandReader r;
   r.slot = &ScriptSlots[slot];
   r.slotIndex = slot;
   r.start = r.slot->pc;
-  SystemFlags[InterpreterFlag::pc] = static_cast<int32_t>(r.start);
+  SystemFlags[S::currentPc] = static_cast<int32_t>(r.start);
   if (uint64_t{r.start} + 4 > r.Limit()) return Broken(ScriptMessage::kCodeOverrun);
   const uint8_t* code = &r.slot->code[r.start];
   r.slot->currentLine = code[0] | (code[1] << 8);
@@ -139,15 +149,17 @@ int ExecuteInstruction() {
   r.opcode = code[3];
   r.pc = r.start + 4;
 
-  if (Interpreter.skipNext == 1 && r.opcode != kOpenBlock) {
+  if (Interpreter.skipNext == 1 && r.opcode != Opcode::BlockOpen) {
     Interpreter.skipNext = 0;
     r.slot->pc = r.InstructionEnd();
     return 0;
   }
 
-  if (!IsCoreOpcode(r.opcode)) {
+  const uint8_t kind = OpcodeTable[r.opcode].kind;
+  if (kind == OpcodeKind::Command) {
     const int end = CommandTable[r.opcode](r);
     if (r.truncated) return Broken(ScriptMessage::kCodeOverrun);
+    if (end != StepEnd::StopKeepPc) CheckInstructionEnd(r);
     switch (end) {
       case StepEnd::Extra:
         GameState.extraSteps = 1;
@@ -156,6 +168,10 @@ int ExecuteInstruction() {
         GameState.stopAfterStep = 1;
         return FinishNormally(r);
       case StepEnd::Stop:
+        r.slot->pc = r.pc;
+        return 1;
+      case StepEnd::HoldStop:
+        GameState.stopAfterStep = 1;
         r.slot->pc = r.pc;
         return 1;
       case StepEnd::StopKeepPc:
@@ -167,6 +183,7 @@ int ExecuteInstruction() {
 
   const CoreEnd end = RunCore(r);
   if (r.truncated) return Broken(ScriptMessage::kCodeOverrun);
+  if (kind == OpcodeKind::Core) CheckInstructionEnd(r);
   switch (end) {
     case CoreEnd::Return0:
       return 0;
@@ -191,8 +208,8 @@ void ResetInterpreter() {
   BranchTable = {};
   BranchBlock = {};
   ReadMessageBits().fill(0);
-  for (int flag : {InterpreterFlag::callDepth, InterpreterFlag::blockDepth, InterpreterFlag::pc,
-                   InterpreterFlag::readState, InterpreterFlag::subScriptActive}) {
+  for (int flag :
+       {S::callDepth, S::blockDepth, S::currentPc, S::lastLineRead, S::subScriptActive}) {
     SystemFlags[flag] = 0;
   }
   for (int slot = 0; slot < kScriptSlotCount; ++slot) ForgetCodeMap(slot);

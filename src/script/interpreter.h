@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "script/commands.h"
+#include "script/upcalls.h"
 
 namespace orvo {
 
@@ -20,17 +21,6 @@ inline constexpr int kMaxCallDepth = 10;
 inline constexpr int kMaxBlockDepth = 10;
 inline constexpr int kMaxBranches = 30;
 inline constexpr int kReadMessageBitCount = 524288;
-
-// SystemFlags entries the interpreter keeps up to date.
-namespace InterpreterFlag {
-enum : int {
-  callDepth = 800,        // mirrors the call depth
-  blockDepth = 801,       // mirrors the block depth
-  pc = 802,               // the offset of the instruction being executed
-  readState = 809,        // 1 when the last message line had been read before
-  subScriptActive = 852,  // non-zero while a CALL2 sub-script runs in slot 1
-};
-}
 
 struct CallFrame {
   std::string scriptName;  // upper-cased, CP932
@@ -80,42 +70,22 @@ extern BranchBlockRecord BranchBlock;
 // The current depth's list, or nullptr outside any branch block.
 BranchList* CurrentBranchList();
 
-// Services of other subsystems the interpreter calls. A null entry is not
-// there yet: loading falls back to LoadScript, the rest do nothing (the
-// choice and click-map openers then only set the game mode).
-struct InterpreterHooks {
-  int (*loadScript)(std::string_view name, int slot) = nullptr;  // 0 loaded, 1 missing
-  bool (*windowAnimating)() = nullptr;  // the message window opens or closes
-  void (*removeMarkedSpeaker)() = nullptr;
-  void (*openChoices)() = nullptr;
-  void (*openClickMap)(std::string_view mapName) = nullptr;
-  void (*releaseSceneForJump)() = nullptr;  // image store, background voices, rebuild
-  void (*endReplay)() = nullptr;
-  void (*resetSpritePositions)() = nullptr;
-  void (*setSkipMode)(bool on) = nullptr;  // the message window's skip flag
-  bool (*skipForced)() = nullptr;          // null: Ctrl held
-  bool (*quickSkipSwitch)() = nullptr;     // the quick buttons' skip switch
-  void (*refreshQuickButtons)() = nullptr;
-  void (*clearJustRestored)() = nullptr;  // the mark a loaded save sets
-};
-extern InterpreterHooks ScriptHooks;
-
 // Executes one instruction of the main script in slot 0 (of slot 1 while a
 // CALL2 sub-script runs): 1 when the script must stop for this tick, 0 when
 // the run loop may go on.
-int ExecuteInstruction();
+[[nodiscard]] int ExecuteInstruction();
 
 // Loads `target` ("NAME" or "NAME:LABEL") into slot 0; as a call it pushes a
-// frame first. 0 on success; 1 when the script is missing (reported, nothing
-// changed) or the call stack is full.
-int LoadMainScript(std::string_view target, bool asCall);
+// frame first. False when the script is missing (reported, nothing changed)
+// or the call stack is full.
+[[nodiscard]] bool LoadMainScript(std::string_view target, bool asCall);
 // The start-up's entry: LoadMainScript(name, false), then the game mode Script.
-bool StartScript(std::string_view name);
-// Slot 0's pc = the label's offset. 0 done; 1 unknown label (reported).
-int GotoLabel(std::string_view label);
+[[nodiscard]] bool StartScript(std::string_view name);
+// Slot 0's pc = the label's offset. False for an unknown label (reported).
+[[nodiscard]] bool GotoLabel(std::string_view label);
 // Slot 0's pc = the first instruction whose line is n or more (the last
 // instruction when none is). False when no instruction has such a line.
-bool SeekLine(int32_t line);
+[[nodiscard]] bool SeekLine(int32_t line);
 // True when `offset` starts an instruction of the slot's code.
 bool IsInstructionStart(int slot, uint32_t offset);
 
@@ -126,7 +96,8 @@ void ExecuteAssignment(OperandReader& reader);
 // as a condition (click-map conditions).
 bool EvaluateText(std::string_view text);
 
-// Read tracking for message and name lines: the text colour (S30 or S31).
+// Read tracking for message and name lines: the text colour (S messageColour or
+// readMessageColour).
 int32_t CheckRead();
 // The read-message bits; they belong to the global save file.
 std::array<uint8_t, kReadMessageBitCount / 8>& ReadMessageBits();

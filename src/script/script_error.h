@@ -75,6 +75,13 @@ inline constexpr std::string_view kNoBranchExit =
 // 式が長すぎる
 inline constexpr std::string_view kExpressionTooLong =
     "\x8E\xAE\x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xE9";
+// 命令の読み残し: + opcode name (a handler left operands of its instruction)
+inline constexpr std::string_view kOperandsLeft =
+    "\x96\xBD\x97\xDF\x82\xCC\x93\xC7\x82\xDD\x8E"
+    "c\x82\xB5: ";
+// 命令の読み過ぎ: + opcode name (a handler read past its instruction)
+inline constexpr std::string_view kOperandsPassed =
+    "\x96\xBD\x97\xDF\x82\xCC\x93\xC7\x82\xDD\x89\xDF\x82\xAC: ";
 // エラーが多すぎるため以降は記録しない
 inline constexpr std::string_view kLogFull =
     "\x83G\x83\x89\x81[\x82\xAA\x91\xBD\x82\xB7\x82\xAC\x82\xE9\x82\xBD\x82\xDF\x88\xC8\x8D~\x82"

@@ -7,6 +7,11 @@
 
 namespace orvo {
 
+namespace {
+// The bank names S and G are also the variable map's namespaces.
+namespace base = VariableBase;
+}  // namespace
+
 VariableBanks Variables;
 
 bool TestBit(const uint8_t* bits, int i) { return (bits[i >> 3] >> (i & 7)) & 1; }
@@ -21,42 +26,41 @@ void SetBit(uint8_t* bits, int i, bool on) {
 }
 
 int32_t ReadVariable(int32_t index) {
-  using namespace VariableBase;
-  if (index >= V && index < B) return Variables.v[index - V];
-  if (index >= B && index < F) return Variables.b[index - B];
-  if (index >= F && index < E) return TestBit(Variables.f.data(), index - F);
-  if (index >= E && index < D) return TestBit(Variables.e.data(), index - E);
-  if (index >= D && index < R) return Variables.d[index - D];
-  if (index >= R && index < S) return Variables.r[index - R];
-  if (index >= S && index < L) return SystemFlags[index - S];
-  if (index >= L && index < G) return Variables.l[index - L];
-  if (index >= G && index < Q) return Variables.g[index - G];
-  if (index > Q && index <= Q + kMaxRandomRange) return NextRandom() % (index - Q);
+  if (index >= base::V && index < base::B) return Variables.v[index - base::V];
+  if (index >= base::B && index < base::F) return Variables.b[index - base::B];
+  if (index >= base::F && index < base::E) return TestBit(Variables.f.data(), index - base::F);
+  if (index >= base::E && index < base::D) return TestBit(Variables.e.data(), index - base::E);
+  if (index >= base::D && index < base::R) return Variables.d[index - base::D];
+  if (index >= base::R && index < base::S) return Variables.r[index - base::R];
+  if (index >= base::S && index < base::L) return SystemFlags[index - base::S];
+  if (index >= base::L && index < base::G) return Variables.l[index - base::L];
+  if (index >= base::G && index < base::Q) return Variables.g[index - base::G];
+  if (index > base::Q && index <= base::Q + kMaxRandomRange)
+    return NextRandom() % (index - base::Q);
   // Q0 lands here too: a random number below 0 does not exist.
   ReportScriptError(ScriptMessage::kVariableRange);
   return 0;
 }
 
 void WriteVariable(int32_t index, int32_t value) {
-  using namespace VariableBase;
-  if (index >= V && index < B) {
-    Variables.v[index - V] = static_cast<int16_t>(value);
-  } else if (index >= B && index < F) {
+  if (index >= base::V && index < base::B) {
+    Variables.v[index - base::V] = static_cast<int16_t>(value);
+  } else if (index >= base::B && index < base::F) {
     // B is readable only; the engine fills it.
-  } else if (index >= F && index < E) {
-    SetBit(Variables.f.data(), index - F, value != 0);
-  } else if (index >= E && index < D) {
-    if (value != 0) SetBit(Variables.e.data(), index - E, true);
-  } else if (index >= D && index < R) {
-    Variables.d[index - D] = value;
-  } else if (index >= R && index < S) {
-    Variables.r[index - R] = value;
-  } else if (index >= S && index < L) {
-    SystemFlags[index - S] = value;
-  } else if (index >= L && index < G) {
-    Variables.l[index - L] = static_cast<int16_t>(value);
-  } else if (index >= G && index < Q) {
-    Variables.g[index - G] = value;
+  } else if (index >= base::F && index < base::E) {
+    SetBit(Variables.f.data(), index - base::F, value != 0);
+  } else if (index >= base::E && index < base::D) {
+    if (value != 0) SetBit(Variables.e.data(), index - base::E, true);
+  } else if (index >= base::D && index < base::R) {
+    Variables.d[index - base::D] = value;
+  } else if (index >= base::R && index < base::S) {
+    Variables.r[index - base::R] = value;
+  } else if (index >= base::S && index < base::L) {
+    SystemFlags[index - base::S] = value;
+  } else if (index >= base::L && index < base::G) {
+    Variables.l[index - base::L] = static_cast<int16_t>(value);
+  } else if (index >= base::G && index < base::Q) {
+    Variables.g[index - base::G] = value;
   } else {
     ReportScriptError(ScriptMessage::kVariableRange);
   }

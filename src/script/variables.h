@@ -22,6 +22,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/state/variable_map.h"
+
 namespace orvo {
 
 namespace VariableBase {
@@ -39,6 +41,10 @@ enum : int32_t {
 };
 }
 
+// The encoded index of S n and G n, as compiled operands carry it.
+constexpr int32_t EncodeS(int n) { return VariableBase::S + n; }
+constexpr int32_t EncodeG(int n) { return VariableBase::G + n; }
+
 inline constexpr int32_t kNoVariable = 0xFFFF;
 // The first B entry kept in the global save file.
 inline constexpr int kGlobalBFirst = 20000;
@@ -53,10 +59,10 @@ struct VariableBanks {
   std::array<int32_t, 1000> d{};
   std::array<int32_t, 1000> r{};
   std::array<int16_t, 1000> l{};
-  std::array<int32_t, 100> g{};
+  std::array<int32_t, kUserVariableCount> g{};
 };
 
-// S lives in SystemFlags (engine/global.h); every other bank is here.
+// S lives in SystemFlags (engine/state/global.h); every other bank is here.
 extern VariableBanks Variables;
 
 bool TestBit(const uint8_t* bits, int i);

@@ -12,18 +12,15 @@ bool (*WaitSoundPlaying)() = nullptr;
 
 namespace {
 
-constexpr int kFastEffects = 55062;  // G62: effects shortened
-constexpr int kZoomSteps = 152;      // background zoom or pan steps left
-
 bool Skipping() { return WaitSkipMode && WaitSkipMode(); }
 
 // A timed wait runs unless skipping or fast effects cut it, which an
-// uninterruptible wait (S3) overrides.
+// uninterruptible wait overrides.
 int Sleep(OperandReader& r) {
   const int16_t ms = r.Short();
   if (r.truncated) return StepEnd::Stop;
-  const bool runs = (!Skipping() && ReadVariable(kFastEffects) == 0) ||
-                    SystemFlags[SystemFlag::sleepUninterruptible] != 0;
+  const bool runs = (!Skipping() && ReadVariable(EncodeG(G::fastEffects)) == 0) ||
+                    SystemFlags[S::effectsUnskippable] != 0;
   if (runs) GameState.sleepRemainingMs = ms < 0 ? 0 : ms;
   return StepEnd::Stop;
 }
@@ -35,7 +32,7 @@ int Until(OperandReader& r) {
   if (r.truncated || Skipping()) return StepEnd::Next;
   const bool voice = WaitVoicePlaying && WaitVoicePlaying();
   const bool sound = WaitSoundPlaying && WaitSoundPlaying();
-  const bool zoom = SystemFlags[kZoomSteps] != 0;
+  const bool zoom = SystemFlags[S::bgZoomSteps] != 0;
   switch (form) {
     case 0:
       if (voice || sound) GameState.waitState = WaitState::BothEnd;
@@ -57,8 +54,8 @@ int Until(OperandReader& r) {
 }  // namespace
 
 void InstallWaitCommands() {
-  CommandTable[38] = &Sleep;
-  CommandTable[39] = &Until;
+  CommandTable[Opcode::Sleep] = &Sleep;
+  CommandTable[Opcode::Until] = &Until;
 }
 
 }  // namespace orvo

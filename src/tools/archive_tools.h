@@ -11,8 +11,8 @@
 
 namespace orvo {
 
-int RunPack(std::vector<std::string> args);
-int RunUnpack(std::vector<std::string> args);
-int RunList(std::vector<std::string> args);
+[[nodiscard]] int RunPack(std::vector<std::string> args);
+[[nodiscard]] int RunUnpack(std::vector<std::string> args);
+[[nodiscard]] int RunList(std::vector<std::string> args);
 
 }  // namespace orvo

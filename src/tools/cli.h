@@ -2,6 +2,6 @@
 // The `orvo` command line: one entry per sub-command.
 namespace orvo {
 
-int RunCommandLine(int argc, char** argv);
+[[nodiscard]] int RunCommandLine(int argc, char** argv);
 
 }  // namespace orvo

@@ -13,6 +13,6 @@
 namespace orvo {
 
 // `args` are the words after "compile".
-int RunCompileCommand(const std::vector<std::string>& args);
+[[nodiscard]] int RunCompileCommand(const std::vector<std::string>& args);
 
 }  // namespace orvo

@@ -15,6 +15,8 @@
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "script/interpreter.h"
+#include "tools/report.h"
+#include "tools/source_play.h"
 
 namespace orvo {
 
@@ -51,33 +53,11 @@ static bool WriteText(const std::string& path, const std::string& text) {
   return platform::WriteFileAtomic(path, text.data(), text.size());
 }
 
-// The run's sound as a 44100 Hz 16-bit stereo WAV file, 16 ms a pass. No
-// channel plays yet, so the mix is silence of the run's length.
-static bool WriteAudio(const std::string& path, int32_t passes) {
-  const uint32_t frames = static_cast<uint32_t>(passes) * 44100u * 16u / 1000u;
-  const uint32_t dataBytes = frames * 4;
-  std::string wav;
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  auto u16 = [&](uint16_t v) {
-    wav += static_cast<char>(v & 0xFF);
-    wav += static_cast<char>(v >> 8);
-  };
-  wav += "RIFF";
-  u32(36 + dataBytes);
-  wav += "WAVEfmt ";
-  u32(16);
-  u16(1);  // PCM
-  u16(2);
-  u32(44100);
-  u32(44100 * 4);
-  u16(4);
-  u16(16);
-  wav += "data";
-  u32(dataBytes);
-  wav.append(dataBytes, '\0');
-  return WriteText(path, wav);
+// A WAV file's 32-bit sizes hold about 6.7 hours of 44100 Hz stereo: 16 ms
+// a pass gives round(passes × 705.6) frames of 4 bytes.
+static bool AudioFitsWav(int32_t passes) {
+  const uint64_t frames = (uint64_t{static_cast<uint32_t>(passes)} * 7056 + 5) / 10;
+  return frames * 4 + 36 <= UINT32_MAX;
 }
 
 int RunRunCommand(const std::vector<std::string>& args) {
@@ -125,10 +105,19 @@ int RunRunCommand(const std::vector<std::string>& args) {
       positional.push_back(a);
     }
   }
-  if (positional.size() != 1) return Usage("give exactly one GAME_DIR");
+  if (positional.size() != 1) return Usage("give exactly one GAME_DIR or SRC_DIR");
+  for (const auto* frames : {&shots, &states}) {
+    for (const auto& [frame, file] : *frames) {
+      if (options.frames > 0 && frame >= options.frames)
+        return Usage(("frame " + std::to_string(frame) + " of " + file +
+                      " is past the run's last frame (--frames " + std::to_string(options.frames) +
+                      " runs frames 0.." + std::to_string(options.frames - 1) + ")")
+                         .c_str());
+    }
+  }
   if (!fs::is_directory(positional[0])) {
     std::fprintf(stderr, "orvo run: %s: no such folder\n", positional[0].c_str());
-    return 1;
+    return kExitFailure;
   }
   options.gameFolder = positional[0];
 
@@ -142,10 +131,17 @@ int RunRunCommand(const std::vector<std::string>& args) {
       return 1;
     }
     if (!options.seed) options.seed = 0;
+    if (!audioFile.empty()) {
+      if (!AudioFitsWav(options.frames))
+        return Usage("--audio holds at most 1521742 frames (a WAV file's size limit)");
+      platform::KeepHeadlessAudio(true);
+    }
     ScriptInstructionCap = kHeadlessInstructionCap;
   } else if (!shots.empty() || !states.empty() || !inputFile.empty() || !audioFile.empty()) {
     return Usage("--input, --shot, --state and --audio need --headless");
   }
+  if (IsGameSource(positional[0]) && !PrepareSourcePlay(positional[0], "run", &options))
+    return kExitFailure;
 
   bool writeFailed = false;
   options.onPassEnd = [&](int32_t pass) {
@@ -165,7 +161,7 @@ int RunRunCommand(const std::vector<std::string>& args) {
   const int status = RunGame(options);
   ScriptInstructionCap = 0;
   if (status != 0) return status;
-  if (!audioFile.empty() && !WriteAudio(audioFile, options.frames)) {
+  if (!audioFile.empty() && !platform::WriteHeadlessAudio(audioFile)) {
     std::fprintf(stderr, "orvo run: %s: cannot write the audio\n", audioFile.c_str());
     writeFailed = true;
   }
@@ -194,14 +190,21 @@ int RunPlayCommand(const std::vector<std::string>& args) {
   RunOptions options;
   fs::path folder = args.empty() ? fs::current_path() : fs::path(args[0]);
   if (args.size() > 1) {
-    std::fprintf(stderr, "usage: orvo [GAME_DIR]\n");
-    return 2;
+    std::fprintf(stderr, "orvo: give one GAME_DIR or SRC_DIR\nusage: orvo [GAME_DIR|SRC_DIR]\n");
+    return kExitUsage;
+  }
+  if (IsGameSource(folder)) {
+    if (!PrepareSourcePlay(folder, "", &options)) return kExitFailure;
+    return RunGame(options);
   }
   if (!HoldsGame(folder)) {
     const fs::path demo = BundledDemo();
     if (!args.empty() || demo.empty() || !HoldsGame(demo)) {
       if (!args.empty()) {
-        std::fprintf(stderr, "orvo: %s holds no game (_CONFIG.OVD)\n", folder.c_str());
+        std::fprintf(stderr,
+                     "orvo: %s holds no game (_CONFIG.OVD) and no game source (config.ini and "
+                     "scripts/)\n",
+                     folder.c_str());
         return 1;
       }
       std::fprintf(stderr,

@@ -204,16 +204,16 @@ Bytes Script(const std::string& text, uint16_t lines = 3) {
 }
 
 TEST_F(LoadCatalogsTest, FailsWithoutTheFirstScriptArchive) {
-  EXPECT_TRUE(LoadCatalogs());
-  Write("ov_scr2.ovd", MakeArchive("OVN0", {}, 12));
-  EXPECT_TRUE(LoadCatalogs());
-  Write("ov_scr.ovd", MakeArchive("OVN0", {}, 12));
   EXPECT_FALSE(LoadCatalogs());
+  Write("ov_scr2.ovd", MakeArchive("OVN0", {}, 12));
+  EXPECT_FALSE(LoadCatalogs());
+  Write("ov_scr.ovd", MakeArchive("OVN0", {}, 12));
+  EXPECT_TRUE(LoadCatalogs());
 }
 
 TEST_F(LoadCatalogsTest, FindsArchivesWhateverTheirLetterCase) {
   Write("OV_SCR.OVD", MakeArchive("OVN0", {{"start", Script("x")}}, 12));
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   EXPECT_TRUE(Archives.scripts[0].present);
   EXPECT_EQ(Archives.scripts[0].fileName, "ov_scr.ovd");
   EXPECT_EQ(Archives.scripts[2].fileName, "ov_scr3.ovd");
@@ -222,7 +222,7 @@ TEST_F(LoadCatalogsTest, FindsArchivesWhateverTheirLetterCase) {
 
 TEST_F(LoadCatalogsTest, NamesAreUpperCasedAndLookupIgnoresCase) {
   WriteScripts("ov_scr.ovd", "OVN0", {{"Prologue", Script("hello")}, {"\x83\x61x", Script("k")}});
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   const Catalog& c = Archives.scripts[0];
   ASSERT_EQ(c.names.size(), 2u);
   EXPECT_EQ(c.names[0], "PROLOGUE");
@@ -230,30 +230,30 @@ TEST_F(LoadCatalogsTest, NamesAreUpperCasedAndLookupIgnoresCase) {
   EXPECT_EQ(c.Find("PROLOGUE"), 0);
   EXPECT_EQ(c.Find("prologue"), -1) << "Find takes an upper-cased name";
   AllocateScriptSlots();
-  EXPECT_EQ(LoadScript("prologue", 0), 0);
+  EXPECT_TRUE(LoadScript("prologue", 0));
   EXPECT_EQ(ScriptSlots[0].strings, std::vector<std::string>{"hello"});
-  EXPECT_EQ(LoadScript("\x83\x61X", 1), 0);
-  EXPECT_EQ(LoadScript("\x83\x41X", 1), 1) << "a trail byte is not a letter";
-  EXPECT_EQ(LoadScript("missing", 1), 1);
+  EXPECT_TRUE(LoadScript("\x83\x61X", 1));
+  EXPECT_FALSE(LoadScript("\x83\x41X", 1)) << "a trail byte is not a letter";
+  EXPECT_FALSE(LoadScript("missing", 1));
 }
 
 TEST_F(LoadCatalogsTest, DuplicateNamesInOneArchiveFirstWins) {
   WriteScripts("ov_scr.ovd", "OVN0", {{"A", Script("first")}, {"a", Script("second")}});
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   AllocateScriptSlots();
-  ASSERT_EQ(LoadScript("A", 0), 0);
+  ASSERT_TRUE(LoadScript("A", 0));
   EXPECT_EQ(ScriptSlots[0].strings[0], "first");
 }
 
 TEST_F(LoadCatalogsTest, WrongScriptHeadersLeaveTheArchiveEmpty) {
   for (const char* header : {"OVX0", "OVN1", "XVN0", "OvN0"}) {
     WriteScripts("ov_scr.ovd", header, {{"A", Script("a")}});
-    ASSERT_FALSE(LoadCatalogs()) << header << ": the file still opens";
+    ASSERT_TRUE(LoadCatalogs()) << header << ": the file still opens";
     EXPECT_TRUE(Archives.scripts[0].names.empty()) << header;
   }
   for (const char* header : {"OVN0", "OVE0"}) {
     WriteScripts("ov_scr.ovd", header, {{"A", Script("a")}});
-    ASSERT_FALSE(LoadCatalogs());
+    ASSERT_TRUE(LoadCatalogs());
     EXPECT_EQ(Archives.scripts[0].names.size(), 1u) << header;
     EXPECT_EQ(Archives.scripts[0].scrambled, header[2] == 'E');
   }
@@ -262,7 +262,7 @@ TEST_F(LoadCatalogsTest, WrongScriptHeadersLeaveTheArchiveEmpty) {
 TEST_F(LoadCatalogsTest, TruncatedHeaderGivesAnEmptyCatalog) {
   Write("ov_scr.ovd", Bytes{'O', 'V', 'N', '0', 1});
   Write("ov_gra.ovd", Bytes{'O', 'V'});
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   EXPECT_TRUE(Archives.scripts[0].names.empty());
   EXPECT_TRUE(Archives.images[0].present);
   EXPECT_TRUE(Archives.images[0].names.empty());
@@ -273,7 +273,7 @@ TEST_F(LoadCatalogsTest, ImagePresenceIsSetEvenWhenTheHeaderIsRejected) {
   const Bytes entry = test::MakePackedEntry(0, 1, 1, {0x00, 1, 2, 3, 4});
   Write("ov_gra2.ovd", MakeArchive("OVN0", {{"BG", entry}}, 8));  // kind 0, not 1
   Write("ov_gra3.ovd", MakeArchive("OVE1", {{"BG", entry}}, 8));  // any mode byte
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   EXPECT_FALSE(Archives.images[0].present);
   EXPECT_TRUE(Archives.images[1].present);
   EXPECT_TRUE(Archives.images[1].names.empty());
@@ -284,22 +284,22 @@ TEST_F(LoadCatalogsTest, ImagePresenceIsSetEvenWhenTheHeaderIsRejected) {
 TEST_F(LoadCatalogsTest, EntryPassingTheFileEndIsSkippedOthersKept) {
   WriteScripts("ov_scr.ovd", "OVN0",
                {{"A", Script("a")}, {"B", Script("b"), 0, 100000, 10}, {"C", Script("c")}});
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   EXPECT_EQ(Archives.scripts[0].names, (std::vector<std::string>{"A", "C"}));
 }
 
 TEST_F(LoadCatalogsTest, HigherScriptIndexWinsAndSetsTheReadFlagBase) {
   WriteScripts("ov_scr.ovd", "OVN0", {{"A", Script("zero"), 10}, {"B", Script("b0"), 20}});
   WriteScripts("ov_scr3.ovd", "OVN0", {{"A", Script("two"), 500}});
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   AllocateScriptSlots();
   ReadFlagBase = -7;
-  ASSERT_EQ(LoadScript("A", 1), 0);
+  ASSERT_TRUE(LoadScript("A", 1));
   EXPECT_EQ(ScriptSlots[1].strings[0], "two");
   EXPECT_EQ(ReadFlagBase, -7) << "only slot 0 sets the read-flag base";
-  ASSERT_EQ(LoadScript("A", 0), 0);
+  ASSERT_TRUE(LoadScript("A", 0));
   EXPECT_EQ(ReadFlagBase, 500);
-  ASSERT_EQ(LoadScript("B", 0), 0);
+  ASSERT_TRUE(LoadScript("B", 0));
   EXPECT_EQ(ScriptSlots[0].strings[0], "b0");
   EXPECT_EQ(ReadFlagBase, 20);
 }
@@ -310,18 +310,18 @@ TEST_F(LoadCatalogsTest, RefusedScriptImageLeavesTheSlotAlone) {
   Bytes cut = Script("cut");
   cut.resize(cut.size() - 2);  // the last string loses its NUL
   WriteScripts("ov_scr.ovd", "OVN0", {{"GOOD", Script("good"), 3}, {"BAD", bad, 9}, {"CUT", cut}});
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   AllocateScriptSlots();
-  ASSERT_EQ(LoadScript("GOOD", 0), 0);
+  ASSERT_TRUE(LoadScript("GOOD", 0));
   testing::internal::CaptureStderr();
-  EXPECT_EQ(LoadScript("BAD", 0), 1);
-  EXPECT_EQ(LoadScript("CUT", 0), 1);
+  EXPECT_FALSE(LoadScript("BAD", 0));
+  EXPECT_FALSE(LoadScript("CUT", 0));
   const std::string messages = testing::internal::GetCapturedStderr();
   EXPECT_NE(messages.find("ov_scr.ovd: script BAD refused"), std::string::npos) << messages;
   EXPECT_NE(messages.find("ov_scr.ovd: script CUT refused"), std::string::npos) << messages;
   EXPECT_EQ(ScriptSlots[0].strings[0], "good");
   EXPECT_EQ(ReadFlagBase, 3);
-  EXPECT_EQ(LoadScript("GOOD", 4), 1) << "no slot 4";
+  EXPECT_FALSE(LoadScript("GOOD", 4)) << "no slot 4";
 }
 
 // Settings read from a file of the test's own, so a developer's settings do
@@ -356,9 +356,9 @@ TEST_F(LoadCatalogsTest, ScrambleKeyComesFromTheSettings) {
   Bytes image = test::MakeScriptImage({0}, {"keyed"}, 1);
   ScrambleEntry(image, ReadScrambleKey());
   WriteScripts("ov_scr.ovd", "OVE0", {{"K", image}});
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   AllocateScriptSlots();
-  ASSERT_EQ(LoadScript("K", 0), 0);
+  ASSERT_TRUE(LoadScript("K", 0));
   EXPECT_EQ(ScriptSlots[0].strings[0], "keyed");
 }
 
@@ -380,9 +380,9 @@ TEST_F(LoadCatalogsTest, ScrambledEntriesAreDescrambled) {
   EXPECT_EQ(static_cast<uint8_t>(scrambled[17] + key[1]), plain[17]);
 
   WriteScripts("ov_scr.ovd", "OVE0", {{"S", scrambled}});
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   AllocateScriptSlots();
-  ASSERT_EQ(LoadScript("s", 2), 0);
+  ASSERT_TRUE(LoadScript("s", 2));
   EXPECT_EQ(ScriptSlots[2].strings, (std::vector<std::string>{"first text", "second"}));
   EXPECT_EQ(ScriptSlots[2].labelNames, std::vector<std::string>{"LABEL"});
   EXPECT_EQ(ScriptSlots[2].codeSize, 7u);
@@ -390,22 +390,22 @@ TEST_F(LoadCatalogsTest, ScrambledEntriesAreDescrambled) {
 
 TEST_F(LoadCatalogsTest, MusicMarksAndStreamedMusicLookup) {
   WriteScripts("ov_scr.ovd", "OVN0", {});
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   EXPECT_FALSE(Archives.streamedMusicInUse);
   // No header check for music and movies: any 4 bytes.
   Write("ov_bgm.ovd", MakeArchive("????", {{"M01", {'W', 'A', 'D', 'Y'}}, {"m12", {1}}}, 8));
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   EXPECT_TRUE(Archives.streamedMusicInUse);
   std::string path;
   uint32_t offset = 0;
-  EXPECT_EQ(FindStreamedMusic(1, &path, &offset), 0);
+  EXPECT_TRUE(FindStreamedMusic(1, &path, &offset));
   EXPECT_EQ(std::filesystem::path(path), dir_ / "ov_bgm.ovd");
   EXPECT_EQ(offset, 16u + 2 * (3 + 1 + 8));
-  EXPECT_EQ(FindStreamedMusic(12, &path, &offset), 0);
+  EXPECT_TRUE(FindStreamedMusic(12, &path, &offset));
   EXPECT_EQ(offset, 16u + 2 * (3 + 1 + 8) + 4);
-  EXPECT_EQ(FindStreamedMusic(2, &path, &offset), 1);
+  EXPECT_FALSE(FindStreamedMusic(2, &path, &offset));
   Write("ov_ogm.ovd", MakeArchive("\0\0\0\0", {{"M01", {1}}}, 8));
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   EXPECT_FALSE(Archives.streamedMusicInUse) << "extracted music takes precedence";
   EXPECT_EQ(Archives.extractedMusic.names.size(), 1u);
 }
@@ -416,7 +416,7 @@ TEST_F(LoadCatalogsTest, PlatformArchivePresenceAndPrefixes) {
   Write("ov_cv3.ovd", MakeArchive("OVN2", {}, 8));
   Write("ov_se.ovd", MakeArchive("OVN2", {}, 8));
   std::filesystem::create_directories(dir_ / "ov_pg10");
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   EXPECT_TRUE(Archives.voices[0].present);
   EXPECT_FALSE(Archives.voices[1].present);
   EXPECT_TRUE(Archives.voices[2].present);
@@ -464,7 +464,7 @@ TEST_F(LoadCatalogsTest, HigherImageIndexWinsAndLoosePngWinsOverBoth) {
       MakeArchive("OVN1",
                   {{"BG", PackedOf(Flat(0xFF000001))}, {"ONLY0", PackedOf(Flat(0xFF000010))}}, 8));
   Write("ov_gra3.ovd", MakeArchive("OVN1", {{"bg", PackedOf(Flat(0xFF000003))}}, 8));
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   int h = LoadImage("bg");
   EXPECT_EQ(FirstPixel(h), 0xFF000003u) << "archive 2 (ov_gra3.ovd) wins over archive 0";
   platform::DeleteSoftImage(h);
@@ -477,12 +477,12 @@ TEST_F(LoadCatalogsTest, HigherImageIndexWinsAndLoosePngWinsOverBoth) {
   // Loose pictures: the highest enabled set first, in a folder or an archive.
   test::WriteFile(dir_ / "ov_pg" / "Bg.PNG", PngOf(Flat(0xFF000100)));
   Write("ov_pg2.ovd", MakeArchive("OVN2", {{"BG.png", PngOf(Flat(0xFF000200))}}, 8));
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   h = LoadImage("BG");
   EXPECT_EQ(FirstPixel(h), 0xFF000200u) << "loose set 1 (ov_pg2) first";
   platform::DeleteSoftImage(h);
   std::filesystem::remove(dir_ / "ov_pg2.ovd");
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   h = LoadImage("bg");
   EXPECT_EQ(FirstPixel(h), 0xFF000100u);
   const platform::SoftImage* image = platform::GetSoftImage(h);
@@ -492,7 +492,7 @@ TEST_F(LoadCatalogsTest, HigherImageIndexWinsAndLoosePngWinsOverBoth) {
   platform::DeleteSoftImage(h);
   // A file that does not decode is skipped.
   test::WriteFile(dir_ / "ov_pg" / "BG.png", Bytes{'n', 'o', 't'});
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   h = LoadImage("BG");
   EXPECT_EQ(FirstPixel(h), 0xFF000003u);
   platform::DeleteSoftImage(h);
@@ -503,7 +503,7 @@ TEST_F(LoadCatalogsTest, BrokenPackedEntryFallsBackToALowerArchive) {
   Write("ov_gra.ovd", MakeArchive("OVN1", {{"BG", PackedOf(Flat(0xFF0000AA))}}, 8));
   Write("ov_gra2.ovd",
         MakeArchive("OVN1", {{"BG", test::MakePackedEntry(0, 4, 4, {0x80, 0x0E})}}, 8));
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   testing::internal::CaptureStderr();
   const int h = LoadImage("BG");
   const std::string messages = testing::internal::GetCapturedStderr();
@@ -517,7 +517,7 @@ TEST_F(LoadCatalogsTest, ImageExistsOrder) {
   Write("ov_gra5.ovd", MakeArchive("OVN1", {{"ARCH", PackedOf(Flat(1))}}, 8));
   test::WriteFile(dir_ / "ov_pg" / "LOOSE.png", PngOf(Flat(2)));
   test::WriteFile(dir_ / "ov_pg" / "BROKEN.png", Bytes{1, 2, 3});
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   SetNameExists = [](std::string_view name) { return name == "#SET"; };
   EXPECT_EQ(ImageExists(""), 0);
   EXPECT_EQ(ImageExists("#SET"), 1);

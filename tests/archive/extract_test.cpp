@@ -42,7 +42,7 @@ const Bytes kOther = {0, 0, 1, 0xBA, 'o', 't', 'h', 'e', 'r'};
 
 TEST_F(ExtractTest, MovieGoesToThePrivateFolderAndIsReused) {
   test::WriteFile(dir_ / "ov_anim.ovd", MakeArchive("OVN5", {{"OP", kMovie}, {"ED", kOther}}, 8));
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   const std::string path = ExtractMovie("op.mpg");
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(fs::path(path).parent_path(), platform::TempFolder());
@@ -66,7 +66,7 @@ TEST_F(ExtractTest, MovieGoesToThePrivateFolderAndIsReused) {
 
 TEST_F(ExtractTest, StaleOrPlantedFilesAreReplacedNotFollowed) {
   test::WriteFile(dir_ / "ov_anim.ovd", MakeArchive("OVN5", {{"OP", kMovie}}, 8));
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   const fs::path target = platform::TempFolder() / "OP.mpg";
   // A partial copy of the wrong size is rewritten.
   test::WriteFile(target, Bytes{1, 2, 3});
@@ -85,7 +85,7 @@ TEST_F(ExtractTest, StaleOrPlantedFilesAreReplacedNotFollowed) {
 
 TEST_F(ExtractTest, MusicIsAlwaysRewritten) {
   test::WriteFile(dir_ / "ov_ogm.ovd", MakeArchive("OVN4", {{"BGM01", {'O', 'g', 'g', 'S'}}}, 8));
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   const std::string path = ExtractMusic("bgm01.ogg");
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(fs::path(path).filename(), "BGM01.ogg");
@@ -100,7 +100,7 @@ TEST_F(ExtractTest, EntryNamesCannotLeaveTheFolder) {
   test::WriteFile(
       dir_ / "ov_anim.ovd",
       MakeArchive("OVN5", {{"..\\..\\x", kMovie}, {"../../x", kOther}, {"..", kOther}}, 8));
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   for (const char* name : {"..\\..\\x", "../../x", ".."}) {
     const std::string path = ExtractMovie(name);
     ASSERT_FALSE(path.empty()) << name;
@@ -116,7 +116,7 @@ TEST_F(ExtractTest, LargeEntriesCopyInChunks) {
   Bytes big((uint64_t{16} << 20) + 12345);
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
   test::WriteFile(dir_ / "ov_anim.ovd", MakeArchive("OVN5", {{"BIG", big}}, 8));
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   const std::string path = ExtractMovie("BIG");
   ASSERT_FALSE(path.empty());
   EXPECT_TRUE(test::ReadFile(path) == big);

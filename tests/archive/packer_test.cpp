@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "archive/file.h"
 #include "archive/fixtures.h"
+#include "platform/files/byte_order.h"
 #include "platform/files/files.h"
 #include "platform/files/ov_archive.h"
 #include "script/image/image.h"
+#include "sound/wady/looped_sound.h"
+#include "sound/wady/wady.h"
+#include "sound/wady/wady_encode.h"
 #include "support/test_support.h"
 
 namespace orvo {
@@ -85,9 +91,9 @@ TEST_F(PackerTest, ScriptArchiveFollowsTheBuilderRules) {
     EXPECT_EQ(c.entries[i].offset, c.entries[i - 1].offset + c.entries[i - 1].length);
   EXPECT_EQ(EntryBytes(out, c.entries[1]), test::ReadFile(src / "Chapter1.cmp"));
 
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   AllocateScriptSlots();
-  ASSERT_EQ(LoadScript("CHAPTER1", 0), 0);
+  ASSERT_TRUE(LoadScript("CHAPTER1", 0));
   EXPECT_EQ(ScriptSlots[0].strings[0], "c1");
   EXPECT_EQ(ReadFlagBase, 7);
 }
@@ -151,7 +157,7 @@ TEST_F(PackerTest, PicturesRoundTripThroughPackAndUnpack) {
   }
   // The engine loads the same pixels.
   test::WriteFile(dir_ / "game" / "ov_scr.ovd", test::MakeArchive("OVN0", {}, 12));
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   const int h = LoadImage("st_a");
   ASSERT_GE(h, 0);
   EXPECT_TRUE(platform::GetSoftImage(h)->pixels == ReadPng(src / "ST_A.png").pixels);
@@ -178,7 +184,10 @@ TEST_F(PackerTest, NamesDifferingOnlyInCaseAreRefused) {
 
 TEST_F(PackerTest, MusicAndMovieEntriesLoseTheirExtension) {
   const fs::path src = dir_ / "music";
-  test::WriteFile(src / "M01.wav", Bytes{'R', 'I', 'F', 'F', 1});
+  Bytes wav;
+  ASSERT_TRUE(
+      WriteLoopedWav({.sound = {.rateHz = 8000, .channels = 1, .samples = {1, 2, 3}}}, &wav));
+  test::WriteFile(src / "M01.wav", wav);
   test::WriteFile(src / "M02.ogg", Bytes{'O', 'g', 'g', 'S', 2});
   test::WriteFile(src / "OP.mpg", Bytes{0, 0, 1, 0xBA, 3});
   std::string error;
@@ -189,12 +198,14 @@ TEST_F(PackerTest, MusicAndMovieEntriesLoseTheirExtension) {
   const auto c = CatalogOf(game / "ov_bgm.ovd", 8);
   EXPECT_EQ(Names(c), (std::vector<std::string>{"M01", "M02", "OP"}));
   EXPECT_EQ(EntryBytes(game / "ov_bgm.ovd", c.entries[1]), (Bytes{'O', 'g', 'g', 'S', 2}));
+  // Streamed music is WADY: the WAV source was encoded.
+  EXPECT_EQ(EntryBytes(game / "ov_bgm.ovd", c.entries[0]).size(), 48u + 3);
   EXPECT_EQ(test::ReadFile(dir_ / "ogm.ovd")[3], '4');
 
   test::WriteFile(game / "ov_scr.ovd", test::MakeArchive("OVN0", {}, 12));
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   EXPECT_TRUE(Archives.streamedMusicInUse);
-  EXPECT_EQ(FindStreamedMusic(2, nullptr, nullptr), 0);
+  EXPECT_TRUE(FindStreamedMusic(2, nullptr, nullptr));
   const std::string movie = ExtractMovie("OP.MPG");
   ASSERT_FALSE(movie.empty());
   EXPECT_EQ(test::ReadFile(movie), (Bytes{0, 0, 1, 0xBA, 3}));
@@ -203,9 +214,53 @@ TEST_F(PackerTest, MusicAndMovieEntriesLoseTheirExtension) {
   // Unpacking guesses the extensions back from the data.
   std::vector<std::string> messages;
   ASSERT_TRUE(UnpackArchive(game / "ov_anim.ovd", dir_ / "out", &messages));
-  EXPECT_EQ(test::ReadFile(dir_ / "out" / "M01.wav"), (Bytes{'R', 'I', 'F', 'F', 1}));
+  EXPECT_EQ(test::ReadFile(dir_ / "out" / "M01.wav"), wav);
   EXPECT_EQ(test::ReadFile(dir_ / "out" / "M02.ogv"), (Bytes{'O', 'g', 'g', 'S', 2}));
   EXPECT_EQ(test::ReadFile(dir_ / "out" / "OP.mpg"), (Bytes{0, 0, 1, 0xBA, 3}));
+}
+
+TEST_F(PackerTest, StreamedMusicEncodesWavAndChecksWady) {
+  const fs::path src = dir_ / "bgm";
+  LoopedSound tone{.sound = {.rateHz = 22050, .channels = 2},
+                   .hasLoop = true,
+                   .loopStartFrame = 1000,
+                   .loopEndFrame = 4000};
+  for (int i = 0; i < 2 * 5000; ++i)
+    tone.sound.samples.push_back(static_cast<int16_t>(8000 * std::sin(i * 0.05)));
+  Bytes wav;
+  ASSERT_TRUE(WriteLoopedWav(tone, &wav));
+  test::WriteFile(src / "M01.wav", wav);
+  std::vector<uint8_t> wady;
+  ASSERT_TRUE(EncodeWady(tone.sound.samples, 2, 22050, {}, &wady, nullptr));
+  test::WriteFile(src / "m02.WADY", wady);
+  std::string error;
+  const fs::path out = dir_ / "game" / "ov_bgm.ovd";
+  ASSERT_TRUE(PackFolder(ArchiveKind::StreamedMusic, src, out, &error)) << error;
+  const auto c = CatalogOf(out, 8);
+  ASSERT_EQ(Names(c), (std::vector<std::string>{"M01", "m02"}));
+  const Bytes m01 = EntryBytes(out, c.entries[0]);
+  WadyHeader h;
+  std::span<const uint8_t> coded;
+  ASSERT_TRUE(ParseWady(m01, &h, &coded, &error)) << error;
+  EXPECT_EQ(h.frames, 5000u);
+  EXPECT_EQ(h.loopStartFrame, 1000u);  // from the "smpl" chunk
+  EXPECT_EQ(h.loopEndFrame, 4000u);
+  EXPECT_EQ(EntryBytes(out, c.entries[1]), wady);
+
+  // Music n is found as "M%02d", whatever the case of the file name.
+  test::WriteFile(dir_ / "game" / "ov_scr.ovd", test::MakeArchive("OVN0", {}, 12));
+  ASSERT_TRUE(LoadCatalogs());
+  EXPECT_TRUE(FindStreamedMusic(1, nullptr, nullptr));
+  EXPECT_TRUE(FindStreamedMusic(2, nullptr, nullptr));
+
+  PutLe32(&wady[24], 0xFFFF);  // loop start past the data
+  test::WriteFile(src / "m02.WADY", wady);
+  EXPECT_FALSE(PackFolder(ArchiveKind::StreamedMusic, src, out, &error));
+  EXPECT_EQ(error, "m02.WADY: loop start 65535 is not before the loop end 10000");
+  test::WriteFile(src / "m02.WADY", Bytes{'W', 'A', 'D', 'Y'});
+  test::WriteFile(src / "M01.wav", Bytes{'R', 'I', 'F', 'F', 1});
+  EXPECT_FALSE(PackFolder(ArchiveKind::StreamedMusic, src, out, &error));
+  EXPECT_EQ(error, "M01.wav: not a RIFF WAVE file");
 }
 
 TEST_F(PackerTest, DataArchivesKeepExtensionsAndServeGamePaths) {
@@ -291,7 +346,8 @@ TEST_F(PackerTest, UnpackDescramblesAndKeepsNamesInsideTheFolder) {
   const Bytes picture = [] {
     Bytes e;
     std::string error;
-    EncodePackedImage(test::MakePicture(test::Picture::Solid, 2, 2), &e, &error);
+    if (!EncodePackedImage(test::MakePicture(test::Picture::Solid, 2, 2), &e, &error))
+      ADD_FAILURE() << error;
     return e;
   }();
   test::WriteFile(

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/lifecycle.h"
 #include "engine/state/global.h"
 #include "fake_backend.h"
 #include "platform/render/draw.h"
@@ -12,7 +13,7 @@ namespace {
 class Tick : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineRecords();
+    ResetAtStartup();
     test::UseFakeBackend();
     platform::SetFrameSize(64, 48);
   }
@@ -68,9 +69,9 @@ TEST_F(RunLoop, ExtraStepsOverrideStopAndBudget) {
   EXPECT_EQ(GameState.stopAfterStep, 0);
 
   executed = 0;
-  SystemFlags[SystemFlag::extraStepsScript] = 1;
+  SystemFlags[S::extraStepsScript] = 1;
   EXPECT_EQ(RunScriptLoop(Execute), 2);
-  EXPECT_EQ(SystemFlags[SystemFlag::extraStepsScript], 0);
+  EXPECT_EQ(SystemFlags[S::extraStepsScript], 0);
 }
 
 TEST_F(RunLoop, StopAfterStepClearsExtraSteps) {
@@ -120,10 +121,10 @@ TEST_F(Tick, UnusedModesOnlyCompose) {
 TEST_F(Tick, ZoomWaitReleasesWhenStepsRunOut) {
   GameState.gameMode = GameMode::Script;
   GameState.waitState = WaitState::ZoomEnd;
-  SystemFlags[152] = 3;
+  SystemFlags[S::bgZoomSteps] = 3;
   GameTick();
   EXPECT_EQ(GameState.waitState, WaitState::ZoomEnd);
-  SystemFlags[152] = 0;
+  SystemFlags[S::bgZoomSteps] = 0;
   GameTick();
   EXPECT_EQ(GameState.waitState, WaitState::Running);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/lifecycle.h"
 #include "engine/main.h"
 #include "engine/state/global.h"
 #include "fake_backend.h"
@@ -13,7 +14,7 @@ namespace {
 class MainLoop : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineRecords();
+    ResetAtStartup();
     test::UseFakeBackend();
     platform::SetFrameSize(32, 24);
     GameState.gameMode = GameMode::Script;

@@ -13,16 +13,20 @@
 
 #include "archive/file.h"
 #include "engine/state/global.h"
+#include "engine/state/screens.h"
 #include "engine/state/settings.h"
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
+#include "graphics/lifecycle.h"
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
+#include "graphics/upcalls.h"
 #include "platform/files/files.h"
 #include "platform/render/draw.h"
 #include "script/script_error.h"
 #include "script/variables.h"
 #include "support/test_support.h"
+#include "text/state/text_state.h"
 
 namespace orvo {
 namespace {
@@ -42,24 +46,19 @@ uint32_t Grey(int v) {
 // Hooks that record their call; the window hooks also paint a white square
 // of their own, so the blend they were drawn with can be read back.
 void Square(int slot) { platform::DrawFilledRect(slot * 4, 0, slot * 4 + 4, 4, 0xFFFFFFFFu); }
-ComposeHooks RecordingHooks() {
-  ComposeHooks h;
+void Record(const char* name) { calls.push_back(name); }
+void RecordingHooks() {
+  GraphicsUpcallTable& h = GraphicsUpcalls;
+  h = {};
   h.drawFullScreenAnimation = [] {
-    calls.push_back("animation");
+    Record("animation");
     return false;
   };
-  h.finishEndedMovie = [] { calls.push_back("movieEnd"); };
-  h.drawPanicPicture = [] { calls.push_back("panic"); };
-  h.drawClickMap = [] { calls.push_back("clickMap"); };
-  h.drawBattle = [] { calls.push_back("battle"); };
-  h.drawGallery = [] { calls.push_back("gallery"); };
-  h.drawStaffRoll = [] { calls.push_back("staffRoll"); };
-  h.drawSelectionTree = [] { calls.push_back("tree"); };
-  h.drawTitleScreen = [] { calls.push_back("title"); };
-  h.drawManpuBack = [] { calls.push_back("manpuBack"); };
-  h.drawManpuFront = [] { calls.push_back("manpuFront"); };
+  h.finishEndedMovie = [] { Record("movieEnd"); };
+  h.drawManpuBack = [] { Record("manpuBack"); };
+  h.drawManpuFront = [] { Record("manpuFront"); };
   h.drawWindowBase = [] {
-    calls.push_back("base");
+    Record("base");
     Square(0);
   };
   h.drawMessageText = [](int opacity) {
@@ -67,40 +66,41 @@ ComposeHooks RecordingHooks() {
     Square(1);
   };
   h.drawFaceWindowOverlay = [] {
-    calls.push_back("faceOverlay");
+    Record("faceOverlay");
     Square(2);
   };
   h.drawSecondWindowOverlay = [] {
-    calls.push_back("secondOverlay");
+    Record("secondOverlay");
     Square(3);
   };
   h.drawSpeakerName = [](int plate, int text) {
     calls.push_back("name" + std::to_string(plate) + "/" + std::to_string(text));
   };
-  h.drawWindowButtons = [] { calls.push_back("buttons"); };
-  h.drawBattleWindowOverlay = [] { calls.push_back("battleOverlay"); };
-  h.drawChoices = [] { calls.push_back("choices"); };
-  h.drawBacklog = [] { calls.push_back("backlog"); };
-  h.drawConfigScreen = [] { calls.push_back("config"); };
-  h.drawSaveLoadScreen = [] { calls.push_back("saveLoad"); };
-  h.drawTitleOverlay = [] { calls.push_back("titleOverlay"); };
-  h.drawConfirmPanel = [] { calls.push_back("confirm"); };
-  h.drawSideMenu = [] { calls.push_back("sideMenu"); };
-  return h;
+  h.drawWindowButtons = [] { Record("buttons"); };
+  h.drawBattleWindowOverlay = [] { Record("battleOverlay"); };
+  h.drawConfirmPanel = [] { Record("confirm"); };
+  h.drawSideMenu = [] { Record("sideMenu"); };
+  ResetScreenTable();
+  OverlayScreenDriver(OverlayScreen::Panic).draw = [] { Record("panic"); };
+  GameModeScreen(GameMode::ClickMap).draw = [] { Record("clickMap"); };
+  GameModeScreen(GameMode::Battle).draw = [] { Record("battle"); };
+  GameModeScreen(GameMode::Gallery).draw = [] { Record("gallery"); };
+  GameModeScreen(GameMode::StaffRoll).draw = [] { Record("staffRoll"); };
+  GameModeScreen(GameMode::SelectionTree).draw = [] { Record("tree"); };
+  GameModeScreen(GameMode::TitleScreen).draw = [] { Record("title"); };
+  GameModeScreen(GameMode::Choice).drawOverWindow = [] { Record("choices"); };
+  OverlayScreenDriver(OverlayScreen::BacklogScreen).draw = [] { Record("backlog"); };
+  OverlayScreenDriver(OverlayScreen::Config).draw = [] { Record("config"); };
+  OverlayScreenDriver(OverlayScreen::SaveLoad).draw = [] { Record("saveLoad"); };
+  OverlayScreenDriver(OverlayScreen::TitleOverlay).draw = [] { Record("titleOverlay"); };
 }
 
 class ComposeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineRecords();
-    ResetTransitions();
-    ResetLayers();
-    ResetSpriteLayer();
-    Variables = {};
+    ResetGraphicsAtStartup();
     Config = {};
-    WindowFade = {};
-    ClickWaitIconCounters = {};
-    CompositionHooks = RecordingHooks();
+    RecordingHooks();
     calls.clear();
     ScreenInfo.gameWidth = 64;
     ScreenInfo.gameHeight = 48;
@@ -110,13 +110,7 @@ class ComposeTest : public ::testing::Test {
     ClearScriptErrors();
   }
   void TearDown() override {
-    ResetTransitions();
-    ResetLayers();
-    ResetSpriteLayer();
-    EmptyImageCaches();
-    EmptyImageStore();
-    ReleaseScreenCapture();
-    CompositionHooks = {};
+    ResetGraphicsAtStartup();
     Config = {};
   }
 };
@@ -126,8 +120,8 @@ using Calls = std::vector<std::string>;
 TEST_F(ComposeTest, SceneAndWindowInOrder) {
   GameState.gameMode = GameMode::Choice;
   GameState.confirmKind = 1;
-  SystemFlags[SystemFlag::messageWindowShown] = 1;
-  Variables.g[67] = 200;
+  SystemFlags[S::messageWindowShown] = 1;
+  Variables.g[G::windowOpacity] = 200;
   ComposeFrame();
   EXPECT_EQ(calls, (Calls{"animation", "manpuBack", "manpuFront", "base", "text255", "faceOverlay",
                           "secondOverlay", "name200/255", "buttons", "battleOverlay", "choices",
@@ -140,16 +134,16 @@ TEST_F(ComposeTest, SceneAndWindowInOrder) {
 }
 
 TEST_F(ComposeTest, FullScreenTextWindowHasNoWindowPictures) {
-  SystemFlags[SystemFlag::messageWindowShown] = 1;
-  CompositionHooks.windowType = [] { return 1; };
+  SystemFlags[S::messageWindowShown] = 1;
+  MessageWindow.type = 1;
   ComposeFrame();
   EXPECT_EQ(calls, (Calls{"animation", "manpuBack", "manpuFront", "text255", "name0/255", "buttons",
                           "battleOverlay", "sideMenu", "movieEnd"}));
 }
 
 TEST_F(ComposeTest, TransparentWindowSkipsTheSecondOverlay) {
-  SystemFlags[SystemFlag::messageWindowShown] = 1;
-  Variables.g[67] = 0;
+  SystemFlags[S::messageWindowShown] = 1;
+  Variables.g[G::windowOpacity] = 0;
   ComposeFrame();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "secondOverlay"), 0);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "base"), 1);
@@ -170,7 +164,7 @@ TEST_P(ComposeModes, DrawWhatTheModeShows) {
   const ModeCase& c = GetParam();
   GameState.gameMode = c.gameMode;
   GameState.overlayScreen = c.overlay;
-  if (c.clickMapShowsScene) CompositionHooks.clickMapShowsScene = [] { return true; };
+  if (c.clickMapShowsScene) GameModeScreen(GameMode::ClickMap).showsScene = [] { return true; };
   ComposeFrame();
   EXPECT_EQ(calls, c.calls);
 }
@@ -179,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, ComposeModes,
     ::testing::Values(
         ModeCase{"Panic", GameMode::Script, OverlayScreen::Panic, false, {"animation", "panic"}},
-        ModeCase{"Blank", ComposeMode::Blank, 0, false, {"animation"}},
+        ModeCase{"Blank", GameMode::Blank, 0, false, {"animation"}},
         ModeCase{
             "Battle", GameMode::Battle, 0, false, {"animation", "battle", "sideMenu", "movieEnd"}},
         ModeCase{"Gallery",
@@ -198,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  {"animation", "tree", "sideMenu", "movieEnd"}},
         ModeCase{"Title",
-                 ComposeMode::TitleScreen,
+                 GameMode::TitleScreen,
                  6,
                  false,
                  {"animation", "title", "titleOverlay", "sideMenu", "movieEnd"}},
@@ -232,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(ComposeTest, FullScreenAnimationReplacesEverything) {
-  CompositionHooks.drawFullScreenAnimation = [] {
+  GraphicsUpcalls.drawFullScreenAnimation = [] {
     calls.push_back("animation");
     return true;
   };
@@ -248,7 +242,7 @@ TEST_F(ComposeTest, TransitionIsDrawnOverEverythingElse) {
   constexpr uint32_t after = 0xFFE0C0A0u;
   FillFrame(before);
   StartTransition(2);
-  CompositionHooks.drawSideMenu = [] { platform::DrawFilledRect(0, 0, 64, 48, 0xFFE0C0A0u); };
+  GraphicsUpcalls.drawSideMenu = [] { platform::DrawFilledRect(0, 0, 64, 48, 0xFFE0C0A0u); };
   FrameTiming.framesToSkip = 1;
   ComposeFrame();
   EXPECT_EQ(Transition.counter, 255 - 32);
@@ -270,7 +264,7 @@ TEST_F(ComposeTest, WindowFadeInSteps) {
     EXPECT_TRUE(o.fading);
     text.push_back(o.text);
     window.push_back(o.window);
-    EXPECT_EQ(SystemFlags[SystemFlag::messageWindowShown], i == 9 ? 1 : 0);
+    EXPECT_EQ(SystemFlags[S::messageWindowShown], i == 9 ? 1 : 0);
   }
   EXPECT_EQ(text, (std::vector<int>{25, 51, 76, 102, 127, 153, 179, 204, 230, 255}));
   for (size_t i = 1; i < window.size(); ++i) {
@@ -286,14 +280,14 @@ TEST_F(ComposeTest, WindowFadeInSteps) {
 
 TEST_F(ComposeTest, WindowFadeOutEndsAtZeroAndDrawsWhileFading) {
   WindowFade = {65535, -65535 / 4, 4, 0};
-  Variables.g[67] = 255;
+  Variables.g[G::windowOpacity] = 255;
   for (int i = 0; i < 4; ++i) {
     calls.clear();
     ComposeFrame();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "base"), 1) << i;
   }
   EXPECT_EQ(WindowFade.value, 0);
-  EXPECT_EQ(SystemFlags[SystemFlag::messageWindowShown], 0);
+  EXPECT_EQ(SystemFlags[S::messageWindowShown], 0);
   calls.clear();
   ComposeFrame();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "base"), 0);
@@ -345,13 +339,13 @@ class ClickWaitIconDraw : public ComposeTest {
     for (int y = 0; y < 2; ++y)
       for (int x = 0; x < 8; ++x) strip.pixels.push_back(Grey(60 + 60 * (x / 2)));
     iconImage = platform::MakeImageHandleFrom(strip);
-    CompositionHooks.clickWaitIconImage = [] { return iconImage; };
+    MessageWindow.clickWaitIcon = iconImage;
     Config.clickWait = {0, 4, 100, 5, 6};
     ClickWaitIconCounters.index = 2;
-    SystemFlags[184] = 10;
-    SystemFlags[185] = 20;
-    SystemFlags[182] = 30;
-    SystemFlags[183] = 1;
+    SystemFlags[S::windowX] = 10;
+    SystemFlags[S::windowY] = 20;
+    SystemFlags[S::waitIconX] = 30;
+    SystemFlags[S::waitIconY] = 1;
     GameState.waitState = WaitState::MessageClick;
   }
   void TearDown() override {
@@ -369,12 +363,12 @@ TEST_F(ClickWaitIconDraw, ShowsItsFrameAtTheWindowOffset) {
 }
 
 TEST_F(ClickWaitIconDraw, WindowTypesOneAndTwoUseTheirOwnPlace) {
-  CompositionHooks.windowType = [] { return 2; };
+  MessageWindow.type = 2;
   ScreenInfo.originX = 3;
   ComposeFrame();
   EXPECT_EQ(At(43, 21), Grey(180));
   EXPECT_EQ(At(18, 26), Grey(0));
-  CompositionHooks.windowType = [] { return 3; };
+  MessageWindow.type = 3;
   ComposeFrame();
   EXPECT_EQ(At(43, 21), Grey(0));
 }
@@ -385,11 +379,11 @@ TEST_F(ClickWaitIconDraw, HiddenUnlessWaitingAfterTheMessage) {
     void (*set)();
   };
   const Case cases[] = {
-      {"skipping", [] { SystemFlags[SystemFlag::skipHeld] = 1; }},
+      {"skipping", [] { SystemFlags[S::skipHeld] = 1; }},
       {"click wait", [] { GameState.waitState = WaitState::Click; }},
       {"overlay", [] { GameState.overlayScreen = OverlayScreen::WindowHidden; }},
       {"choice", [] { GameState.gameMode = GameMode::Choice; }},
-      {"typing", [] { CompositionHooks.messageTyping = [] { return true; }; }},
+      {"typing", [] { MessageState.typing = 1; }},
       {"no icon", [] { Config.clickWait.frameCount = 0; }},
   };
   for (const Case& c : cases) {
@@ -409,7 +403,7 @@ TEST_F(ComposeTest, BarsCoverWhatLiesOutsideTheScreen) {
   ScreenInfo.displayHeight = 60;
   ScreenInfo.originX = 10;
   ScreenInfo.originY = 8;
-  CompositionHooks.drawSideMenu = [] { platform::DrawFilledRect(0, 0, 100, 60, 0xFFFFFFFFu); };
+  GraphicsUpcalls.drawSideMenu = [] { platform::DrawFilledRect(0, 0, 100, 60, 0xFFFFFFFFu); };
   ComposeFrame();
   EXPECT_EQ(At(9, 30), Grey(0));
   EXPECT_EQ(At(10, 30), Grey(255));
@@ -427,7 +421,7 @@ TEST_F(ComposeTest, BarsCoverWhatLiesOutsideTheScreen) {
 }
 
 TEST_F(ComposeTest, NoBarsWithoutAnOffset) {
-  CompositionHooks.drawSideMenu = [] { platform::DrawFilledRect(0, 0, 64, 48, 0xFFFFFFFFu); };
+  GraphicsUpcalls.drawSideMenu = [] { platform::DrawFilledRect(0, 0, 64, 48, 0xFFFFFFFFu); };
   ComposeFrame();
   EXPECT_EQ(At(0, 0), Grey(255));
   EXPECT_EQ(At(63, 47), Grey(255));
@@ -456,7 +450,7 @@ int soundTicks = 0;
 
 TEST_F(ComposeTest, EffectWaitRunsFramesUntilTheTransitionEnds) {
   soundTicks = 0;
-  CompositionHooks.updateSound = [] { ++soundTicks; };
+  GraphicsUpcalls.updateSound = [] { ++soundTicks; };
   StartTransition(1);
   RunFramesUntilEffectEnds();
   EXPECT_EQ(GameState.effectBusy, 0);
@@ -470,7 +464,8 @@ class ComposeSceneTest : public ComposeTest {
  protected:
   void SetUp() override {
     ComposeTest::SetUp();
-    CompositionHooks = {};
+    GraphicsUpcalls = {};
+    ResetScreenTable();
     folder = test::ScratchDir();
     std::filesystem::create_directories(folder / "ov_pg");
     platform::SetGameFolder(folder);
@@ -500,9 +495,9 @@ class ComposeSceneTest : public ComposeTest {
   void BuildScene() {
     ShowBackground("BG", -1);
     SetObject(1, "OBJ1", 30, 4);
-    SystemFlags[ObjectFlag(1, ObjectField::layer)] = 1;
+    SystemFlags[S::Object(1, ObjectField::layer)] = 1;
     SetObject(2, "OBJ2", 34, 0);
-    SystemFlags[ObjectFlag(2, ObjectField::layer)] = 2;
+    SystemFlags[S::Object(2, ObjectField::layer)] = 2;
     Config.lineUp.layoutMode = 1;  // sprite tops at y 0
     ResetSpriteTables();
     SetPositionTable(TableForm::X, std::vector<int32_t>{32});
@@ -533,9 +528,9 @@ TEST_F(ComposeSceneTest, LayersStackBackToFront) {
 
 TEST_F(ComposeSceneTest, ShakeMovesTheSceneButNotTheWindow) {
   BuildScene();
-  SystemFlags[SystemFlag::messageWindowShown] = 1;
-  Variables.g[67] = 255;
-  CompositionHooks.drawWindowBase = [] { platform::DrawFilledRect(50, 40, 54, 44, 0xFF123456u); };
+  SystemFlags[S::messageWindowShown] = 1;
+  Variables.g[G::windowOpacity] = 255;
+  GraphicsUpcalls.drawWindowBase = [] { platform::DrawFilledRect(50, 40, 54, 44, 0xFF123456u); };
   StartShake(0, 4, 1000);
   ComposeFrame();
   const int dx = SceneOffsets.shakeX;

@@ -10,6 +10,10 @@ namespace {
 
 using ImageStoreTest = PictureTest;
 
+// Loads for what the load does to the store and the caches.
+void Load(const std::string& name) { (void)LoadStoreImage(name); }
+void Look(const std::string& name) { (void)BodyLookup(name); }
+
 std::vector<std::string> StoreNames() {
   std::vector<std::string> names;
   for (int i = 0; i < ImageStore.count; ++i) names.push_back(ImageStore.entries[i].name);
@@ -40,10 +44,10 @@ TEST_F(ImageStoreTest, MissingPictureIsReportedByName) {
 TEST_F(ImageStoreTest, ReducedBudgetEvictsTheOldestAndShiftsDown) {
   ImageStore.reducedMemory = true;
   for (int i = 0; i < 12; ++i) AddPicture("P" + std::to_string(i), 800, 600, 0xFF000000);
-  for (int i = 0; i < 11; ++i) LoadStoreImage("P" + std::to_string(i));
+  for (int i = 0; i < 11; ++i) Load("P" + std::to_string(i));
   EXPECT_EQ(ImageStore.count, 11);
   EXPECT_EQ(ImageStore.totalKb, 11 * 1875);
-  LoadStoreImage("P11");
+  Load("P11");
   EXPECT_EQ(StoreNames(), (std::vector<std::string>{"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8",
                                                     "P9", "P10", "P11"}));
   EXPECT_EQ(ImageStore.totalKb, 11 * 1875);
@@ -52,7 +56,7 @@ TEST_F(ImageStoreTest, ReducedBudgetEvictsTheOldestAndShiftsDown) {
   ImageStore.reducedMemory = false;  // 40000 KB: 22 of them
   for (int i = 0; i < 30; ++i) {
     AddPicture("Q" + std::to_string(i), 800, 600, 0);
-    LoadStoreImage("Q" + std::to_string(i));
+    Load("Q" + std::to_string(i));
   }
   EXPECT_EQ(ImageStore.count, 22);
   EXPECT_LE(ImageStore.totalKb - 1875, kStoreBudgetKb);
@@ -62,20 +66,20 @@ TEST_F(ImageStoreTest, ReducedBudgetEvictsTheOldestAndShiftsDown) {
 // then on loads overwrite the entries in turn.
 TEST_F(ImageStoreTest, FiftyEntriesThenLoadsGoRoundTheStore) {
   for (int i = 0; i < 53; ++i) AddPicture("T" + std::to_string(i), 1, 1, 0xFF000000);
-  for (int i = 0; i < 50; ++i) LoadStoreImage("T" + std::to_string(i));
+  for (int i = 0; i < 50; ++i) Load("T" + std::to_string(i));
   EXPECT_EQ(ImageStore.count, 50);
   EXPECT_EQ(ImageStore.next, 0);
-  LoadStoreImage("T50");
+  Load("T50");
   EXPECT_EQ(ImageStore.count, 49);
   EXPECT_EQ(ImageStore.entries[0].name, "T50");
   EXPECT_EQ(ImageStore.entries[1].name, "T2");
-  LoadStoreImage("T51");
+  Load("T51");
   EXPECT_EQ(ImageStore.entries[1].name, "T51");
   EXPECT_EQ(ImageStore.count, 49);
   const int before = loads;
-  LoadStoreImage("T49");  // still there
+  Load("T49");  // still there
   EXPECT_EQ(loads, before);
-  LoadStoreImage("T1");  // gone
+  Load("T1");  // gone
   EXPECT_EQ(loads, before + 1);
 }
 
@@ -91,14 +95,14 @@ class Filter : public PictureTest, public ::testing::WithParamInterface<FilterCa
 TEST_P(Filter, PixelsAndName) {
   const FilterCase& c = GetParam();
   AddPicture("A", 2, 1, c.in);
-  SystemFlags[PictureFlag::colourFilter] = c.filter;
-  SystemFlags[PictureFlag::negative] = c.negative;
+  SystemFlags[S::colourFilter] = c.filter;
+  SystemFlags[S::colourNegative] = c.negative;
   const StoreImage image = LoadStoreImage("A");
   ASSERT_GE(image.softImage, 0);
   EXPECT_EQ(platform::GetSoftImage(image.softImage)->at(1, 0), c.out);
   const bool renamed = c.filter != 0 || c.negative != 0;
   EXPECT_EQ(ImageStore.entries[0].name, renamed ? std::string(kFilteredName) : "A");
-  LoadStoreImage("A");
+  Load("A");
   EXPECT_EQ(loads, renamed ? 2 : 1);  // a filtered picture is never found again
 }
 
@@ -123,9 +127,9 @@ TEST_F(ImageStoreTest, ChangingTheFilterEmptiesStoreAndCaches) {
   ASSERT_EQ(BodyLookup("A"), 0);
   ASSERT_EQ(PartLookup("B"), 0);
   ASSERT_EQ(BgPartLookup("A"), 0);
-  SystemFlags[PictureFlag::colourFilter] = 0x01808080;
+  SystemFlags[S::colourFilter] = 0x01808080;
   EXPECT_TRUE(ColourSettingsChanged());
-  LoadStoreImage("B");
+  Load("B");
   EXPECT_EQ(ImageStore.count, 1);
   EXPECT_EQ(ImageStore.entries[0].name, kFilteredName);
   EXPECT_EQ(BodyCache[0].age, 0);
@@ -149,11 +153,11 @@ TEST_F(ImageStoreTest, BodyAgesOutAfterTenLookups) {
   for (int i = 0; i <= 10; ++i) AddPicture("B" + std::to_string(i), 2, 2, 0xFF000000);
   ASSERT_EQ(BodyLookup("B0"), 0);
   const int image = BodyCache[0].image;
-  for (int i = 1; i <= 9; ++i) BodyLookup("B" + std::to_string(i));
+  for (int i = 1; i <= 9; ++i) Look("B" + std::to_string(i));
   EXPECT_EQ(BodyCache[0].age, 1);
   EXPECT_EQ(BodyCache[0].name, "B0");
   const uint32_t generation = BodyCache[0].generation;
-  BodyLookup("B10");
+  Look("B10");
   // B10 takes the first entry of the lowest age: B0's, just freed.
   EXPECT_EQ(BodyCache[0].name, "B10");
   EXPECT_NE(BodyCache[0].generation, generation);
@@ -223,7 +227,7 @@ TEST_P(Substitute, Name) {
       SetKind::Sprites);
   const SubstituteCase& c = GetParam();
   for (size_t i = 0; i < c.selectors.size(); ++i)
-    SystemFlags[PictureFlag::costumeSelector + i] = c.selectors[i];
+    SystemFlags[S::CostumeSelector(i)] = c.selectors[i];
   EXPECT_EQ(SubstituteName(c.in), c.out);
 }
 
@@ -244,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(ImageStore, Substitute, ::testing::ValuesIn(kSubstitute
 
 TEST_F(ImageStoreTest, SelectorWithoutSuchVariantIsReported) {
   DefineSets("#RULE_SPR\nPREFIX:AY,AY_\n{\nBODY:A,A\nFACE:1,F\n}", SetKind::Sprites);
-  SystemFlags[PictureFlag::costumeSelector] = 3;
+  SystemFlags[S::CostumeSelector(0)] = 3;
   EXPECT_EQ(SubstituteName("#AYA1"), "#AYA1");
   EXPECT_TRUE(Reported("S700"));
 }

@@ -1,4 +1,6 @@
 // Background: colours, pictures, sets, zoom and pan, drawing and its reports.
+#include <algorithm>
+
 #include "graphics/layers_fixture.h"
 
 namespace orvo::test {
@@ -114,7 +116,7 @@ TEST_F(LayersTest, CostumeSelectorChoosesTheBackground) {
   AddPicture("AYA1", 4, 4, kRed);
   AddPicture("AYB1", 4, 4, kGreen);
   CostumeTable = {{"AY", {"A", "B"}}};
-  SystemFlags[PictureFlag::costumeSelector] = 2;
+  SystemFlags[S::CostumeSelector(0)] = 2;
   ShowBackground("aya1", -1);
   Compose();
   EXPECT_EQ(Pixel(1, 1), 0x00FF00u);
@@ -165,16 +167,62 @@ TEST_F(LayersTest, DrawFailuresReportAndPartsReload) {
   EXPECT_FALSE(ErrorContains("描画リトライ"));
 }
 
+// A background named but without a picture fails to draw in every frame,
+// reported each time beside the one report of its load.
+struct DrawErrorCase {
+  const char* name;
+  std::vector<std::string> shown;  // backgrounds shown in turn (zoom set up first when "+")
+  int drawErrors;                  // "描画エラー:" reports over three frames
+  std::string named;               // the name they carry
+};
+void PrintTo(const DrawErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class BackgroundDrawErrorTest : public LayersTest,
+                                public ::testing::WithParamInterface<DrawErrorCase> {};
+
+TEST_P(BackgroundDrawErrorTest, ReportsEveryFrameItFails) {
+  const DrawErrorCase& c = GetParam();
+  AddPicture("P", kW, kH, kRed);
+  for (const std::string& name : c.shown) {
+    if (name == "+") {
+      ZoomBackground(2000, 0, 0, 0);
+    } else {
+      ShowBackground(name, -1);
+    }
+  }
+  const size_t loadReports = ScriptErrors().size();
+  for (int frame = 0; frame < 3; ++frame) Compose();
+  const std::vector<std::string> errors = ErrorsUtf8();
+  const auto drawErrors = std::count_if(errors.begin(), errors.end(), [](const std::string& e) {
+    return e.find("描画エラー:") != std::string::npos;
+  });
+  EXPECT_EQ(drawErrors, c.drawErrors) << ::testing::PrintToString(errors);
+  EXPECT_EQ(errors.size(), loadReports + static_cast<size_t>(c.drawErrors));
+  if (c.drawErrors > 0) {
+    EXPECT_TRUE(ErrorContains("): 描画エラー:" + c.named));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, BackgroundDrawErrorTest,
+    ::testing::Values(DrawErrorCase{"MissingPicture", {"nope"}, 3, "nope"},
+                      DrawErrorCase{"MissingAfterAPicture", {"P", "NOPE"}, 3, "NOPE"},
+                      DrawErrorCase{"MissingWithAZoomSetUp", {"+", "NOPE"}, 3, "NOPE"},
+                      DrawErrorCase{"NothingShownYet", {}, 0, ""},
+                      DrawErrorCase{"NameEmptiedAfterAMissingPicture", {"NOPE", ""}, 0, ""},
+                      DrawErrorCase{"MissingSetKeepsThePicture", {"P", "#NOSET"}, 0, ""}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // Zoom and pan.
 
 TEST_F(LayersTest, ZoomSetUpShowsTheNextPictureZoomedAboutItsPoint) {
   AddQuadrants("Q", 32, 24, kRed, kGreen, kBlue, kWhite);
   ZoomBackground(2000, 0, 8, 6);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::ZoomSetUp);
-  EXPECT_EQ(Flag(LayerFlag::bgZoom), 2000 * 256);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::ZoomSetUp);
+  EXPECT_EQ(Flag(S::bgZoom), 2000 * 256);
   ShowBackground("Q", -1);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::Zoomed);
-  EXPECT_EQ(Flag(LayerFlag::bgSourceWidth), 32);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::Zoomed);
+  EXPECT_EQ(Flag(S::bgSourceWidth), 32);
   Compose();
   // Picture point (8, 6) at the screen centre, twice the size: the red
   // quadrant spans x 16..48, y 12..36 of the screen.
@@ -189,8 +237,8 @@ TEST_F(LayersTest, ZoomWithoutCentreTakesThePictureCentre) {
   AddQuadrants("Q", 32, 24, kRed, kGreen, kBlue, kWhite);
   ZoomBackground(1000, 0, 0, 0);
   ShowBackground("Q", -1);
-  EXPECT_EQ(Flag(LayerFlag::bgCentreX), 16 * 256);
-  EXPECT_EQ(Flag(LayerFlag::bgCentreY), 12 * 256);
+  EXPECT_EQ(Flag(S::bgCentreX), 16 * 256);
+  EXPECT_EQ(Flag(S::bgCentreY), 12 * 256);
   Compose();
   EXPECT_EQ(Pixel(17, 13), 0xFF0000u);  // natural size, centred: x 16..48
   EXPECT_EQ(Pixel(15, 13), 0x000000u);
@@ -212,20 +260,20 @@ TEST_P(ZoomStepTest, ReturnsToNaturalSizeOverTheSteps) {
   ZoomBackground(2000, 0, 10, 10);
   ShowBackground("P", -1);
   skippingNow = GetParam().skipping;
-  LayerServices.skipping = [] { return skippingNow; };
+  MessageState.skip = skippingNow ? 1 : 0;
   ZoomBackground(1000, 160, 0, 0);
-  EXPECT_EQ(Flag(LayerFlag::bgTargetX), 10 * 256);
+  EXPECT_EQ(Flag(S::bgTargetX), 10 * 256);
   int frames = 0;
-  while (Flag(LayerFlag::bgZoomSteps) > 0 && frames < 100) {
+  while (Flag(S::bgZoomSteps) > 0 && frames < 100) {
     FrameTiming.framesToSkip = GetParam().framesToSkip;  // the zoom steps once a frame
     Compose();
     ++frames;
-    EXPECT_EQ(Flag(LayerFlag::bgZoom), (2000 - 100 * frames) * 256);
+    EXPECT_EQ(Flag(S::bgZoom), (2000 - 100 * frames) * 256);
   }
   EXPECT_EQ(frames, GetParam().expectedFrames);
-  EXPECT_EQ(Flag(LayerFlag::bgZoom), 1000 * 256);
-  EXPECT_EQ(Flag(LayerFlag::bgCentreX), 10 * 256);  // no pan
-  EXPECT_EQ(Flag(LayerFlag::bgCentreY), 10 * 256);
+  EXPECT_EQ(Flag(S::bgZoom), 1000 * 256);
+  EXPECT_EQ(Flag(S::bgCentreX), 10 * 256);  // no pan
+  EXPECT_EQ(Flag(S::bgCentreY), 10 * 256);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ZoomStepTest,
@@ -241,12 +289,12 @@ TEST_F(LayersTest, PanSnapsToTheTargetOnTheLastStep) {
   ZoomBackground(1000, 0, 0, 0);
   ShowBackground("P", -1);
   ZoomBackground(1000, 48, 33, 0);  // 3 steps from x 32 to 33: step 85 of 256
-  EXPECT_EQ(Flag(LayerFlag::bgStepX), 256 / 3);
-  EXPECT_EQ(Flag(LayerFlag::bgStepY), -24 * 256 / 3);
+  EXPECT_EQ(Flag(S::bgStepX), 256 / 3);
+  EXPECT_EQ(Flag(S::bgStepY), -24 * 256 / 3);
   for (int i = 0; i < 3; ++i) Compose();
-  EXPECT_EQ(Flag(LayerFlag::bgZoomSteps), 0);
-  EXPECT_EQ(Flag(LayerFlag::bgCentreX), 33 * 256);
-  EXPECT_EQ(Flag(LayerFlag::bgCentreY), 0);
+  EXPECT_EQ(Flag(S::bgZoomSteps), 0);
+  EXPECT_EQ(Flag(S::bgCentreX), 33 * 256);
+  EXPECT_EQ(Flag(S::bgCentreY), 0);
 }
 
 TEST_F(LayersTest, NewZoomWhileStepsRunJumpsToTheOldTargetFirst) {
@@ -256,15 +304,15 @@ TEST_F(LayersTest, NewZoomWhileStepsRunJumpsToTheOldTargetFirst) {
   ZoomBackground(1000, 160, 40, 24);
   Compose();
   ZoomBackground(1000, 160, 0, 0);  // centre 0, 0 while zoomed: stay put
-  EXPECT_EQ(Flag(LayerFlag::bgCentreX), 40 * 256);
-  EXPECT_EQ(Flag(LayerFlag::bgTargetX), 40 * 256);
-  EXPECT_EQ(Flag(LayerFlag::bgStepX), 0);
+  EXPECT_EQ(Flag(S::bgCentreX), 40 * 256);
+  EXPECT_EQ(Flag(S::bgTargetX), 40 * 256);
+  EXPECT_EQ(Flag(S::bgStepX), 0);
 }
 
 TEST_F(LayersTest, ZoomStepsCountOnlyWhileTheZoomIsDrawn) {
   ZoomBackground(1500, 320, 10, 10);  // plain mode: nothing would step them
-  EXPECT_EQ(Flag(LayerFlag::bgZoomSteps), 0);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::Plain);
+  EXPECT_EQ(Flag(S::bgZoomSteps), 0);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::Plain);
 }
 
 TEST_F(LayersTest, ZoomZeroEndsAtTheNextBackground) {
@@ -273,34 +321,100 @@ TEST_F(LayersTest, ZoomZeroEndsAtTheNextBackground) {
   ZoomBackground(2000, 0, 0, 0);
   ShowBackground("P", -1);
   ZoomBackground(0, 0, 0, 0);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::ZoomEnding);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::ZoomEnding);
   EXPECT_EQ(BgLayer.baseCopies[0].softImage, -1);
   Compose();
   EXPECT_EQ(Pixel(2, 2), 0xFF0000u);  // still drawn zoomed (twice the size)
   ShowBackground("Q", -1);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::Plain);
-  EXPECT_EQ(Flag(LayerFlag::bgZoom), 0);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::Plain);
+  EXPECT_EQ(Flag(S::bgZoom), 0);
   EXPECT_EQ(BgLayer.zoomSource, -1);
   Compose();
   EXPECT_EQ(Pixel(2, 2), 0x00FF00u);
   EXPECT_EQ(Pixel(40, 2), 0x000000u);
 }
 
+// BGZOOM 0 with a duration: the zoom ends (mode 3) and shrinks toward 0 over
+// duration / 16 steps, toward the picture's top left, which is the target
+// once the zoom is no longer active. The next background is shown plainly.
+struct ZoomOutCase {
+  const char* name;
+  int modeBefore;
+  bool skipping;
+  int steps;
+  int modeAfter;
+  uint32_t centreAtEnd;  // the screen centre once the steps are done
+};
+void PrintTo(const ZoomOutCase& c, std::ostream* os) { *os << c.name; }
+
+class ZoomOutTest : public LayersTest, public ::testing::WithParamInterface<ZoomOutCase> {};
+
+TEST_P(ZoomOutTest, ShrinksOverTheStepsAndEndsAtTheNextBackground) {
+  const ZoomOutCase& c = GetParam();
+  AddPicture("P", kW, kH, kRed);
+  AddPicture("Q", 32, 24, kGreen);
+  ShowBackground("P", -1);
+  if (c.modeBefore != BgMode::Plain) ZoomBackground(1500, 0, 16, 12);
+  if (c.modeBefore == BgMode::Zoomed) ShowBackground("P", -1);
+  ASSERT_EQ(Flag(S::bgMode), c.modeBefore);
+  skippingNow = c.skipping;
+  MessageState.skip = skippingNow ? 1 : 0;
+
+  ZoomBackground(0, 480, 0, 0);
+  EXPECT_EQ(Flag(S::bgMode), c.modeAfter);
+  EXPECT_EQ(Flag(S::bgZoomSteps), c.steps);
+  int frames = 0;
+  while (Flag(S::bgZoomSteps) > 0 && frames < 100) {
+    Compose();
+    ++frames;
+    EXPECT_EQ(Flag(S::bgZoomSteps), c.steps - frames);
+    if (c.modeBefore == BgMode::Zoomed) {
+      EXPECT_EQ(Flag(S::bgZoom), (1500 - 50 * frames) * 256);  // 1500 / 30 a step
+    }
+  }
+  EXPECT_EQ(frames, c.steps);
+  Compose();
+  EXPECT_EQ(Pixel(kW / 2, kH / 2), c.centreAtEnd & 0xFFFFFF);
+  if (c.modeBefore == BgMode::Zoomed) {
+    EXPECT_EQ(Flag(S::bgZoom), 0);
+    EXPECT_EQ(Flag(S::bgCentreX), 0);
+    EXPECT_EQ(Flag(S::bgCentreY), 0);
+  }
+
+  ShowBackground("Q", -1);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::Plain);
+  Compose();
+  EXPECT_EQ(Pixel(1, 1), 0x00FF00u);
+  EXPECT_EQ(Pixel(40, 1), 0x000000u);  // natural size
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zoom, ZoomOutTest,
+    ::testing::Values(ZoomOutCase{"WhileZoomed", BgMode::Zoomed, false, 30, BgMode::ZoomEnding, 0},
+                      ZoomOutCase{"WhileZoomedSkipping", BgMode::Zoomed, true, 0,
+                                  BgMode::ZoomEnding, 0},
+                      // Set up but not yet drawn zoomed: the plain picture stays while the
+                      // steps run, so a wait for them ends.
+                      ZoomOutCase{"SetUp", BgMode::ZoomSetUp, false, 30, BgMode::ZoomEnding, kRed},
+                      // No zoom at all: nothing draws the steps, so none are counted.
+                      ZoomOutCase{"Plain", BgMode::Plain, false, 0, BgMode::Plain, kRed}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(LayersTest, ZoomEndedBeforeAnyPictureKeepsThePlainBackground) {
   ShowBackground("S0F0", -1);
   ZoomBackground(2000, 0, 0, 0);
   ZoomBackground(0, 0, 0, 0);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::ZoomEnding);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::ZoomEnding);
   Compose();
   EXPECT_EQ(Pixel(60, 40), 0x00F000u);
   ShowBackground("S00F", -1);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::Plain);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::Plain);
 }
 
 TEST_F(LayersTest, ZoomZeroInPlainModeChangesNothing) {
   ZoomBackground(0, 0, 5, 5);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::Plain);
-  EXPECT_EQ(Flag(LayerFlag::bgZoom), 0);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::Plain);
+  EXPECT_EQ(Flag(S::bgZoom), 0);
 }
 
 TEST_F(LayersTest, PicturesWhileZoomedReplaceTheZoomSource) {
@@ -312,8 +426,8 @@ TEST_F(LayersTest, PicturesWhileZoomedReplaceTheZoomSource) {
   ZoomBackground(1000, 0, 0, 0);
   ShowBackground("P", -1);
   ShowBackground("Q", -1);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::Zoomed);
-  EXPECT_EQ(Flag(LayerFlag::bgSourceWidth), 16);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::Zoomed);
+  EXPECT_EQ(Flag(S::bgSourceWidth), 16);
   Compose();
   EXPECT_EQ(Pixel(16, 12), 0x00FF00u);  // centre still (16, 12): Q covers 16..32
   EXPECT_EQ(Pixel(33, 12), 0x000000u);
@@ -326,7 +440,7 @@ TEST_F(LayersTest, PicturesWhileZoomedReplaceTheZoomSource) {
   Compose();
   EXPECT_EQ(Pixel(20, 16), 0xFFFFFFu);
   ShowBackground("S0F0", -1);  // an "S" name ends the zoom
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::Plain);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::Plain);
   Compose();
   EXPECT_EQ(Pixel(60, 40), 0x00F000u);
 }
@@ -334,14 +448,14 @@ TEST_F(LayersTest, PicturesWhileZoomedReplaceTheZoomSource) {
 TEST_F(LayersTest, FailedLoadEndsAZoomSetUp) {
   ZoomBackground(2000, 0, 0, 0);
   ShowBackground("NOPE", -1);
-  EXPECT_EQ(Flag(LayerFlag::bgMode), BgMode::Plain);
-  EXPECT_EQ(Flag(LayerFlag::bgZoom), 0);
+  EXPECT_EQ(Flag(S::bgMode), BgMode::Plain);
+  EXPECT_EQ(Flag(S::bgZoom), 0);
 }
 
 TEST_F(LayersTest, OverlayOfDepthOneIsDrawnWithTheBackground) {
   ShowBackground("SFFF", -1);
   ShowOverlay("S0008", -1);
-  SystemFlags[LayerFlag::overlayDepth] = OverlayDepth::AfterBackground;
+  SystemFlags[S::overlayDepth] = OverlayDepth::AfterBackground;
   Compose();
   EXPECT_EQ(Pixel(5, 5), 0x787878u);  // 240 under black at alpha 128
 }
@@ -366,7 +480,7 @@ TEST_P(ScrollTest, SlidesAndLeavesTheEndPositionAsBackground) {
   AddQuadrants("TALL", c.pictureW, c.pictureH, kRed, kGreen, kBlue, kWhite);
   scrollFrames = 0;
   scrollSamples.clear();
-  LayerServices.presentInline = [] {
+  GraphicsUpcalls.presentInline = [] {
     ++scrollFrames;
     scrollSamples.push_back(Pixel(1, 1));
     return 0;
@@ -392,7 +506,7 @@ TEST_F(LayersTest, ScrollStartsFromTheOppositeEdgeAndStopsOnAClick) {
   AddQuadrants("TALL", 64, 144, kRed, kGreen, kBlue, kWhite);
   scrollFrames = 0;
   scrollSamples.clear();
-  LayerServices.presentInline = [] {
+  GraphicsUpcalls.presentInline = [] {
     ++scrollFrames;
     scrollSamples.push_back(Pixel(1, 1));
     InputState.mouseButtons = scrollFrames == 2 ? 1 : 0;

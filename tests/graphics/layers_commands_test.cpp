@@ -57,9 +57,9 @@ TEST_P(TruncatedCommandTest, ChangesNothing) {
   EXPECT_EQ(FaceLayer.name, "");
   EXPECT_EQ(ShakeState.kind, ShakeKind::None);
   EXPECT_EQ(GameState.effectBusy, 0);
-  for (int f = 0; f < ObjectField::count; ++f) EXPECT_EQ(SystemFlags[ObjectFlag(0, f)], 0);
-  EXPECT_EQ(SystemFlags[LayerFlag::bgMode], 0);
-  EXPECT_EQ(SystemFlags[LayerFlag::bgZoom], 0);
+  for (int f = 0; f < ObjectField::count; ++f) EXPECT_EQ(SystemFlags[S::Object(0, f)], 0);
+  EXPECT_EQ(SystemFlags[S::bgMode], 0);
+  EXPECT_EQ(SystemFlags[S::bgZoom], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LayersTest, BackgroundCommandRecordsAndRemovesTheSpeaker) {
   static int removed = 0;
   removed = 0;
-  LayerServices.removeSpeakerName = [] { ++removed; };
+  GraphicsUpcalls.removeSpeakerName = [] { ++removed; };
   RunCommand(17, Instruction().B(5).S(0), {"S00F"});
   EXPECT_EQ(BgLayer.name, "S00F");
   EXPECT_EQ(removed, 1);
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, BackgroundSpriteClearTest,
 TEST_F(LayersTest, BackgroundInStaffRollModeGoesToTheRoll) {
   static std::string rolled;
   rolled.clear();
-  LayerServices.staffRollImage = [](std::string_view name) { rolled = std::string(name); };
+  GraphicsUpcalls.staffRollImage = [](std::string_view name) { rolled = std::string(name); };
   GameState.gameMode = GameMode::StaffRoll;
   const CommandRun run = RunCommand(16, Instruction().B(0).S(0), {"CREDIT1"});
   EXPECT_EQ(run.end, StepEnd::Stop);
@@ -137,7 +137,7 @@ TEST_F(LayersTest, BackgroundInStaffRollModeGoesToTheRoll) {
 }
 
 TEST_F(LayersTest, ShortenedTransitionsStillEndTheTick) {
-  Variables.g[62] = 1;
+  Variables.g[G::fastEffects] = 1;
   const CommandRun atOnce = RunCommand(16, Instruction().B(0).S(0), {"S00F"});
   EXPECT_EQ(atOnce.end, StepEnd::Next);
   const CommandRun timed = RunCommand(16, Instruction().B(9).S(0), {"S00F"});

@@ -13,9 +13,9 @@ class FaceTest : public LayersTest {
     AddPicture("EYE", 2, 2, 0xFF0000FF);
     SetLines(SpriteSetList, {"#F1", "FACE,2,3", "EYE,1,1", "#F2", "FACE", "EYE", "#F3", "GONE",
                              "#F4", "FACE:0:4"});
-    SystemFlags[LayerFlag::windowY] = 30;
-    SystemFlags[LayerFlag::textAreaWidth] = 400;
-    SystemFlags[LayerFlag::charPitch] = 20;
+    SystemFlags[S::windowY] = 30;
+    SystemFlags[S::textAreaWidth] = 400;
+    SystemFlags[S::charPitch] = 20;
     Config.textWindow[0].height = 10;
     Config.face.baseX = 4;
     Config.face.baseY = -2;
@@ -68,21 +68,19 @@ TEST_F(FaceTest, SetPartLines) {
 }
 
 TEST_F(FaceTest, NarrowingShortensTheMessageLines) {
-  static int32_t told = -1;
-  LayerServices.setMessageLineLength = [](int32_t n) { told = n; };
   ShowFace("FACE", -1);
-  EXPECT_EQ(told, -1);  // no narrowing configured
+  EXPECT_EQ(FaceLayer.messageLineLength, 0);  // no narrowing configured
   Config.face.narrowsText = 1;
   ShowFace("FACE", -1);
   EXPECT_EQ(FaceLayer.width, 8);
-  EXPECT_EQ(told, (400 - 8) / 20 - 1);
+  EXPECT_EQ(FaceLayer.messageLineLength, (400 - 8) / 20 - 1);
   ShowFace("#F3", -1);  // its file is missing: full lines again, no face
-  EXPECT_EQ(told, 400 / 20 - 1);
+  EXPECT_EQ(FaceLayer.messageLineLength, 400 / 20 - 1);
   EXPECT_EQ(FaceLayer.layerCount, 0);
   EXPECT_EQ(FaceLayer.name, "");
-  SystemFlags[LayerFlag::charPitch] = 0;  // read as 1, never divided by
+  SystemFlags[S::charPitch] = 0;  // read as 1, never divided by
   ShowFace("FACE", -1);
-  EXPECT_EQ(told, 400 - 8 - 1);
+  EXPECT_EQ(FaceLayer.messageLineLength, 400 - 8 - 1);
 }
 
 TEST_F(FaceTest, EmptyOrMissingNamesRemoveTheFace) {

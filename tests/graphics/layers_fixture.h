@@ -14,8 +14,10 @@
 #include "engine/state/settings.h"
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
+#include "graphics/lifecycle.h"
 #include "graphics/sets.h"
 #include "graphics/sprites.h"
+#include "graphics/upcalls.h"
 #include "platform/files/files.h"
 #include "platform/files/text_convert.h"
 #include "platform/render/draw.h"
@@ -24,7 +26,9 @@
 #include "script/image/image.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "support/script_command.h"
 #include "support/test_support.h"
+#include "text/state/text_state.h"
 
 namespace orvo::test {
 
@@ -33,19 +37,8 @@ inline constexpr int kW = 64, kH = 48;
 class LayersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineRecords();
-    ResetVariables();
-    EmptyImageCaches();
-    EmptyImageStore();
-    ImageStore = {};
-    StoreImageSource = nullptr;
-    ClearSets();
-    SpriteHooks = {};
-    ResetSpriteLayer();
-    ResetLayers();
-    LayerServices = LayerHooks{};
+    ResetGraphicsAtStartup();
     Config = GameConfig{};
-    ClearScriptErrors();
     SetScriptErrorEcho(false);
     ScreenInfo.gameWidth = kW;
     ScreenInfo.gameHeight = kH;
@@ -56,17 +49,9 @@ class LayersTest : public ::testing::Test {
     Archives = ArchiveSet{};
     Archives.loosePictures[0].present = true;
     Archives.loosePictures[0].prefix = "ov_pg\\";
-    ResetCommandTable();
     InstallLayerCommands();
   }
-  void TearDown() override {
-    ResetLayers();
-    ResetSpriteLayer();
-    EmptyImageCaches();
-    EmptyImageStore();
-    ClearSets();
-    ResetCommandTable();
-  }
+  void TearDown() override { ResetGraphicsAtStartup(); }
 
   // A set list of the given (upper-case) lines, as the expansion leaves it.
   static void SetLines(SetList& list, std::vector<std::string> lines) {
@@ -111,48 +96,5 @@ class LayersTest : public ::testing::Test {
 
   std::filesystem::path folder_;
 };
-
-// One instruction: line 7, the opcode, its operand bytes; `strings` is the
-// slot's string table. Runs it through the command table.
-struct Instruction {
-  std::vector<uint8_t> operands;
-  Instruction& B(int v) {
-    operands.push_back(static_cast<uint8_t>(v));
-    return *this;
-  }
-  Instruction& S(int v) {
-    operands.push_back(static_cast<uint8_t>(v));
-    operands.push_back(static_cast<uint8_t>(v >> 8));
-    return *this;
-  }
-};
-
-struct CommandRun {
-  int end = -1;
-  bool truncated = false;
-  uint32_t pc = 0, instructionEnd = 0;
-};
-
-inline CommandRun RunCommand(int opcode, const Instruction& in,
-                             const std::vector<std::string>& strings = {}, int cut = 0) {
-  static ScriptSlot slot;
-  slot.code = {7, 0, static_cast<uint8_t>(in.operands.size() + 1), static_cast<uint8_t>(opcode)};
-  slot.code.insert(slot.code.end(), in.operands.begin(), in.operands.end());
-  slot.code.resize(slot.code.size() - static_cast<size_t>(cut));
-  slot.codeSize = static_cast<uint32_t>(slot.code.size());
-  slot.strings = strings;
-  OperandReader r;
-  r.slot = &slot;
-  r.start = 0;
-  r.pc = 4;
-  r.opcode = static_cast<uint8_t>(opcode);
-  r.length = static_cast<uint8_t>(in.operands.size() + 1);
-  CommandRun run;
-  run.end = CommandTable[static_cast<size_t>(opcode)](r);
-  run.truncated = r.truncated;
-  run.pc = r.pc;
-  run.instructionEnd = r.InstructionEnd();
-  return run;
-}
 
 }  // namespace orvo::test

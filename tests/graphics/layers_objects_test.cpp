@@ -6,13 +6,13 @@
 namespace orvo::test {
 namespace {
 
-int32_t Field(int slot, int field) { return SystemFlags[ObjectFlag(slot, field)]; }
+int32_t Field(int slot, int field) { return SystemFlags[S::Object(slot, field)]; }
 
 // Objects.
 
 TEST_F(LayersTest, SetObjectFillsItsRecord) {
   AddPicture("BALL", 4, 4, 0xFFFF0000);
-  for (int f = 0; f < ObjectField::count; ++f) SystemFlags[ObjectFlag(3, f)] = 9;
+  for (int f = 0; f < ObjectField::count; ++f) SystemFlags[S::Object(3, f)] = 9;
   const CommandRun run = RunCommand(59, Instruction().B(3).S(0).S(10).S(-4).B(1), {"ball"});
   EXPECT_EQ(run.end, StepEnd::Extra);
   EXPECT_EQ(run.pc, run.instructionEnd);
@@ -23,7 +23,7 @@ TEST_F(LayersTest, SetObjectFillsItsRecord) {
 }
 
 TEST_F(LayersTest, ObjectSlotsOutsideTheTableAreReportedAndIgnored) {
-  const int after = ObjectFlag(kObjectSlotCount, 0);  // the value past the last record
+  const int after = S::Object(kObjectSlotCount, 0);  // the value past the last record
   SystemFlags[after] = 7;
   RunCommand(59, Instruction().B(32).S(-1).S(1).S(1).B(0));
   RunCommand(60, Instruction().B(40));
@@ -106,9 +106,9 @@ TEST_P(MoveObjectTest, StepsAndEnds) {
   seen.clear();
   skipReport = c.framesToSkip;
   skippingNow = c.skipping;
-  Variables.g[62] = c.fastEffects ? 1 : 0;
-  LayerServices.skipping = [] { return skippingNow; };
-  LayerServices.stepFrameInline = [] {
+  Variables.g[G::fastEffects] = c.fastEffects ? 1 : 0;
+  MessageState.skip = skippingNow ? 1 : 0;
+  GraphicsUpcalls.stepFrameInline = [] {
     seen.push_back(
         {Field(6, ObjectField::x), Field(6, ObjectField::y), Field(6, ObjectField::alpha)});
     return skipReport;
@@ -205,9 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LayersTest, ObjectsDrawInTheirLayerPassWithTheirAlpha) {
   AddPicture("BALL", 4, 4, 0xFFFF0000);
   for (int s : {0, 1, 2}) SetObject(s, "BALL", 10 * s, 0);
-  SystemFlags[ObjectFlag(0, ObjectField::layer)] = 1;
-  SystemFlags[ObjectFlag(2, ObjectField::layer)] = 3;
-  SystemFlags[ObjectFlag(1, ObjectField::alpha)] = 128;
+  SystemFlags[S::Object(0, ObjectField::layer)] = 1;
+  SystemFlags[S::Object(2, ObjectField::layer)] = 3;
+  SystemFlags[S::Object(1, ObjectField::alpha)] = 128;
   SceneOffsets.shakeX = 1;
   SceneOffsets.jitterX = 20;  // the jitter moves only the background
   for (int layer : {1, 2, 3}) {
@@ -237,7 +237,7 @@ class OverlayDepthTest : public LayersTest, public ::testing::WithParamInterface
 TEST_P(OverlayDepthTest, DrawnOnlyAtItsDepth) {
   const int depth = GetParam();
   ShowOverlay("S00F", -1);
-  SystemFlags[LayerFlag::overlayDepth] = depth;
+  SystemFlags[S::overlayDepth] = depth;
   SceneOffsets.shakeY = 2;
   platform::ClearFrame();
   DrawBackgroundLayer();
@@ -289,7 +289,7 @@ class ShakeTest : public LayersTest, public ::testing::WithParamInterface<ShakeC
 TEST_P(ShakeTest, DecaysAndEndsAfterThreeFramesAStep) {
   const ShakeCase& c = GetParam();
   skippingNow = c.skipping;
-  LayerServices.skipping = [] { return skippingNow; };
+  MessageState.skip = skippingNow ? 1 : 0;
   RunCommand(35, Instruction().B(c.kind).S(c.amplitude).S(c.duration));
   EXPECT_EQ(GameState.effectBusy, 1);
   EXPECT_EQ(ShakeState.total, c.total);

@@ -13,8 +13,10 @@
 #include "engine/state/global.h"
 #include "engine/state/settings.h"
 #include "graphics/image_store.h"
+#include "graphics/lifecycle.h"
 #include "graphics/sets.h"
 #include "graphics/sprites.h"
+#include "graphics/upcalls.h"
 #include "platform/files/ov_archive.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
@@ -24,6 +26,7 @@
 #include "script/interpreter.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "text/state/text_state.h"
 
 namespace orvo::test {
 
@@ -33,22 +36,13 @@ class PictureTest : public ::testing::Test {
   int loads = 0;  // pictures the store asked for
 
   void SetUp() override {
-    ResetEngineRecords();
-    ResetVariables();
-    ResetCommandTable();
+    ResetGraphicsAtStartup();
     AllocateScriptSlots();
-    ScriptHooks = {};
-    ClearScriptErrors();
     SetScriptErrorEcho(false);
     Config = {};
     ScreenInfo.gameWidth = 800;
     ScreenInfo.gameHeight = 600;
-    ImageStore = {};
-    EmptyImageCaches();
-    ClearSets();
-    SpriteHooks = {};
-    RebuildHooks = {};
-    ResetSpriteLayer();
+    ResetSpriteLayer();  // the position tables of this screen
     StoreImageSource = [this](std::string_view name) {
       ++loads;
       const auto it = pictures.find(platform::UpperCaseCp932(name));
@@ -56,15 +50,7 @@ class PictureTest : public ::testing::Test {
     };
   }
   void TearDown() override {
-    ResetSpriteLayer();
-    EmptyImageCaches();
-    EmptyImageStore();
-    StoreImageSource = nullptr;
-    SpriteHooks = {};
-    RebuildHooks = {};
-    ScriptHooks = {};
-    ResetCommandTable();
-    ClearSets();
+    ResetGraphicsAtStartup();
     SetScriptErrorEcho(true);
   }
 

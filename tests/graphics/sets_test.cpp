@@ -123,7 +123,7 @@ TEST_F(SetsTest, LoadedFromTheScriptArchive) {
   }
   std::string error;
   ASSERT_TRUE(WriteScriptArchive(dir / "ov_scr.ovd", entries, &error)) << error;
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   std::vector<std::string> logged;
   static std::vector<std::string>* log = nullptr;
   log = &logged;
@@ -141,7 +141,7 @@ TEST_F(SetsTest, LoadedFromTheScriptArchive) {
   entries.resize(1);
   entries[0].name = "MAIN";
   ASSERT_TRUE(WriteScriptArchive(dir / "ov_scr.ovd", entries, &error)) << error;
-  ASSERT_FALSE(LoadCatalogs());
+  ASSERT_TRUE(LoadCatalogs());
   LoadSpriteAndBackgroundSets();
   EXPECT_TRUE(SpriteSetList.lines.empty());
   EXPECT_TRUE(BgSetList.lines.empty());

@@ -20,7 +20,7 @@ class SpriteTest : public PictureTest {
   void SetUp() override {
     PictureTest::SetUp();
     manpuCalls.clear();
-    SpriteHooks.attachManpu = &RecordManpu;
+    GraphicsUpcalls.attachManpu = &RecordManpu;
     ResetSpriteTables();
   }
   static void Show(std::vector<std::string> names, int transition = -1) {
@@ -47,20 +47,20 @@ TEST_P(Tables, ResetFillsTheXTable) {
   ScreenInfo.gameWidth = c.width;
   Config.lineUp.xPositionMode = c.xMode;
   Config.lineUp.xPositions = c.configured;
-  Flag(PictureFlag::yTable + 3) = 7;
-  Flag(PictureFlag::lineUpAlpha + 4) = 9;
-  Flag(PictureFlag::motionAlpha) = 1;
-  Flag(PictureFlag::motionY + 4) = 5;
+  Flag(S::SpriteY(3)) = 7;
+  Flag(S::LineUpAlpha(4)) = 9;
+  Flag(S::MotionAlpha(0)) = 1;
+  Flag(S::MotionY(4)) = 5;
   ResetSpriteTables();
   for (int i = 0; i < 15; ++i) {
-    EXPECT_EQ(Flag(PictureFlag::xTable + i), c.expected[static_cast<size_t>(i)]) << "entry " << i;
-    EXPECT_EQ(Flag(PictureFlag::yTable + i), 0);
+    EXPECT_EQ(Flag(S::SpriteX(i)), c.expected[static_cast<size_t>(i)]) << "entry " << i;
+    EXPECT_EQ(Flag(S::SpriteY(i)), 0);
   }
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(Flag(PictureFlag::lineUpAlpha + i), 255);
-    EXPECT_EQ(Flag(PictureFlag::motionAlpha + i), 65280);
-    EXPECT_EQ(Flag(PictureFlag::motionX + i), 0);
-    EXPECT_EQ(Flag(PictureFlag::motionY + i), 0);
+    EXPECT_EQ(Flag(S::LineUpAlpha(i)), 255);
+    EXPECT_EQ(Flag(S::MotionAlpha(i)), 65280);
+    EXPECT_EQ(Flag(S::MotionX(i)), 0);
+    EXPECT_EQ(Flag(S::MotionY(i)), 0);
   }
 }
 
@@ -113,13 +113,13 @@ TEST_P(Layout, PlainSpritesAtTheTablePositions) {
   Config.lineUp.baseLine = c.baseLine;
   Config.lineUp.heightPercent = c.percent;
   AddPicture("C", 100, 200, 0xFFFFFFFF);
-  Flag(PictureFlag::yTable + 1) = 33;  // plain sprites do not use the y table
+  Flag(S::SpriteY(1)) = 33;  // plain sprites do not use the y table
   for (int n = 1; n <= 5; ++n) {
     Show(std::vector<std::string>(static_cast<size_t>(n), "C"));
     EXPECT_EQ(Sprites.count, n);
     for (int i = 0; i < n; ++i) {
       const SpriteSlot& s = Slot(i);
-      const int centre = Flag(PictureFlag::xTable + LineUpStart(n) + i);
+      const int centre = Flag(S::SpriteX(LineUpStart(n) + i));
       EXPECT_EQ(s.x, centre - 50) << n << " " << i;
       EXPECT_EQ(s.centreX, centre);
       EXPECT_EQ(s.halfWidth, 50);
@@ -155,7 +155,7 @@ TEST_F(SpriteTest, SetSpriteBodyAndParts) {
   AddPicture("PB", 10, 10, 0);
   DefineSets("#RULE_SPR\n#DOWN\nBODY,30\nPA,5,6\nPB\n#BOTH\nBODY,7,9\n#NOBODY\nGONE\nPA",
              SetKind::Sprites);
-  Flag(PictureFlag::yTable + 0) = 4;
+  Flag(S::SpriteY(0)) = 4;
   Show({"#down"});
   const SpriteSlot& s = Slot(0);
   EXPECT_EQ(s.x, 400 - 50);  // a single number moves the body down, not right
@@ -233,6 +233,59 @@ TEST_F(SpriteTest, DashKeepsTheNameAndFailuresKeepTheSlot) {
   EXPECT_EQ(Sprites.count, 3);
 }
 
+// A slot whose new name fails: a missing set is placed, faded in and unzoomed
+// from the tables before the lookup and keeps only its old layers; a missing
+// plain picture leaves the slot as it was.
+struct MissingCase {
+  const char* name;
+  const char* shown;    // what slot 1 showed before
+  const char* missing;  // its new name
+  bool moves;
+};
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
+
+class MissingName : public SpriteTest, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingName, MovesTheSlotOnlyForASet) {
+  const MissingCase& c = GetParam();
+  Config.lineUp.layoutMode = 1;
+  AddPicture("A", 10, 10, 0);
+  AddPicture("B", 20, 10, 0);
+  AddPicture("P", 4, 4, 0);
+  DefineSets("#RULE_SPR\n#S\nB\nP,1,2", SetKind::Sprites);
+  Show({"A", c.shown});
+  SpriteSlot& before = Sprites.slots[1];
+  before.alpha = 9;
+  before.zoom = 50;
+  Flag(S::MotionAlpha(1)) = 7 * 256;
+  Flag(S::MotionX(1)) = Flag(S::MotionY(1)) = 5 * 256;
+  Flag(S::LineUpAlpha(1)) = 100;
+  Flag(S::SpriteY(4)) = 33;
+  const SpriteSlot was = before;
+
+  Show({"-", c.missing, "A"});  // three sprites: slot 1 is centred on 400
+  const SpriteSlot& s = Slot(1);
+  EXPECT_TRUE(Reported(MissingPictureMessage(c.missing))) << Errors();
+  EXPECT_EQ(s.layerCount, was.layerCount);
+  EXPECT_EQ(s.layers, was.layers);
+  EXPECT_EQ(s.x, c.moves ? 400 : was.x);
+  EXPECT_EQ(s.y, c.moves ? 33 : was.y);
+  EXPECT_EQ(s.alpha, c.moves ? 255 : 9);
+  EXPECT_EQ(s.zoom, c.moves ? 0 : 50);
+  EXPECT_EQ(Flag(S::MotionAlpha(1)), (c.moves ? 100 : 7) * 256);
+  EXPECT_EQ(Flag(S::MotionX(1)), c.moves ? 0 : 5 * 256);
+  EXPECT_EQ(Flag(S::MotionY(1)), c.moves ? 0 : 5 * 256);
+}
+
+const MissingCase kMissingCases[] = {
+    {"SetAfterPlain", "B", "#NOSET", true},
+    {"SetAfterSet", "#S", "#NOSET", true},
+    {"PlainAfterSet", "#S", "MISSING", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sprites, MissingName, ::testing::ValuesIn(kMissingCases),
+                         [](const auto& c) { return std::string(c.param.name); });
+
 TEST_F(SpriteTest, SixNamesAreCutToFive) {
   AddPicture("A", 10, 10, 0);
   Show({"A", "A", "A", "A", "A", "A"});
@@ -245,7 +298,7 @@ TEST_F(SpriteTest, CostumeSubstitutionAppliesToLineUpNames) {
   AddPicture("AY_B", 30, 10, 0);
   AddPicture("F", 2, 2, 0);
   DefineSets("#RULE_SPR\nPREFIX:AY,AY_\n{\nBODY:A,A\nBODY:B,B\nFACE:1,F\n}", SetKind::Sprites);
-  Flag(PictureFlag::costumeSelector) = 2;
+  Flag(S::CostumeSelector(0)) = 2;
   Show({"#AYA1"});
   EXPECT_EQ(BodyCache[static_cast<size_t>(Slot(0).layers[0])].name, "AY_B");
 }
@@ -267,7 +320,7 @@ TEST_F(SpriteTest, ColourChangeClearsTheCachesBeforeALineUp) {
   AddPicture("A", 10, 10, 0xFF808080);
   Show({"A"});
   const uint32_t generation = BodyCache[0].generation;
-  Flag(PictureFlag::negative) = 1;
+  Flag(S::colourNegative) = 1;
   Show({"A"});
   EXPECT_NE(BodyCache[static_cast<size_t>(Slot(0).layers[0])].generation, generation);
   EXPECT_EQ(loads, 2);
@@ -278,7 +331,7 @@ TEST_F(SpriteTest, ColourChangeClearsTheCachesBeforeALineUp) {
 TEST_F(SpriteTest, PlaceCharacter) {
   Config.lineUp.layoutMode = 0;
   AddPicture("A", 40, 100, 0);
-  Flag(PictureFlag::motionX + 2) = 99;
+  Flag(S::MotionX(2)) = 99;
   PlaceCharacter(2, "a", 300, -20);
   const SpriteSlot& s = Slot(2);
   EXPECT_EQ(Sprites.count, kCharacterMode);
@@ -289,15 +342,15 @@ TEST_F(SpriteTest, PlaceCharacter) {
   EXPECT_EQ(s.y, 480);
   EXPECT_EQ(s.centreY, 530);
   EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(40, 100));
-  EXPECT_EQ(Flag(PictureFlag::xTable + 2), 300);
-  EXPECT_EQ(Flag(PictureFlag::yTable + 2), -20);
-  EXPECT_EQ(Flag(PictureFlag::motionX + 2), 0);
+  EXPECT_EQ(Flag(S::SpriteX(2)), 300);
+  EXPECT_EQ(Flag(S::SpriteY(2)), -20);
+  EXPECT_EQ(Flag(S::MotionX(2)), 0);
 
   // Slots past the tables keep their place in the slot only.
-  const int x5 = Flag(PictureFlag::xTable + 5);
+  const int x5 = Flag(S::SpriteX(5));
   PlaceCharacter(20, "A", 10, 20);
-  EXPECT_EQ(Flag(PictureFlag::xTable + 5), x5);
-  EXPECT_EQ(Flag(PictureFlag::xTable + 20), 0);
+  EXPECT_EQ(Flag(S::SpriteX(5)), x5);
+  EXPECT_EQ(Flag(S::SpriteX(20)), 0);
   EXPECT_EQ(std::make_pair(Slot(20).placedX, Slot(20).placedY), std::make_pair(10, 20));
 
   PlaceCharacter(40, "A", 0, 0);
@@ -376,24 +429,24 @@ TEST_F(SpriteTest, SlotPositionAlphaAndZoom) {
 
 TEST_F(SpriteTest, PositionTables) {
   const int32_t two[] = {11, kLeaveEntry};
-  const int32_t x71 = Flag(PictureFlag::xTable + 2);
+  const int32_t x71 = Flag(S::SpriteX(2));
   SetPositionTable(TableForm::X, two);
-  EXPECT_EQ(Flag(PictureFlag::xTable + 1), 11);
-  EXPECT_EQ(Flag(PictureFlag::xTable + 2), x71);
+  EXPECT_EQ(Flag(S::SpriteX(1)), 11);
+  EXPECT_EQ(Flag(S::SpriteX(2)), x71);
   const int32_t five[] = {1, 2, 3, 4, 5};
   SetPositionTable(TableForm::Y, five);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(Flag(PictureFlag::yTable + 10 + i), i + 1);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Flag(S::SpriteY(10 + i)), i + 1);
   const int32_t alphas[] = {kLeaveEntry, 0, 7};
   SetPositionTable(TableForm::Alpha, alphas);
-  EXPECT_EQ(Flag(PictureFlag::lineUpAlpha), 255);
-  EXPECT_EQ(Flag(PictureFlag::lineUpAlpha + 1), 0);
-  EXPECT_EQ(Flag(PictureFlag::lineUpAlpha + 2), 7);
+  EXPECT_EQ(Flag(S::LineUpAlpha(0)), 255);
+  EXPECT_EQ(Flag(S::LineUpAlpha(1)), 0);
+  EXPECT_EQ(Flag(S::LineUpAlpha(2)), 7);
   const int32_t six[] = {1, 2, 3, 4, 5, 6};
   SetPositionTable(TableForm::X, six);
   EXPECT_TRUE(Reported("SET_SPR: 6 values"));
   SetPositionTable(TableForm::Reset, {});
-  EXPECT_EQ(Flag(PictureFlag::xTable + 1), 250);
-  EXPECT_EQ(Flag(PictureFlag::lineUpAlpha + 1), 255);
+  EXPECT_EQ(Flag(S::SpriteX(1)), 250);
+  EXPECT_EQ(Flag(S::LineUpAlpha(1)), 255);
 }
 
 TEST_F(SpriteTest, LineUpAlphaBecomesTheMotionAlpha) {
@@ -401,8 +454,8 @@ TEST_F(SpriteTest, LineUpAlphaBecomesTheMotionAlpha) {
   const int32_t alphas[] = {kLeaveEntry, 128};
   SetPositionTable(TableForm::Alpha, alphas);
   Show({"A", "A"});
-  EXPECT_EQ(Flag(PictureFlag::motionAlpha), 255 * 256);
-  EXPECT_EQ(Flag(PictureFlag::motionAlpha + 1), 128 * 256);
+  EXPECT_EQ(Flag(S::MotionAlpha(0)), 255 * 256);
+  EXPECT_EQ(Flag(S::MotionAlpha(1)), 128 * 256);
 }
 
 TEST_F(SpriteTest, Bring) {
@@ -410,7 +463,7 @@ TEST_F(SpriteTest, Bring) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(Slot(i).zoom, 256);
   const int32_t values[] = {1, 2};
   BringSprites(values);
-  EXPECT_EQ(Flag(PictureFlag::bringCount), 2);
+  EXPECT_EQ(Flag(S::bringCount), 2);
   EXPECT_EQ(Slot(0).zoom, 320);
   EXPECT_EQ(Slot(1).zoom, 384);
   EXPECT_EQ(Slot(2).zoom, 256);
@@ -421,8 +474,7 @@ TEST_F(SpriteTest, Bring) {
 std::vector<std::array<int32_t, 3>> frames;  // offset x, offset y, alpha per inline frame
 int32_t skipPerFrame = 0;
 int32_t RecordFrame() {
-  frames.push_back(
-      {Flag(PictureFlag::motionX), Flag(PictureFlag::motionY), Flag(PictureFlag::motionAlpha)});
+  frames.push_back({Flag(S::MotionX(0)), Flag(S::MotionY(0)), Flag(S::MotionAlpha(0))});
   return skipPerFrame;
 }
 
@@ -432,12 +484,12 @@ class Motion : public SpriteTest {
     SpriteTest::SetUp();
     frames.clear();
     skipPerFrame = 0;
-    SpriteHooks.stepFrameInline = &RecordFrame;
+    GraphicsUpcalls.stepFrameInline = &RecordFrame;
     AddPicture("A", 10, 10, 0);
     Show({"A"});
   }
   static std::array<int32_t, 3> Now() {
-    return {Flag(PictureFlag::motionX), Flag(PictureFlag::motionY), Flag(PictureFlag::motionAlpha)};
+    return {Flag(S::MotionX(0)), Flag(S::MotionY(0)), Flag(S::MotionAlpha(0))};
   }
 };
 
@@ -463,7 +515,7 @@ TEST_F(Motion, InSteps) {
 }
 
 TEST_F(Motion, OutAndMoveFromTheCurrentOffset) {
-  Flag(PictureFlag::motionX) = 10 * 256;
+  Flag(S::MotionX(0)) = 10 * 256;
   MoveSprite(MoveKind::Out, 0, 48, 40, 0);  // 3 steps of 10
   EXPECT_EQ(frames,
             (std::vector<std::array<int32_t, 3>>{
@@ -482,12 +534,12 @@ TEST_F(Motion, SkippedFramesAdvanceTheStepsAndFastEffectsShortenThem) {
   EXPECT_EQ(frames[1][0], 20 * 256);
   frames.clear();
   skipPerFrame = 0;
-  Variables.g[62] = 1;
+  Variables.g[G::fastEffects] = 1;
   MoveSprite(MoveKind::Move, 0, 256, 0, 0);  // 256 / 64
   EXPECT_EQ(frames.size(), 4u);
   frames.clear();
-  Variables.g[62] = 0;
-  SpriteHooks.skipping = [] { return true; };
+  Variables.g[G::fastEffects] = 0;
+  MessageState.skip = 1;
   MoveSprite(MoveKind::Move, 0, 256, 0, 0);
   EXPECT_EQ(frames.size(), 4u);
 }
@@ -566,15 +618,15 @@ TEST_F(Commands, OperandsReachTheRecords) {
   RunLine("@POS_SPR 1,100,7,0");
   EXPECT_EQ(Slot(1).x, 95);
   RunLine("@SET_SPR Y,,5");
-  EXPECT_EQ(Flag(PictureFlag::yTable + 1), 0);
-  EXPECT_EQ(Flag(PictureFlag::yTable + 2), 5);
+  EXPECT_EQ(Flag(S::SpriteY(1)), 0);
+  EXPECT_EQ(Flag(S::SpriteY(2)), 5);
   RunLine("@SET_SPR A,12");
-  EXPECT_EQ(Flag(PictureFlag::lineUpAlpha), 12);
+  EXPECT_EQ(Flag(S::LineUpAlpha(0)), 12);
   RunLine("@BRING 1,2");
   EXPECT_EQ(Slot(1).zoom, 384);
   RunLine("@MOV_SPR 1,0,-3,4");
-  EXPECT_EQ(Flag(PictureFlag::motionX + 1), -3 * 256);
-  EXPECT_EQ(Flag(PictureFlag::motionY + 1), 4 * 256);
+  EXPECT_EQ(Flag(S::MotionX(1)), -3 * 256);
+  EXPECT_EQ(Flag(S::MotionY(1)), 4 * 256);
   RunLine("@CHAR 12,B,100,50");
   EXPECT_EQ(Sprites.count, kCharacterMode);
   EXPECT_EQ(Slot(12).x, 90);
@@ -587,11 +639,6 @@ TEST_F(Commands, OperandsReachTheRecords) {
   RunLine("@CLRS 0");
   EXPECT_EQ(Sprites.count, 0);
   EXPECT_TRUE(ScriptErrors().empty()) << Errors();
-}
-
-TEST_F(Commands, InstallsTheJumpHooks) {
-  EXPECT_EQ(ScriptHooks.resetSpritePositions, &ResetSpriteTables);
-  EXPECT_EQ(ScriptHooks.releaseSceneForJump, &ReleaseSceneImages);
 }
 
 // ---- drawing
@@ -641,8 +688,8 @@ class Order : public Drawing, public ::testing::WithParamInterface<OrderCase> {}
 
 TEST_P(Order, SlotsByPattern) {
   const OrderCase& c = GetParam();
-  Flag(PictureFlag::drawPattern) = c.pattern;
-  SpriteHooks.blinkHidesSlot = &RecordOrder;
+  Flag(S::lineUpPattern) = c.pattern;
+  GraphicsUpcalls.blinkHidesSlot = &RecordOrder;
   Stack(c.count);
   Frame();
   EXPECT_EQ(drawOrder, c.order);
@@ -681,17 +728,17 @@ INSTANTIATE_TEST_SUITE_P(Sprites, Order, ::testing::ValuesIn(kOrderCases), [](co
 });
 
 TEST_F(Drawing, BlinkHidesTheWatchedSlot) {
-  SpriteHooks.blinkHidesSlot = [](int slot) { return slot == 0; };
+  GraphicsUpcalls.blinkHidesSlot = [](int slot) { return slot == 0; };
   Stack(1);
   Frame();
   EXPECT_EQ(Pixel(30, 3), 0u);
 }
 
 TEST_F(Drawing, MotionOffsetAlphaShakeAndOrigin) {
-  Stack(1);                                     // C0 (red) at 28..35, 0..7
-  Flag(PictureFlag::motionX) = 10 * 256 + 255;  // whole pixels only
-  Flag(PictureFlag::motionY) = 4 * 256;
-  Flag(PictureFlag::motionAlpha) = 128 * 256;
+  Stack(1);                              // C0 (red) at 28..35, 0..7
+  Flag(S::MotionX(0)) = 10 * 256 + 255;  // whole pixels only
+  Flag(S::MotionY(0)) = 4 * 256;
+  Flag(S::MotionAlpha(0)) = 128 * 256;
   ScreenInfo.originX = 1;
   platform::ClearFrame();
   DrawSprites(2, 3);
@@ -779,7 +826,7 @@ TEST_F(Drawing, CompositeWhileASetMoves) {
   static uint32_t seen;
   composites = 0;
   seen = 0;
-  SpriteHooks.stepFrameInline = [] {
+  GraphicsUpcalls.stepFrameInline = [] {
     if (Sprites.slots[0].composite >= 0) ++composites;
     Frame();
     seen = Pixel(28 + 3, 3);
@@ -792,47 +839,6 @@ TEST_F(Drawing, CompositeWhileASetMoves) {
   // + new * 128) / 256 per colour byte.
   const uint32_t r = (127 * 255 + 255 * 128) / 256, gb = (255 * 128) / 256;
   EXPECT_EQ(seen, (r << 16) | (gb << 8) | gb);
-}
-
-// ---- rebuild
-
-std::vector<std::string> rebuildCalls;
-
-TEST_F(Drawing, RebuildEmptiesTheCachesAndShowsTheSceneAgain) {
-  RebuildHooks.remakeKeptImages = [] { rebuildCalls.push_back("kept"); };
-  RebuildHooks.remakeObjects = [] { rebuildCalls.push_back("objects"); };
-  RebuildHooks.forgetBackground = [] { rebuildCalls.push_back("forget"); };
-  RebuildHooks.showBackground = [](int t) {
-    rebuildCalls.push_back("background " + std::to_string(t));
-  };
-  RebuildHooks.showOverlay = [](int) {
-    rebuildCalls.push_back("overlay " + std::to_string(Sprites.slots[0].layerCount));
-  };
-  RebuildHooks.showFace = [](int) { rebuildCalls.push_back("face"); };
-  RebuildHooks.choiceImages = [] { rebuildCalls.push_back("choices"); };
-  rebuildCalls.clear();
-  GameState.gameMode = GameMode::Script;
-  Stack(1);
-  const uint32_t generation = BodyCache[static_cast<size_t>(Slot(0).layers[0])].generation;
-  RebuildImageHandles(true);
-  EXPECT_EQ(rebuildCalls, (std::vector<std::string>{"kept", "objects", "forget", "background -1",
-                                                    "overlay 1", "face"}));
-  EXPECT_NE(BodyCache[static_cast<size_t>(Slot(0).layers[0])].generation, generation);
-  Frame();
-  EXPECT_EQ(Pixel(30, 3), 0xFF0000u);
-
-  rebuildCalls.clear();
-  RebuildImageHandles(false);
-  EXPECT_EQ(rebuildCalls, (std::vector<std::string>{"kept", "objects"}));
-
-  rebuildCalls.clear();
-  GameState.gameMode = GameMode::Choice;
-  PlaceCharacter(3, "C2", 10, 30);
-  ReleaseSceneImages();
-  EXPECT_EQ(ImageStore.count, 0);
-  EXPECT_EQ(rebuildCalls.back(), "choices");
-  Frame();
-  EXPECT_EQ(Pixel(10, 30), 0x0000FFu);  // character mode keeps its slots
 }
 
 }  // namespace

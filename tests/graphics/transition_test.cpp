@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/state/global.h"
+#include "graphics/lifecycle.h"
 #include "graphics/rule_patterns.h"
 #include "platform/render/draw.h"
 #include "script/commands.h"
@@ -54,14 +55,11 @@ class TransitionTest : public ::testing::Test {
   }
 
   void UseScreen(int w, int h) {
-    ResetTransitions();
-    ResetEngineRecords();
-    Variables = {};
+    ResetGraphicsAtStartup();
     ScreenInfo.gameWidth = w;
     ScreenInfo.gameHeight = h;
     platform::SetFrameSize(w, h);
     SetScriptErrorEcho(false);
-    ClearScriptErrors();
   }
 
   // Starts transition n over a frame of kBefore, then composes frames of
@@ -123,10 +121,10 @@ class TransitionLength : public TransitionTest, public ::testing::WithParamInter
 TEST_P(TransitionLength, EndsAfterItsFrames) {
   const LengthCase& c = GetParam();
   UseScreen(c.width, c.height);
-  SystemFlags[TransitionFlag::speed] = c.speed;
+  SystemFlags[S::transitionSpeed] = c.speed;
   EXPECT_EQ(RunToEnd(c.n, c.skipped), c.frames);
   EXPECT_EQ(GameState.effectBusy, 0);
-  EXPECT_EQ(SystemFlags[TransitionFlag::speed], 0);
+  EXPECT_EQ(SystemFlags[S::transitionSpeed], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,9 +170,9 @@ TEST_F(TransitionTest, CircleEndsAtCounter25On800PixelScreen) {
 }
 
 TEST_F(TransitionTest, SpeedOutOfRangeReadsAsNearestEnd) {
-  SystemFlags[TransitionFlag::speed] = 99;
+  SystemFlags[S::transitionSpeed] = 99;
   EXPECT_EQ(RunToEnd(15), 256);  // speed 4
-  SystemFlags[TransitionFlag::speed] = -3;
+  SystemFlags[S::transitionSpeed] = -3;
   EXPECT_EQ(RunToEnd(15), 32);  // speed 0
 }
 
@@ -200,21 +198,21 @@ TEST_F(TransitionTest, StartCodesThatStartNothing) {
 
 TEST_F(TransitionTest, StartHoldsTheScript) {
   GameState.extraSteps = 1;
-  SystemFlags[TransitionFlag::cut] = 1;
+  SystemFlags[S::transitionCut] = 1;
   StartTransition(2);
   EXPECT_EQ(Transition.kind, 2);
   EXPECT_EQ(Transition.counter, 255);
   EXPECT_EQ(GameState.extraSteps, 0);
   EXPECT_EQ(GameState.stopAfterStep, 1);
   EXPECT_EQ(GameState.effectBusy, EffectBusy::Cuttable);
-  EXPECT_EQ(SystemFlags[TransitionFlag::cut], 0);
+  EXPECT_EQ(SystemFlags[S::transitionCut], 0);
 
   StartTransition(140);
   EXPECT_EQ(Transition.kind, TransitionKind::TimedFade);
   EXPECT_EQ(Transition.counter, 1300);
   EXPECT_EQ(Transition.initial, 1300);
 
-  SystemFlags[TransitionFlag::noEffectSkip] = 1;
+  SystemFlags[S::effectsUnskippable] = 1;
   StartTransition(17);
   EXPECT_EQ(Transition.counter, 0);
   EXPECT_EQ(GameState.effectBusy, EffectBusy::Uncuttable);
@@ -233,9 +231,9 @@ class TransitionWhileSkipping : public TransitionTest,
 
 TEST_P(TransitionWhileSkipping, ShowsTheNewSceneAtOnce) {
   const SkipCase& c = GetParam();
-  SystemFlags[SystemFlag::skipHeld] = c.skipping;
-  Variables.g[62] = c.fastEffects;
-  SystemFlags[TransitionFlag::noEffectSkip] = c.noEffectSkip;
+  SystemFlags[S::skipHeld] = c.skipping;
+  Variables.g[G::fastEffects] = c.fastEffects;
+  SystemFlags[S::effectsUnskippable] = c.noEffectSkip;
   FillFrame(kBefore);
   StartTransition(2);
   EXPECT_EQ(Transition.kind != 0, c.starts);
@@ -256,12 +254,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, TransitionWhileSkipping,
 TEST_F(TransitionTest, ClickCutEndsAtOnce) {
   Steps(2, 3);
   const int before = Transition.beforePicture;
-  SystemFlags[TransitionFlag::speed] = 2;
+  SystemFlags[S::transitionSpeed] = 2;
   CutTransition();
   EXPECT_EQ(Transition.kind, 0);
   EXPECT_EQ(GameState.effectBusy, 0);
-  EXPECT_EQ(SystemFlags[TransitionFlag::cut], 1);
-  EXPECT_EQ(SystemFlags[TransitionFlag::speed], 0);
+  EXPECT_EQ(SystemFlags[S::transitionCut], 1);
+  EXPECT_EQ(SystemFlags[S::transitionSpeed], 0);
   EXPECT_FALSE(platform::ImageHandleSize(before, nullptr, nullptr));
   FillFrame(kAfter);
   StepTransition();
@@ -363,7 +361,7 @@ TEST_F(TransitionTest, MaskFadeCountersLandingOnZeroOrStartingThereEnd) {
 
 TEST_F(TransitionTest, MaskFadeWhileSkippingChangesNothing) {
   RuleImages.loadedName = "OLD";
-  SystemFlags[SystemFlag::skipHeld] = 1;
+  SystemFlags[S::skipHeld] = 1;
   StartMaskFade(500, "NEW");
   EXPECT_EQ(Transition.kind, 0);
   EXPECT_EQ(GameState.effectBusy, 0);
@@ -386,7 +384,7 @@ TEST_F(TransitionTest, ColumnStripsShrinkFromTheirFarSide) {
   EXPECT_EQ(At(585, 100), kBefore);
   EXPECT_EQ(At(584, 100), kAfter);
 
-  SystemFlags[TransitionFlag::speed] = 1;
+  SystemFlags[S::transitionSpeed] = 1;
   Steps(11, 10);  // step 30
   EXPECT_EQ(At(1, 0), kBefore);
   EXPECT_EQ(At(2, 0), kAfter);
@@ -584,7 +582,7 @@ TEST_F(TransitionCommands, MaskFadeRunsUnlessSkipping) {
   EXPECT_EQ(Transition.counter, 300);
 
   ResetTransitions();
-  SystemFlags[SystemFlag::skipHeld] = 1;
+  SystemFlags[S::skipHeld] = 1;
   EXPECT_EQ(Run(86, {0x2C, 0x01, 0x00, 0x00}), StepEnd::Next);
   EXPECT_EQ(consumed, 4u);
   EXPECT_EQ(Transition.kind, 0);

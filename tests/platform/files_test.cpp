@@ -1,4 +1,5 @@
 #include "platform/files/files.h"
+#include "platform/files/mapped_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -64,6 +65,51 @@ TEST(Files, AtomicWriteReplaces) {
   ASSERT_TRUE(WriteFileAtomic(dir / "save", text, 4));
   EXPECT_EQ(test::ReadFile(dir / "save"), (std::vector<uint8_t>{'n', 'e', 'w', '!'}));
   EXPECT_FALSE(WriteFileAtomic(dir / "no_such_folder" / "x", text, 4));
+}
+
+// Pieces land only on commit; a writer dropped before it leaves the old file
+// and no temporary behind.
+TEST(Files, WriterInPiecesCommitsOrLeavesNothing) {
+  auto dir = test::ScratchDir();
+  test::WriteText(dir / "atlas", "old");
+  {
+    AtomicFileWriter writer(dir / "atlas");
+    ASSERT_TRUE(writer.Write("ab", 2));
+    ASSERT_TRUE(writer.Write("cd", 2));
+  }
+  EXPECT_EQ(test::ReadFile(dir / "atlas"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+  {
+    AtomicFileWriter writer(dir / "atlas");
+    ASSERT_TRUE(writer.Write("ab", 2) && writer.Write("cd", 2));
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_FALSE(writer.Commit());
+  }
+  EXPECT_EQ(test::ReadFile(dir / "atlas"), (std::vector<uint8_t>{'a', 'b', 'c', 'd'}));
+  AtomicFileWriter nowhere(dir / "no_such_folder" / "x");
+  EXPECT_FALSE(nowhere.ok());
+  EXPECT_FALSE(nowhere.Write("ab", 2));
+  EXPECT_FALSE(nowhere.Commit());
+}
+
+TEST(Files, MappingShowsTheBytesItWasMadeFrom) {
+  auto dir = test::ScratchDir();
+  test::WriteText(dir / "cells", "glyphs");
+  MappedFile file;
+  ASSERT_TRUE(MapFileReadOnly(dir / "cells", &file));
+  ASSERT_EQ(file.bytes().size(), 6u);
+  // A file replaced through a rename leaves the mapping as it was.
+  ASSERT_TRUE(WriteFileAtomic(dir / "cells", "other!!", 7));
+  EXPECT_EQ(std::string(file.bytes().begin(), file.bytes().end()), "glyphs");
+  MappedFile moved = std::move(file);
+  EXPECT_FALSE(file.mapped());
+  EXPECT_EQ(moved.bytes().size(), 6u);
+
+  test::WriteText(dir / "empty", "");
+  EXPECT_FALSE(MapFileReadOnly(dir / "empty", &moved));
+  EXPECT_FALSE(moved.mapped());
+  EXPECT_FALSE(MapFileReadOnly(dir / "missing", &moved));
+  EXPECT_FALSE(MapFileReadOnly(dir, &moved));
 }
 
 TEST(Files, SafeFileComponentStaysOneComponent) {

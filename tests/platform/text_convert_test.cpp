@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace orvo::platform {
 namespace {
 
@@ -52,6 +54,45 @@ TEST(TextConvert, CharactersWithoutCp932FormAreReportedWithTheirOffset) {
   EXPECT_EQ(bad, 2u);
   EXPECT_FALSE(Utf8ToCp932("あ\xC3", &bad));  // not UTF-8
   EXPECT_EQ(bad, 3u);
+}
+
+TEST(TextConvert, CodePointsDecodeOneAtATime) {
+  struct Case {
+    std::string utf8;
+    std::vector<char32_t> points;  // 0: a byte that is not UTF-8
+  } cases[] = {
+      {"A\x7F", {U'A', 0x7F}},
+      {"\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80", {0xE9, 0x3042, 0x1F600}},
+      {"\xC0\xAF", {0, 0}},                // overlong
+      {"\xED\xA0\x80", {0, 0, 0}},         // surrogate
+      {"\xF4\x90\x80\x80", {0, 0, 0, 0}},  // above U+10FFFF
+      {"\xE3\x81", {0, 0}},                // cut off
+      {"\x80"
+       "B",
+       {0, U'B'}},
+  };
+  for (const Case& c : cases) {
+    std::vector<char32_t> got;
+    size_t pos = 0;
+    while (pos < c.utf8.size()) {
+      char32_t point = 0;
+      got.push_back(NextCodePoint(c.utf8, &pos, &point) ? point : 0);
+    }
+    EXPECT_EQ(got, c.points) << c.utf8;
+    char32_t unused = 0;
+    EXPECT_FALSE(NextCodePoint(c.utf8, &pos, &unused));
+    EXPECT_EQ(pos, c.utf8.size());
+  }
+}
+
+TEST(TextConvert, CodePointsEncodeInTheShortestForm) {
+  std::string out;
+  for (char32_t point : {U'A', char32_t{0xE9}, char32_t{0x3042}, char32_t{0x1F600}})
+    AppendUtf8(point, &out);
+  EXPECT_EQ(out, "A\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80");
+  AppendUtf8(0xD800, &out);
+  AppendUtf8(0x110000, &out);
+  EXPECT_EQ(out.size(), 10u);
 }
 
 }  // namespace

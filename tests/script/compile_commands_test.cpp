@@ -53,7 +53,7 @@ const CommandCase kCommandCases[] = {
     {"BgKeep", "@BGKEEP pic", {Bytes({{17, 1}, kS0})}, {"PIC"}},
     {"Spr", "@SPR a,b,3", {Bytes({{18, 3, 2}, kS0, kS1})}, {"A", "B"}},
     {"SprLastTransitionWins", "@SPR 5,a,7", {Bytes({{18, 7, 1}, kS0})}, {"A"}},
-    {"SprStopsAtEmptyField", "@SPR a,,b", {Bytes({{18, 1, 1}, kS0})}, {"A"}},
+    {"SprKeepsAnEmptyName", "@SPR a,,b,2", {Bytes({{18, 2, 3}, kS0, kS1, U16(2)})}, {"A", "", "B"}},
     {"SprFollowedByLetters", "@SPRITE", {Bytes({{18, 1, 1}, kS0})}, {"ITE"}},
     {"Clrs", "@CLRS", {{19, 1}}},
     {"ClrbCrossFade", "@CLRB 300", {{19, 130}}},

@@ -14,7 +14,7 @@ class ArchiveScripts : public InterpreterTest {
  protected:
   void SetUp() override {
     InterpreterTest::SetUp();
-    ScriptHooks.loadScript = nullptr;
+    ScriptUpcalls.loadScript = nullptr;
     dir_ = ScratchDir();
     platform::SetGameFolder(dir_);
   }
@@ -35,7 +35,7 @@ class ArchiveScripts : public InterpreterTest {
                              ? WriteScriptArchive(dir_ / "ov_scr.ovd", entries, &error)
                              : WriteArchive(dir_ / "ov_scr.ovd", 'N', '0', 12, entries, &error);
     ASSERT_TRUE(written) << error;
-    ASSERT_FALSE(LoadCatalogs());
+    ASSERT_TRUE(LoadCatalogs());
   }
   std::filesystem::path dir_;
 };
@@ -77,7 +77,7 @@ TEST_F(ArchiveScripts, NegativeLineBaseLeavesTheReadBitsAlone) {
   ASSERT_TRUE(StartScript("MAIN"));
   EXPECT_EQ(Interpreter.lineBase, -1);
   RunUntilStop();
-  EXPECT_EQ(SystemFlags[InterpreterFlag::readState], 1);
+  EXPECT_EQ(SystemFlags[S::lastLineRead], 1);
   for (uint8_t byte : ReadMessageBits()) ASSERT_EQ(byte, 0);
 }
 

@@ -14,7 +14,9 @@
 #include "platform/files/text_convert.h"
 #include "script/commands.h"
 #include "script/image/image.h"
+#include "script/image/opcodes.h"
 #include "script/interpreter.h"
+#include "script/lifecycle.h"
 #include "script/script_error.h"
 #include "script/variables.h"
 
@@ -92,6 +94,10 @@ inline int32_t V(int n) { return VariableBase::V + n; }
 inline int32_t E(int n) { return VariableBase::E + n; }
 inline int32_t Q(int n) { return VariableBase::Q + n; }
 
+// One instruction, for tests that look at the state it leaves rather than at
+// whether the script stops.
+inline void Step() { (void)ExecuteInstruction(); }
+
 // Builds one image. Instructions get consecutive line numbers from 0 unless
 // `line` is set before emitting.
 struct Assembler {
@@ -127,34 +133,34 @@ struct Assembler {
   }
 
   // Line forms and commands used by the tests.
-  uint32_t Assign(const Expr& e) { return Ins(6, e.End()); }
-  uint32_t If(const Expr& e) { return Ins(29, e.End()); }
-  uint32_t Loop(const Expr& e) { return Ins(41, e.End()); }
-  uint32_t Else() { return Ins(30); }
-  uint32_t Stop() { return Ins(32); }
-  uint32_t End() { return Ins(31); }
-  uint32_t Break() { return Ins(67); }
-  uint32_t Message(const std::string& text) { return Ins(1, StrOperand(text)); }
+  uint32_t Assign(const Expr& e) { return Ins(Opcode::Assign, e.End()); }
+  uint32_t If(const Expr& e) { return Ins(Opcode::If, e.End()); }
+  uint32_t Loop(const Expr& e) { return Ins(Opcode::Loop, e.End()); }
+  uint32_t Else() { return Ins(Opcode::Else); }
+  uint32_t Stop() { return Ins(Opcode::Stop); }
+  uint32_t End() { return Ins(Opcode::End); }
+  uint32_t Break() { return Ins(Opcode::Break); }
+  uint32_t Message(const std::string& text) { return Ins(Opcode::Text, StrOperand(text)); }
   uint32_t Label(const std::string& name) {
-    const uint32_t at = Ins(7, {static_cast<uint8_t>(labels.size())});
+    const uint32_t at = Ins(Opcode::Label, {static_cast<uint8_t>(labels.size())});
     labels.push_back(name);
     labelOffsets.push_back(static_cast<uint16_t>(Here()));
     return at;
   }
-  uint32_t Go(const std::string& label) { return Ins(28, StrOperand(label)); }
+  uint32_t Go(const std::string& label) { return Ins(Opcode::Go, StrOperand(label)); }
   uint32_t Jmp(const std::string& target, bool chain = false) {
     Bytes b{static_cast<uint8_t>(chain ? 1 : 0)};
     const Bytes s = StrOperand(target);
     b.insert(b.end(), s.begin(), s.end());
-    return Ins(26, b);
+    return Ins(Opcode::Jmp, b);
   }
-  uint32_t Call(const std::string& target) { return Ins(27, StrOperand(target)); }
-  uint32_t Call2(const std::string& target) { return Ins(108, StrOperand(target)); }
+  uint32_t Call(const std::string& target) { return Ins(Opcode::Call, StrOperand(target)); }
+  uint32_t Call2(const std::string& target) { return Ins(Opcode::Call2, StrOperand(target)); }
 
   // `{` and `}` of one block; Close patches the open's target.
-  uint32_t Open(uint8_t kind) { return Ins(8, {kind, 0, 0}); }
+  uint32_t Open(uint8_t kind) { return Ins(Opcode::BlockOpen, {kind, 0, 0}); }
   uint32_t Close(uint32_t open, uint8_t kind, uint32_t loopStart = 0) {
-    const uint32_t at = Ins(9, {kind, 0, 0});
+    const uint32_t at = Ins(Opcode::BlockClose, {kind, 0, 0});
     Patch16(at + 5, kind == 2 ? loopStart : open);
     Patch16(open + 5, Here());
     return at;
@@ -165,7 +171,7 @@ struct Assembler {
     Bytes b;
     Put16(b, text.empty() ? 0xFFFF : static_cast<uint16_t>(Str(text)));
     b.insert(b.end(), condition.begin(), condition.end());
-    return Ins(10, b);
+    return Ins(Opcode::Choice, b);
   }
 
   // A branch block head; its n branch targets and end target are patched by
@@ -178,8 +184,8 @@ struct Assembler {
   Head BranchHead(uint8_t opcode, int n, int32_t var = kNoVariable,
                   const std::string& mapName = "") {
     Bytes b;
-    if (opcode == 33 || opcode == 52) Put16(b, static_cast<uint16_t>(var));
-    if (opcode == 34) {
+    if (opcode == Opcode::Select || opcode == Opcode::Cjmp) Put16(b, static_cast<uint16_t>(var));
+    if (opcode == Opcode::ClickMap) {
       const Bytes s = StrOperand(mapName);
       b.insert(b.end(), s.begin(), s.end());
     }
@@ -231,15 +237,15 @@ struct ScriptLibrary {
   std::map<std::string, Entry> scripts;
   static inline ScriptLibrary* active = nullptr;
 
-  static int Load(std::string_view name, int slot) {
+  static bool Load(std::string_view name, int slot) {
     std::string upper(name);
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     auto it = active->scripts.find(upper);
-    if (it == active->scripts.end()) return 1;
+    if (it == active->scripts.end()) return false;
     std::string error;
-    if (!UnpackImage(it->second.image, ScriptSlots[slot], &error)) return 1;
+    if (!UnpackImage(it->second.image, ScriptSlots[slot], &error)) return false;
     if (slot == 0) ReadFlagBase = it->second.lineBase;
-    return 0;
+    return true;
   }
 };
 
@@ -250,21 +256,16 @@ class InterpreterTest : public ::testing::Test {
   ScriptLibrary library;
 
   void SetUp() override {
-    ResetEngineRecords();
-    ResetVariables();
-    ResetInterpreter();
-    ResetCommandTable();
-    ClearScriptErrors();
+    ResetScriptAtStartup();
     SetScriptErrorEcho(false);
     AllocateScriptSlots();
-    ScriptHooks = {};
     ScriptLibrary::active = &library;
-    ScriptHooks.loadScript = &ScriptLibrary::Load;
+    ScriptUpcalls.loadScript = &ScriptLibrary::Load;
     SeedRandom(0);
     GameState.gameMode = GameMode::Script;
   }
   void TearDown() override {
-    ScriptHooks = {};
+    ScriptUpcalls = {};
     SetScriptErrorEcho(true);
   }
 

@@ -32,7 +32,7 @@ TEST_P(IfElse, RunsOneOfTheTwoBlocks) {
   RunUntilStop();
   EXPECT_EQ(Var(V(2)), GetParam().expectedV2);
   EXPECT_EQ(Interpreter.blockDepth, 0);
-  EXPECT_EQ(SystemFlags[InterpreterFlag::blockDepth], 0);
+  EXPECT_EQ(SystemFlags[S::blockDepth], 0);
   EXPECT_TRUE(ScriptErrors().empty());
 }
 
@@ -100,7 +100,7 @@ TEST_F(InterpreterTest, EndlessLoopIsLeftByGo) {
 
 TEST_F(InterpreterTest, ClosingBraceWithoutBlockStopsTheScript) {
   Assembler a;
-  a.Ins(9, {0, 0, 0});
+  a.Ins(Opcode::BlockClose, {0, 0, 0});
   a.Assign(Set(V(1), 1));
   Start(a);
   EXPECT_EQ(ExecuteInstruction(), 1);
@@ -115,7 +115,7 @@ struct SelectScript {
   std::array<uint32_t, 4> bodies{};
   uint32_t close = 0;
 
-  explicit SelectScript(uint8_t opcode = 33, int32_t preset = kNoVariable) {
+  explicit SelectScript(uint8_t opcode = Opcode::Select, int32_t preset = kNoVariable) {
     head = a.BranchHead(opcode, 4, preset, "MAP01");
     const uint32_t open = a.Open(0);
     const char* texts[] = {"A", "B", "cancel", "D"};
@@ -164,7 +164,7 @@ class SelectChoice : public InterpreterTest, public ::testing::WithParamInterfac
 TEST_P(SelectChoice, BranchBodyEndsAtTheNextChoiceLine) {
   SelectScript s;
   Start(s.a);
-  ExecuteInstruction();
+  Step();
   const int v = GetParam().visible;
   ScriptSlots[0].pc = v < 0 ? BranchBlock.cancelTarget : CurrentBranchList()->targets[v];
   GameState.gameMode = GameMode::Script;
@@ -202,19 +202,23 @@ TEST_P(Preset, JumpsIntoTheNumberedBranch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BranchBlocks, Preset,
-                         ::testing::Values(PresetCase{33, 2, 2, false}, PresetCase{33, 3, 3, false},
-                                           PresetCase{33, 4, 4, false}, PresetCase{33, 5, 0, true},
-                                           PresetCase{33, -1, 0, true}, PresetCase{52, 0, 1, false},
-                                           PresetCase{52, 1, 2, false}, PresetCase{52, 3, 4, false},
-                                           PresetCase{52, 4, 0, true},
-                                           PresetCase{52, -1, 0, true}));
+                         ::testing::Values(PresetCase{Opcode::Select, 2, 2, false},
+                                           PresetCase{Opcode::Select, 3, 3, false},
+                                           PresetCase{Opcode::Select, 4, 4, false},
+                                           PresetCase{Opcode::Select, 5, 0, true},
+                                           PresetCase{Opcode::Select, -1, 0, true},
+                                           PresetCase{Opcode::Cjmp, 0, 1, false},
+                                           PresetCase{Opcode::Cjmp, 1, 2, false},
+                                           PresetCase{Opcode::Cjmp, 3, 4, false},
+                                           PresetCase{Opcode::Cjmp, 4, 0, true},
+                                           PresetCase{Opcode::Cjmp, -1, 0, true}));
 
 TEST_F(InterpreterTest, CjmpWithDigitOperandPicksOneOfTheFirstBranches) {
   std::set<int32_t> seen;
   for (uint32_t seed = 0; seed < 40; ++seed) {
     SetUp();
     SeedRandom(seed);
-    SelectScript s(52, Q(3));
+    SelectScript s(Opcode::Cjmp, Q(3));
     Start(s.a);
     RunUntilStop();
     seen.insert(Var(V(1)));
@@ -224,8 +228,8 @@ TEST_F(InterpreterTest, CjmpWithDigitOperandPicksOneOfTheFirstBranches) {
 
 TEST_F(InterpreterTest, ClickMapHandsItsNameToTheScreen) {
   static std::string opened;
-  ScriptHooks.openClickMap = [](std::string_view name) { opened = name; };
-  SelectScript s(34);
+  ScriptUpcalls.openClickMap = [](std::string_view name) { opened = name; };
+  SelectScript s(Opcode::ClickMap);
   Start(s.a);
   EXPECT_EQ(ExecuteInstruction(), 1);
   EXPECT_EQ(opened, "MAP01");
@@ -242,7 +246,7 @@ class Switch : public InterpreterTest, public ::testing::WithParamInterface<Swit
 
 TEST_P(Switch, TakesTheFirstTrueCondition) {
   Assembler a;
-  const auto head = a.BranchHead(42, 4);
+  const auto head = a.BranchHead(Opcode::Switch, 4);
   const uint32_t open = a.Open(0);
   a.PatchBranch(head, 0, a.Choice("", Is(V(1), 1).End()));
   a.Assign(Set(V(2), 1));
@@ -267,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(BranchBlocks, Switch,
 
 TEST_F(InterpreterTest, BreakLeavesTheBranch) {
   Assembler a;
-  const auto head = a.BranchHead(42, 2);
+  const auto head = a.BranchHead(Opcode::Switch, 2);
   const uint32_t open = a.Open(0);
   a.PatchBranch(head, 0, a.Choice("", Is(V(0), 0).End()));
   a.Assign(Set(V(1), 1));
@@ -301,7 +305,7 @@ TEST_F(InterpreterTest, BreakOrChoiceLineOutsideABranchBlockIsReported) {
 TEST_F(InterpreterTest, BranchTableKeepsThirtyBranches) {
   Assembler a;
   const int n = 32;
-  const auto head = a.BranchHead(33, n);
+  const auto head = a.BranchHead(Opcode::Select, n);
   const uint32_t open = a.Open(0);
   for (int k = 0; k < n; ++k) {
     a.PatchBranch(head, k, a.Choice("C" + std::to_string(k)));
@@ -309,7 +313,7 @@ TEST_F(InterpreterTest, BranchTableKeepsThirtyBranches) {
   }
   a.PatchEnd(head, a.Close(open, 0));
   Start(a);
-  ExecuteInstruction();
+  Step();
   ASSERT_EQ(CurrentBranchList()->count, kMaxBranches);
   EXPECT_EQ(CurrentBranchList()->texts[29], "C29");
   EXPECT_TRUE(Reported(ScriptMessage::kTooManyBranches));
@@ -319,7 +323,7 @@ TEST_F(InterpreterTest, BranchBlockBeyondTenDepthsIsPassedOver) {
   Assembler a;
   const uint32_t loop = a.Loop(Is(V(0), 0));
   const uint32_t body = a.Open(2);
-  const auto head = a.BranchHead(42, 1);
+  const auto head = a.BranchHead(Opcode::Switch, 1);
   const uint32_t open = a.Open(0);
   a.PatchBranch(head, 0, a.Choice(""));
   a.Assign(Set(V(1), 1));
@@ -358,9 +362,9 @@ TEST_F(InterpreterTest, GotoLabelAndSeekLinePlaceSlotZero) {
   a.Label("THERE");  // line 6
   const uint32_t there = a.Assign(Set(V(1), 3));
   Start(a);
-  EXPECT_EQ(GotoLabel("there"), 0);
+  EXPECT_TRUE(GotoLabel("there"));
   EXPECT_EQ(ScriptSlots[0].pc, there);
-  EXPECT_EQ(GotoLabel("missing"), 1);
+  EXPECT_FALSE(GotoLabel("missing"));
   EXPECT_TRUE(Reported(ScriptMessage::kLabel));
   EXPECT_TRUE(SeekLine(3));
   EXPECT_EQ(ScriptSlots[0].pc, five);

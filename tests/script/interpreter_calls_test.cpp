@@ -39,14 +39,14 @@ TEST_F(Calls, CallRunsTheOtherScriptAndReturnsAfterTheCall) {
   EXPECT_EQ(ExecuteInstruction(), 0);
   EXPECT_EQ(ExecuteInstruction(), 0);  // CALL
   EXPECT_EQ(CallDepth(), 1);
-  EXPECT_EQ(SystemFlags[InterpreterFlag::callDepth], 1);
+  EXPECT_EQ(SystemFlags[S::callDepth], 1);
   EXPECT_EQ(MainScriptName(), "SUB");
   EXPECT_EQ(Interpreter.lineBase, 2000);
   EXPECT_EQ(Interpreter.callStack[0].scriptName, "MAIN");
   EXPECT_EQ(Interpreter.callStack[0].returnPc, back);
   EXPECT_EQ(RunUntilStop(), 4) << "RETURN ends the tick";
   EXPECT_EQ(CallDepth(), 0);
-  EXPECT_EQ(SystemFlags[InterpreterFlag::callDepth], 0);
+  EXPECT_EQ(SystemFlags[S::callDepth], 0);
   EXPECT_EQ(MainScriptName(), "MAIN");
   EXPECT_EQ(Interpreter.lineBase, 1000);
   EXPECT_EQ(ScriptSlots[0].pc, back);
@@ -127,7 +127,7 @@ TEST_F(Calls, GoInACalledScriptFallsBackToTheCallersDepth) {
 
 TEST_F(Calls, JumpReplacesTheScriptAndEmptiesTheStack) {
   static int released = 0;
-  ScriptHooks.releaseSceneForJump = [] { ++released; };
+  ScriptUpcalls.releaseSceneForJump = [] { ++released; };
   Assembler m;
   m.Call("SUB");
   Add("MAIN", m);
@@ -157,12 +157,12 @@ TEST_F(Calls, JumpReplacesTheScriptAndEmptiesTheStack) {
 
 TEST_F(Calls, JumpDuringSceneReplayEndsTheReplay) {
   static int ended = 0;
-  ScriptHooks.endReplay = [] { ++ended; };
+  ScriptUpcalls.endReplay = [] { ++ended; };
   Assembler m;
   m.Jmp("OTHER");
   Add("MAIN", m);
   ASSERT_TRUE(StartScript("MAIN"));
-  SystemFlags[SystemFlag::playContext] = 2;
+  SystemFlags[S::playContext] = 2;
   EXPECT_EQ(ExecuteInstruction(), 1);
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(MainScriptName(), "MAIN");
@@ -187,8 +187,8 @@ TEST_F(Calls, ReturnToAVanishedScriptStops) {
   AddMain("SUB");
   AddSub();
   ASSERT_TRUE(StartScript("MAIN"));
-  ExecuteInstruction();
-  ExecuteInstruction();
+  Step();
+  Step();
   library.scripts.erase("MAIN");
   RunUntilStop();
   EXPECT_EQ(GameState.gameMode, GameMode::Idle);
@@ -224,11 +224,11 @@ TEST_F(Calls, SubScriptRunsInSlotOneUntilItsEnd) {
   Add("HELPER", h);
   ASSERT_TRUE(StartScript("MAIN"));
   EXPECT_EQ(ExecuteInstruction(), 0);
-  EXPECT_EQ(SystemFlags[InterpreterFlag::subScriptActive], 1);
+  EXPECT_EQ(SystemFlags[S::subScriptActive], 1);
   EXPECT_EQ(Interpreter.subScriptName, "HELPER");
   EXPECT_EQ(ExecuteInstruction(), 0);  // in slot 1
   EXPECT_EQ(ExecuteInstruction(), 0);  // its END
-  EXPECT_EQ(SystemFlags[InterpreterFlag::subScriptActive], 0);
+  EXPECT_EQ(SystemFlags[S::subScriptActive], 0);
   RunUntilStop();
   EXPECT_EQ(Var(V(2)), 9);
   EXPECT_EQ(CallDepth(), 0);
@@ -244,7 +244,7 @@ TEST_F(Calls, MissingSubScriptIsReported) {
   Add("MAIN", m);
   ASSERT_TRUE(StartScript("MAIN"));
   RunUntilStop();
-  EXPECT_EQ(SystemFlags[InterpreterFlag::subScriptActive], 0);
+  EXPECT_EQ(SystemFlags[S::subScriptActive], 0);
   EXPECT_EQ(Var(V(2)), 1);
   EXPECT_TRUE(Reported(ScriptMessage::kScriptMissingHead));
 }
@@ -263,7 +263,7 @@ TEST_F(Calls, JumpFromASubScriptLeavesIt) {
   Add("OTHER", o);
   ASSERT_TRUE(StartScript("MAIN"));
   RunUntilStop();
-  EXPECT_EQ(SystemFlags[InterpreterFlag::subScriptActive], 0);
+  EXPECT_EQ(SystemFlags[S::subScriptActive], 0);
   EXPECT_EQ(MainScriptName(), "OTHER");
   EXPECT_EQ(Var(V(1)), 1);
 }
@@ -277,7 +277,7 @@ TEST_F(Calls, ReadTrackingUsesTheLineBaseOfTheRunningScript) {
   Add("SUB", s, -1);
   ASSERT_TRUE(StartScript("MAIN"));
   RunUntilStop();
-  EXPECT_EQ(SystemFlags[InterpreterFlag::readState], 1) << "a negative base tracks nothing";
+  EXPECT_EQ(SystemFlags[S::lastLineRead], 1) << "a negative base tracks nothing";
   for (uint8_t byte : ReadMessageBits()) ASSERT_EQ(byte, 0);
 }
 

@@ -37,7 +37,7 @@ TEST_P(Truncated, OperandsCutAtTheEndOfTheCodeStopTheScript) {
   for (size_t cut = 1; cut + 4 < last + 1; ++cut) {
     SetUp();
     StartCut(a, cut + 1, library);
-    for (int i = 0; i < 10 && GameState.gameMode == GameMode::Script; ++i) ExecuteInstruction();
+    for (int i = 0; i < 10 && GameState.gameMode == GameMode::Script; ++i) Step();
     EXPECT_EQ(GameState.gameMode, GameMode::Idle) << "cut " << cut;
     EXPECT_TRUE(Reported(ScriptMessage::kCodeOverrun)) << "cut " << cut;
   }
@@ -53,20 +53,20 @@ INSTANTIATE_TEST_SUITE_P(
         TruncatedCase{"Condition", [](Assembler& a) { a.If(Expr().Var(V(1)).Tok(T::Eq).Num(3)); }},
         TruncatedCase{"Background",
                       [](Assembler& a) {
-                        a.Ins(16, {0, 0, 0});
+                        a.Ins(Opcode::Bg, {0, 0, 0});
                       }},
         TruncatedCase{"Sprites",
                       [](Assembler& a) {
-                        a.Ins(18, {0, 2, 0, 0, 0, 0});
+                        a.Ins(Opcode::Spr, {0, 2, 0, 0, 0, 0});
                       }},
         TruncatedCase{"ReadFlag",
                       [](Assembler& a) {
-                        a.Ins(102, {1, 0, 0, 0, 0, 5, 0, 0, 0});
+                        a.Ins(Opcode::ReadFlag, {1, 0, 0, 0, 0, 5, 0, 0, 0});
                       }},
         TruncatedCase{"Jump", [](Assembler& a) { a.Jmp("X"); }},
         TruncatedCase{"Select",
                       [](Assembler& a) {
-                        const auto h = a.BranchHead(33, 2);
+                        const auto h = a.BranchHead(Opcode::Select, 2);
                         (void)h;
                       }},
         TruncatedCase{"Block", [](Assembler& a) { a.Open(1); }}),
@@ -95,7 +95,7 @@ TEST_P(BadTarget, IsReportedAndStopsTheScript) {
   GetParam().emit(a);
   a.Stop();
   Start(a);
-  for (int i = 0; i < 20 && GameState.gameMode == GameMode::Script; ++i) ExecuteInstruction();
+  for (int i = 0; i < 20 && GameState.gameMode == GameMode::Script; ++i) Step();
   EXPECT_EQ(GameState.gameMode, GameMode::Idle);
   EXPECT_TRUE(Reported(ScriptMessage::kBadTarget));
 }
@@ -129,13 +129,15 @@ INSTANTIATE_TEST_SUITE_P(Robustness, BadTarget,
                                                       }},
                                            TargetCase{"BranchTargetPastTheCode",
                                                       [](Assembler& a) {
-                                                        const auto h = a.BranchHead(42, 1);
+                                                        const auto h =
+                                                            a.BranchHead(Opcode::Switch, 1);
                                                         a.PatchBranch(h, 0, 60000);
                                                         a.PatchEnd(h, a.Here());
                                                       }},
                                            TargetCase{"BranchEndInsideAnInstruction",
                                                       [](Assembler& a) {
-                                                        const auto h = a.BranchHead(42, 1);
+                                                        const auto h =
+                                                            a.BranchHead(Opcode::Switch, 1);
                                                         const uint32_t open = a.Open(0);
                                                         a.PatchBranch(h, 0, a.Choice(""));
                                                         a.Close(open, 0);
@@ -151,12 +153,12 @@ INSTANTIATE_TEST_SUITE_P(Robustness, BadTarget,
 
 TEST_F(InterpreterTest, StringIndexOutsideTheTableReadsEmpty) {
   static std::string name = "unset";
-  CommandTable[21] = [](OperandReader& r) {
+  CommandTable[Opcode::Se] = [](OperandReader& r) {
     name = r.Str();
     return static_cast<int>(StepEnd::Next);
   };
   Assembler a;
-  a.Ins(21, {99, 0});
+  a.Ins(Opcode::Se, {99, 0});
   a.Ins(1, {0x00, 0x80});  // negative, not -1
   a.Assign(Set(V(1), 1));
   a.Stop();
@@ -175,7 +177,7 @@ TEST_F(InterpreterTest, ReportsStopBeingKeptPastTheLimit) {
   a.Go("NOWHERE");
   a.Close(open, 2, loop);
   Start(a);
-  for (size_t i = 0; i < 4 * (kMaxScriptErrors + 10); ++i) ExecuteInstruction();
+  for (size_t i = 0; i < 4 * (kMaxScriptErrors + 10); ++i) Step();
   ASSERT_EQ(ScriptErrors().size(), kMaxScriptErrors + 1);
   EXPECT_NE(ScriptErrors().back().find(ScriptMessage::kLogFull), std::string::npos);
 }
@@ -196,7 +198,7 @@ TEST_F(InterpreterTest, InstructionBytesOfAnyValueNeverCrash) {
       Start(a);
       for (int i = 0; i < 50 && GameState.gameMode == GameMode::Script; ++i) {
         GameState.waitState = WaitState::Running;
-        ExecuteInstruction();
+        Step();
       }
       EXPECT_LE(ScriptSlots[0].pc, kMaxCodeSize);
     }
@@ -226,6 +228,8 @@ TEST_F(InterpreterTest, ReportTextsAreTheEnginesMessages) {
       {kBranchPreset, "分岐の指定が範囲外"},
       {kNoBranchExit, "分岐ブロックの外で分岐を抜けようとした"},
       {kExpressionTooLong, "式が長すぎる"},
+      {kOperandsLeft, "命令の読み残し: "},
+      {kOperandsPassed, "命令の読み過ぎ: "},
       {kLogFull, "エラーが多すぎるため以降は記録しない"},
   };
   for (const auto& [cp932, utf8] : texts) EXPECT_EQ(platform::Cp932ToUtf8(cp932), utf8);

@@ -1,6 +1,7 @@
 // The instruction step: entry conditions, how steps end, the command table's
 // defaults, STOP and read tracking.
 #include "script/interpreter_asm.h"
+#include "text/state/text_state.h"
 
 namespace orvo::test {
 namespace {
@@ -42,19 +43,19 @@ INSTANTIATE_TEST_SUITE_P(
                       HoldCase{"Effect", [] { GameState.effectBusy = 1; }, true},
                       HoldCase{"SmallEffectWithS12",
                                [] {
-                                 SystemFlags[12] = 1;
+                                 SystemFlags[S::runBesideEffects] = 1;
                                  GameState.effectBusy = 2;
                                },
                                true},
                       HoldCase{"LargeEffectWithS12",
                                [] {
-                                 SystemFlags[12] = 1;
+                                 SystemFlags[S::runBesideEffects] = 1;
                                  GameState.effectBusy = 3;
                                },
                                false},
-                      HoldCase{"NoEffectWithS12", [] { SystemFlags[12] = 1; }, false},
-                      HoldCase{"WindowAnimating",
-                               [] { ScriptHooks.windowAnimating = [] { return true; }; }, true}),
+                      HoldCase{"NoEffectWithS12", [] { SystemFlags[S::runBesideEffects] = 1; },
+                               false},
+                      HoldCase{"WindowAnimating", [] { MessageWindow.animating = 1; }, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(InterpreterTest, StepMirrorsPcAndLine) {
@@ -63,12 +64,12 @@ TEST_F(InterpreterTest, StepMirrorsPcAndLine) {
   a.Assign(Set(V(1), 1));
   const uint32_t second = a.Assign(Set(V(1), 2));
   Start(a);
-  ExecuteInstruction();
+  Step();
   EXPECT_EQ(ScriptSlots[0].currentLine, 7);
-  EXPECT_EQ(SystemFlags[InterpreterFlag::pc], 0);
+  EXPECT_EQ(SystemFlags[S::currentPc], 0);
   EXPECT_EQ(ScriptSlots[0].pc, second);
-  ExecuteInstruction();
-  EXPECT_EQ(SystemFlags[InterpreterFlag::pc], static_cast<int32_t>(second));
+  Step();
+  EXPECT_EQ(SystemFlags[S::currentPc], static_cast<int32_t>(second));
 }
 
 TEST_F(InterpreterTest, S10MakesEveryStepEndTheTick) {
@@ -109,36 +110,37 @@ TEST_P(DefaultCommand, ConsumesItsOperandsAndEndsItsStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, DefaultCommand,
-    ::testing::Values(DefaultCase{"Remark", 2, {0, 0}, 0, 1, 0},
-                      DefaultCase{"PageWait", 4, {}, 1, 0, 0},
-                      DefaultCase{"BgWithoutTransition", 16, {0, 0, 0}, 0, 0, 0},
-                      DefaultCase{"BgWithTransition", 16, {9, 0, 0}, 1, 0, 1},
-                      DefaultCase{"SprNames", 18, {0, 3, 0, 0, 0xFF, 0xFF, 0, 0}, 0, 0, 0},
-                      DefaultCase{"WatchOn", 57, {255}, 0, 0, 0},
-                      DefaultCase{"WatchSlot", 57, {3, 0x10, 0x27}, 0, 0, 0},
-                      DefaultCase{"ObjSet", 59, {1, 0, 0, 5, 0, 6, 0, 2}, 0, 1, 0},
-                      DefaultCase{"Face0", 71, {0, 0, 0}, 0, 1, 0},
-                      DefaultCase{"FaceFaded", 71, {4, 0, 0}, 0, 0, 0},
-                      DefaultCase{"Vsync", 72, {}, 1, 0, 1},
-                      DefaultCase{"Obj", 73, {3, 1, 0, 2, 0, 3, 0}, 0, 0, 0},
-                      DefaultCase{"BgZoomInstant", 99, {1, 0, 0, 0, 3, 0, 4, 0}, 0, 1, 0},
-                      DefaultCase{"ReadFlag", 102, {1, 1, 0, 0, 0, 9, 0, 0, 0}, 0, 0, 0},
-                      DefaultCase{"SetSprReset", 104, {3}, 0, 0, 0},
-                      DefaultCase{"SetSprTable", 104, {0, 2, 1, 0, 2, 0}, 0, 0, 0},
-                      DefaultCase{"FlagSet2", 112, {2, 2, 10, 0, 0, 0, 5, 0}, 0, 0, 0},
-                      DefaultCase{"SyncSprite", 116, {100, 0, 1, 0, 0, 1, 0, 2, 0}, 0, 0, 0},
-                      DefaultCase{"SyncWait", 116, {100, 0, 6}, 0, 0, 0},
-                      DefaultCase{"Unused200", 200, {}, 0, 0, 0}),
+    ::testing::Values(
+        DefaultCase{"Remark", Opcode::Remark, {0, 0}, 0, 1, 0},
+        DefaultCase{"PageWait", Opcode::PageWait, {}, 1, 0, 0},
+        DefaultCase{"BgWithoutTransition", Opcode::Bg, {0, 0, 0}, 0, 0, 0},
+        DefaultCase{"BgWithTransition", Opcode::Bg, {9, 0, 0}, 1, 0, 1},
+        DefaultCase{"SprNames", Opcode::Spr, {0, 3, 0, 0, 0xFF, 0xFF, 0, 0}, 0, 0, 0},
+        DefaultCase{"WatchOn", Opcode::Watch, {255}, 0, 0, 0},
+        DefaultCase{"WatchSlot", Opcode::Watch, {3, 0x10, 0x27}, 0, 0, 0},
+        DefaultCase{"ObjSet", Opcode::ObjSet, {1, 0, 0, 5, 0, 6, 0, 2}, 0, 1, 0},
+        DefaultCase{"Face0", Opcode::Face, {0, 0, 0}, 0, 1, 0},
+        DefaultCase{"FaceFaded", Opcode::Face, {4, 0, 0}, 0, 0, 0},
+        DefaultCase{"Vsync", Opcode::Vsync, {}, 1, 0, 1},
+        DefaultCase{"Obj", Opcode::Obj, {3, 1, 0, 2, 0, 3, 0}, 0, 0, 0},
+        DefaultCase{"BgZoomInstant", Opcode::BgZoom, {1, 0, 0, 0, 3, 0, 4, 0}, 0, 1, 0},
+        DefaultCase{"ReadFlag", Opcode::ReadFlag, {1, 1, 0, 0, 0, 9, 0, 0, 0}, 0, 0, 0},
+        DefaultCase{"SetSprReset", Opcode::SetSpr, {3}, 0, 0, 0},
+        DefaultCase{"SetSprTable", Opcode::SetSpr, {0, 2, 1, 0, 2, 0}, 0, 0, 0},
+        DefaultCase{"FlagSet2", Opcode::FlagSet2, {2, 2, 10, 0, 0, 0, 5, 0}, 0, 0, 0},
+        DefaultCase{"SyncSprite", Opcode::Sync, {100, 0, 1, 0, 0, 1, 0, 2, 0}, 0, 0, 0},
+        DefaultCase{"SyncWait", Opcode::Sync, {100, 0, 6}, 0, 0, 0},
+        DefaultCase{"Unused200", 200, {}, 0, 0, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(InterpreterTest, InstalledHandlerGetsItsOperands) {
   static std::string played;
-  CommandTable[21] = [](OperandReader& r) {
+  CommandTable[Opcode::Se] = [](OperandReader& r) {
     played = r.Str();
     return static_cast<int>(StepEnd::Hold);
   };
   Assembler a;
-  a.Ins(21, a.StrOperand("CHIME"));
+  a.Ins(Opcode::Se, a.StrOperand("CHIME"));
   a.Assign(Set(V(1), 1));
   Start(a);
   EXPECT_EQ(ExecuteInstruction(), 0);
@@ -147,16 +149,15 @@ TEST_F(InterpreterTest, InstalledHandlerGetsItsOperands) {
 }
 
 TEST_F(InterpreterTest, StopEndsTheTickAndSkipping) {
-  static bool skip = true;
-  ScriptHooks.setSkipMode = [](bool on) { skip = on; };
-  SystemFlags[SystemFlag::skipHeld] = 1;
+  MessageState.skip = 1;
+  SystemFlags[S::skipHeld] = 1;
   Assembler a;
   a.Stop();
   const uint32_t after = a.Assign(Set(V(1), 1));
   Start(a);
   EXPECT_EQ(ExecuteInstruction(), 1);
-  EXPECT_FALSE(skip);
-  EXPECT_EQ(SystemFlags[SystemFlag::skipHeld], 0);
+  EXPECT_EQ(MessageState.skip, 0);
+  EXPECT_EQ(SystemFlags[S::skipHeld], 0);
   EXPECT_EQ(ScriptSlots[0].pc, after);
   EXPECT_EQ(GameState.gameMode, GameMode::Script);
 }
@@ -175,8 +176,8 @@ class ReadTracking : public InterpreterTest {
  protected:
   void SetUp() override {
     InterpreterTest::SetUp();
-    SystemFlags[30] = 0x111;
-    SystemFlags[31] = 0x222;
+    SystemFlags[S::messageColour] = 0x111;
+    SystemFlags[S::readMessageColour] = 0x222;
   }
   int32_t ReadLine(int line) {
     ScriptSlots[0].currentLine = line;
@@ -194,16 +195,16 @@ TEST_F(ReadTracking, MessageLinesSetTheirBitFromTheLineBase) {
   EXPECT_TRUE(TestBit(ReadMessageBits().data(), 100));
   EXPECT_TRUE(TestBit(ReadMessageBits().data(), 101));
   EXPECT_FALSE(TestBit(ReadMessageBits().data(), 102));
-  EXPECT_EQ(SystemFlags[InterpreterFlag::readState], 0);
+  EXPECT_EQ(SystemFlags[S::lastLineRead], 0);
   ScriptSlots[0].pc = 0;
-  ExecuteInstruction();
-  EXPECT_EQ(SystemFlags[InterpreterFlag::readState], 1);
+  Step();
+  EXPECT_EQ(SystemFlags[S::lastLineRead], 1);
 }
 
 TEST_F(ReadTracking, NegativeLineBaseTracksNothing) {
   Interpreter.lineBase = -5;
   EXPECT_EQ(ReadLine(10), 0x111);
-  EXPECT_EQ(SystemFlags[InterpreterFlag::readState], 1);
+  EXPECT_EQ(SystemFlags[S::lastLineRead], 1);
   for (uint8_t byte : ReadMessageBits()) ASSERT_EQ(byte, 0);
 }
 
@@ -211,48 +212,48 @@ TEST_F(ReadTracking, ReadColourOnlyWithG54) {
   Interpreter.lineBase = 0;
   EXPECT_EQ(ReadLine(3), 0x111);
   EXPECT_EQ(ReadLine(3), 0x111);
-  EXPECT_EQ(SystemFlags[InterpreterFlag::readState], 1);
-  Variables.g[54] = 1;
+  EXPECT_EQ(SystemFlags[S::lastLineRead], 1);
+  Variables.g[G::readTextColour] = 1;
   EXPECT_EQ(ReadLine(3), 0x222);
   EXPECT_EQ(ReadLine(4), 0x111);
-  EXPECT_EQ(SystemFlags[InterpreterFlag::readState], 0);
+  EXPECT_EQ(SystemFlags[S::lastLineRead], 0);
 }
 
 TEST_F(ReadTracking, UnreadTextStopsSkippingUnlessG65IsTwo) {
   static int refreshed = 0;
-  ScriptHooks.refreshQuickButtons = [] { ++refreshed; };
+  ScriptUpcalls.refreshQuickButtons = [] { ++refreshed; };
   Interpreter.lineBase = 0;
-  SystemFlags[SystemFlag::skipHeld] = 1;
-  Variables.g[65] = 2;
+  SystemFlags[S::skipHeld] = 1;
+  Variables.g[G::skipUnreadMode] = 2;
   ReadLine(1);
-  EXPECT_EQ(SystemFlags[SystemFlag::skipHeld], 1);
-  Variables.g[65] = 0;
+  EXPECT_EQ(SystemFlags[S::skipHeld], 1);
+  Variables.g[G::skipUnreadMode] = 0;
   ReadLine(2);
-  EXPECT_EQ(SystemFlags[SystemFlag::skipHeld], 0);
+  EXPECT_EQ(SystemFlags[S::skipHeld], 0);
   EXPECT_EQ(refreshed, 0);
   ReadLine(2);  // read now: the state changes to 1
   EXPECT_EQ(refreshed, 1);
 }
 
 TEST_F(ReadTracking, ReadTextFollowsTheQuickSkipSwitchWithG65One) {
-  ScriptHooks.quickSkipSwitch = [] { return true; };
+  MessageWindow.quickSkipSwitch = 1;
   Interpreter.lineBase = 0;
-  Variables.g[65] = 1;
+  Variables.g[G::skipUnreadMode] = 1;
   ReadLine(1);
-  EXPECT_EQ(SystemFlags[SystemFlag::skipHeld], 0);
+  EXPECT_EQ(SystemFlags[S::skipHeld], 0);
   ReadLine(1);
-  EXPECT_EQ(SystemFlags[SystemFlag::skipHeld], 1);
+  EXPECT_EQ(SystemFlags[S::skipHeld], 1);
 }
 
 TEST_F(ReadTracking, ForcedSkipMarksLinesAndClearsTheReadState) {
   InputState.ctrlHeld = 1;
   Interpreter.lineBase = 20;
-  SystemFlags[InterpreterFlag::readState] = 1;
-  Variables.g[54] = 1;
+  SystemFlags[S::lastLineRead] = 1;
+  Variables.g[G::readTextColour] = 1;
   EXPECT_EQ(ReadLine(0), 0x111);
   EXPECT_TRUE(TestBit(ReadMessageBits().data(), 20));
   EXPECT_EQ(ReadLine(0), 0x222);
-  EXPECT_EQ(SystemFlags[InterpreterFlag::readState], 0);
+  EXPECT_EQ(SystemFlags[S::lastLineRead], 0);
 }
 
 TEST_F(ReadTracking, LinesPastTheBitAreaAreNotTracked) {
@@ -261,7 +262,7 @@ TEST_F(ReadTracking, LinesPastTheBitAreaAreNotTracked) {
   ReadLine(1);
   ReadLine(1);
   EXPECT_TRUE(TestBit(ReadMessageBits().data(), kReadMessageBitCount - 1));
-  EXPECT_EQ(SystemFlags[InterpreterFlag::readState], 0);
+  EXPECT_EQ(SystemFlags[S::lastLineRead], 0);
 }
 
 TEST_F(InterpreterTest, TextConditionsRunInSlotThree) {

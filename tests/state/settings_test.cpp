@@ -54,12 +54,12 @@ class LoadSettingsTest : public ::testing::Test {
 };
 
 TEST_F(LoadSettingsTest, MissingConfigurationFileAsksTheCallerToStop) {
-  EXPECT_TRUE(LoadSettings());
+  EXPECT_FALSE(LoadSettings());
 }
 
 TEST_F(LoadSettingsTest, ConfigurationFileIsFoundInAnyLetterCase) {
   test::WriteFile(game_ / "_config.ovd", config_);
-  EXPECT_FALSE(LoadSettings());
+  EXPECT_TRUE(LoadSettings());
   EXPECT_EQ(Config.gameTitle, "Game");
 }
 
@@ -69,7 +69,7 @@ TEST_F(LoadSettingsTest, RegistryValuesAndTheirDefaults) {
   config_[518] = 20;  // font size
   Title("FONT_ADJ", "4");
   Title("MOVIE_TYPE", "3");
-  ASSERT_FALSE(Load(game_));
+  ASSERT_TRUE(Load(game_));
   EXPECT_EQ(Registry.titleKey, "Software\\Game");
   EXPECT_EQ(Registry.titleSection, "Window");
   EXPECT_EQ(Registry.screenMode, 2);
@@ -90,7 +90,7 @@ TEST_F(LoadSettingsTest, OutOfRangeValuesAreRefused) {
   Title("LATEST_SAVE", "5000");
   Title("FONT_ADJ", "-500");
   Common("dbg_width", "1000000");
-  ASSERT_FALSE(Load(game_));
+  ASSERT_TRUE(Load(game_));
   EXPECT_EQ(Registry.screenMode, 0);
   EXPECT_EQ(Registry.latestSave, 0);
   EXPECT_EQ(Registry.messageFontSize, 8);
@@ -99,21 +99,21 @@ TEST_F(LoadSettingsTest, OutOfRangeValuesAreRefused) {
 
 TEST_F(LoadSettingsTest, ChangedNamesAreFlagged) {
   Text(192, "Taro").Text(208, "Hanako");
-  ASSERT_FALSE(Load(game_));
+  ASSERT_TRUE(Load(game_));
   EXPECT_EQ(Registry.names[1], "Hanako");
-  EXPECT_EQ(SystemFlags[SystemFlag::namesChanged], 0);
+  EXPECT_EQ(SystemFlags[S::namesChanged], 0);
 
   Title("NAME1", "Taro");
   Title("NAME2", "Jiro");
-  ASSERT_FALSE(Load(game_));
+  ASSERT_TRUE(Load(game_));
   EXPECT_EQ(Registry.names[0], "Taro");
   EXPECT_EQ(Registry.names[1], "Jiro");
-  EXPECT_EQ(SystemFlags[SystemFlag::namesChanged], 1);
+  EXPECT_EQ(SystemFlags[S::namesChanged], 1);
 }
 
 TEST_F(LoadSettingsTest, KeyNameFromTheFileCannotLeaveTheSettingsFolder) {
   Text(128, "../../evil");
-  ASSERT_FALSE(Load(game_));
+  ASSERT_TRUE(Load(game_));
   ASSERT_TRUE(WriteTitleSettingInt("CFG_SCR", 1));
   fs::path file = platform::LocateSettings(Registry.titleKey, Registry.titleSection).file;
   EXPECT_EQ(file.parent_path(), dir_ / "config" / "orvo");

@@ -7,6 +7,12 @@
 #include <cstdio>
 #include <fstream>
 
+// Leaks inside libraries below the platform layer, not ours to mend, kept
+// out of the sanitizer build's leak report (the hook is read only there).
+// fontconfig 2.14 loses a path buffer while reading its configuration when
+// $XDG_CONFIG_HOME is a long path, as the tests' scratch folders are.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace orvo::test {
 
 std::filesystem::path ScratchDir() {

@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -19,14 +20,17 @@ struct Game {
   fs::path source, folder;
 };
 
-// Builds a 640x480 game from scripts given as UTF-8 text.
-Game BuildGame(const std::map<std::string, std::string>& scripts) {
+// Builds a 640x480 game from scripts given as UTF-8 text, with further
+// configuration lines.
+Game BuildGame(const std::map<std::string, std::string>& scripts,
+               const std::string& moreConfig = "") {
   Game game;
   const fs::path dir = test::ScratchDir();
   game.source = dir / "src";
   game.folder = dir / "game";
-  test::WriteText(game.source / "config.ini",
-                  "gameTitle = \"Test\"\nwindowTitle = \"Test\"\nscreenSizeCode = 0\n");
+  test::WriteText(
+      game.source / "config.ini",
+      "gameTitle = \"Test\"\nwindowTitle = \"Test\"\nscreenSizeCode = 0\n" + moreConfig);
   test::WriteText(game.source / "scripts" / "_DEF.S", "; definitions\n#ANSWER\tV42\n");
   for (const auto& [name, text] : scripts)
     test::WriteText(game.source / "scripts" / (name + ".S"), text);
@@ -104,6 +108,18 @@ TEST(GameRun, BranchBlocksCountHiddenBranches) {
   ExpectHas(state, "\"V10\": 3");
   ExpectHas(state, "\"V11\": 2");
   ExpectHas(state, "\"V12\": 2");
+}
+
+// The configured defaults of the player's settings are in their G variables
+// from the first instruction on (G58 and G69 with their zero replacements).
+TEST(GameRun, StartUpAppliesTheUserDefaults) {
+  const Game game =
+      BuildGame({{"_start", "; defaults\n@SLEEP 16\n"}}, "defaultG67 = 180\ndefaultG66 = 2\n");
+  const std::string state = RunAndState(game, 2);
+  ExpectHas(state, "\"G67\": 180");
+  ExpectHas(state, "\"G66\": 2");
+  ExpectHas(state, "\"G58\": 100");
+  ExpectHas(state, "\"G69\": 127");
 }
 
 TEST(GameRun, SelectWithoutPresetOpensTheChoice) {
@@ -194,6 +210,44 @@ TEST(GameRun, TimedWaitHoldsTheScript) {
       EXPECT_EQ(state.find("\"V1\""), std::string::npos) << state;
     }
   }
+}
+
+}  // namespace
+}  // namespace orvo
+
+namespace orvo {
+namespace {
+
+// --audio writes the run's mix: 44100 Hz 16-bit stereo, round(N × 705.6)
+// frames for N passes (silence while nothing plays).
+TEST(GameRun, AudioHoldsSixteenMillisecondsAPass) {
+  Game game = BuildGame({{"_start", "; wait\n=\n"}});
+  for (int frames : {1, 5, 64}) {
+    const fs::path wav = game.folder / ("run" + std::to_string(frames) + ".wav");
+    std::string out;
+    ASSERT_EQ(test::RunOrvo({"run", game.folder.string(), "--headless", "--frames",
+                             std::to_string(frames), "--audio", wav.string()},
+                            &out),
+              0)
+        << out;
+    const std::vector<uint8_t> bytes = test::ReadFile(wav);
+    const size_t mixFrames = static_cast<size_t>((frames * 7056 + 5) / 10);
+    ASSERT_EQ(bytes.size(), 44 + mixFrames * 4);
+    const auto le32 = [&](size_t at) {
+      return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t{bytes[at + 3]} << 24;
+    };
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(le32(24), 44100u);
+    EXPECT_EQ(bytes[22], 2);   // channels
+    EXPECT_EQ(bytes[34], 16);  // bits
+    EXPECT_EQ(le32(40), mixFrames * 4);
+    EXPECT_TRUE(std::all_of(bytes.begin() + 44, bytes.end(), [](uint8_t b) { return b == 0; }));
+  }
+  std::string out;
+  EXPECT_EQ(test::RunOrvo({"run", game.folder.string(), "--headless", "--frames", "1521743",
+                           "--audio", (game.folder / "long.wav").string()},
+                          &out),
+            2);
 }
 
 }  // namespace

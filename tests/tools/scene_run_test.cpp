@@ -62,14 +62,19 @@ struct SceneResult {
   std::map<int, std::string> states;
 };
 
-// Builds the game from one script and runs it headless, keeping the shots
-// and states of the given frames.
-SceneResult BuildAndRun(const std::string& script, int frames, const std::vector<int>& keep) {
+// Builds the game from one script (and further script files by name) and
+// runs it headless, keeping the shots and states of the given frames. Screen
+// size code 0 is 640x480, 1 800x600.
+SceneResult BuildAndRun(const std::string& script, int frames, const std::vector<int>& keep,
+                        const std::map<std::string, std::string>& scripts = {},
+                        int screenSizeCode = 0) {
   const fs::path dir = test::ScratchDir();
   const fs::path source = dir / "src", game = dir / "game";
-  test::WriteText(source / "config.ini", "gameTitle = \"Scene\"\nscreenSizeCode = 0\n");
+  test::WriteText(source / "config.ini", "gameTitle = \"Scene\"\nscreenSizeCode = " +
+                                             std::to_string(screenSizeCode) + "\n");
   test::WriteText(source / "scripts" / "_DEF.S", "; definitions\n");
   test::WriteText(source / "scripts" / "_start.S", script);
+  for (const auto& [name, text] : scripts) test::WriteText(source / "scripts" / name, text);
   WritePictures(source / "gra");
   std::string out;
   EXPECT_EQ(test::RunOrvo({"build-game", source.string(), game.string()}, &out), 0) << out;
@@ -84,7 +89,9 @@ SceneResult BuildAndRun(const std::string& script, int frames, const std::vector
   EXPECT_EQ(test::RunOrvo(args, &out), 0) << out;
   SceneResult run;
   for (int f : keep) {
-    platform::DecodeImageFile(test::ReadFile(dir / (std::to_string(f) + ".png")), &run.shots[f]);
+    if (!platform::DecodeImageFile(test::ReadFile(dir / (std::to_string(f) + ".png")),
+                                   &run.shots[f]))
+      ADD_FAILURE() << "frame " << f << " was not written as a picture";
     const auto bytes = test::ReadFile(dir / (std::to_string(f) + ".json"));
     run.states[f] = std::string(bytes.begin(), bytes.end());
   }
@@ -159,6 +166,30 @@ TEST(SceneRun, ZoomEnlargesTheBackground) {
   EXPECT_EQ(run.shots[1].at(600, 240), kRed) << run.states[1];
 }
 
+TEST(SceneRun, ZoomZeroShrinksThePictureAwayOverItsSteps) {
+  // Zoomed to 1.5 about the screen centre, BGZOOM 0 over 480 ms (frame 2)
+  // shrinks the picture in 30 steps, one a frame, while the script waits for
+  // them; then nothing is drawn until the next background shows plainly.
+  const std::string script =
+      "; zoom out\n@BGZOOM 1500,0,320,240\n@BG HALVES,0\n@SLEEP 16\n@BGZOOM 0,480,0,0\n"
+      "@UNTIL BGZ\n!V1=1\n@SLEEP 100\n@BG BLUE,0\n=\n";
+  SceneResult run = BuildAndRun(script, 60, {1, 2, 10, 31, 34, 59});
+  EXPECT_EQ(run.shots[1].at(10, 10), kRed);
+  EXPECT_TRUE(Has(run.states[2], "\"S150\": 3, \"S151\": 371200, \"S152\": 29,")) << run.states[2];
+  EXPECT_TRUE(Has(run.states[10], "\"S152\": 21,")) << run.states[10];
+  EXPECT_EQ(run.shots[10].at(10, 10), 0xFF000000u);  // the picture has drawn in from the corner
+  EXPECT_EQ(run.shots[10].at(100, 100), kRed);
+  // The last step: zoom, steps and centre at 0, the zoom still ended (mode 3).
+  EXPECT_TRUE(Has(run.states[31], "\"S150\": 3, \"S155\"")) << run.states[31];
+  EXPECT_FALSE(Has(run.states[31], "\"V1\"")) << run.states[31];
+  for (auto [x, y] : {std::pair{320, 240}, {10, 10}, {630, 470}})
+    EXPECT_EQ(run.shots[31].at(x, y), 0xFF000000u) << x << "," << y;
+  EXPECT_TRUE(Has(run.states[34], "\"V1\": 1")) << run.states[34];
+  EXPECT_FALSE(Has(run.states[59], "\"S150\"")) << run.states[59];
+  EXPECT_EQ(run.shots[59].at(10, 10), kBlue);
+  EXPECT_EQ(run.shots[59].at(630, 470), kBlue);
+}
+
 // Frame 0 composes the first picture and frame 1 waits, so the transition
 // starts in frame 2 with that picture as its before picture.
 constexpr const char* kPrelude = "; transition\n@BG HALVES,0\n@SLEEP 16\n";
@@ -225,6 +256,36 @@ TEST(SceneRun, ShakeMovesTheSceneAndEnds) {
   SceneResult run = BuildAndRun(std::string(kPrelude) + "@SHAKE 1,8,200\n!V1=1\n=\n", 80, {79});
   EXPECT_TRUE(Has(run.states[79], "\"V1\": 1")) << run.states[79];
   EXPECT_TRUE(Has(run.states[79], "\"effectBusy\": 0"));
+}
+
+// A jump empties the image store and shows the scene again: the parts of a
+// background set come back with it, as does the sprite.
+TEST(SceneRun, BackgroundSetPartsSurviveAJump) {
+  const std::string sets = "#RULE_BG\n#ROOM\nHALVES\nOBJ,20,20\n";
+  const std::string scene = "; a set, then a jump\n@BG #ROOM,0\n@SPR SA,0\n@SLEEP 50\n@JMP NEXT\n";
+  const std::string next = "; after the jump\n@SLEEP 50\n=\n";
+  SceneResult run = BuildAndRun(scene, 12, {1, 10}, {{"_bgset.S", sets}, {"NEXT.S", next}});
+  EXPECT_EQ(run.shots[1].at(25, 25), kMagenta) << run.states[1];
+  EXPECT_TRUE(Has(run.states[10], "\"script\": \"NEXT\"")) << run.states[10];
+  EXPECT_EQ(run.shots[10].at(25, 25), kMagenta);  // the part, shown again
+  EXPECT_EQ(run.shots[10].at(10, 100), kRed);     // the base
+  EXPECT_EQ(run.shots[10].at(320, 400), kGreen);  // the sprite
+}
+
+TEST(SceneRun, AnEmptySpriteNameLeavesItsSlotEmpty) {
+  // Three names on 800 pixels stand at 150, 400 and 650; the empty middle
+  // one draws nothing, and the line-up fades in with transition 2.
+  SceneResult run = BuildAndRun("; empty slot\n@BG BLUE,0\n@SPR SA,,SC,2\n=\n", 20, {0, 19}, {}, 1);
+  EXPECT_TRUE(Has(run.states[0], "\"transition\": 2")) << run.states[0];
+  const std::string& state = run.states[19];
+  EXPECT_TRUE(Has(state, "\"slot\": 0, \"name\": \"SA\"")) << state;
+  EXPECT_TRUE(Has(state, "\"slot\": 2, \"name\": \"SC\"")) << state;
+  EXPECT_FALSE(Has(state, "\"slot\": 1,")) << state;
+  const platform::SoftImage& shot = run.shots[19];
+  ASSERT_EQ(shot.width, 800);
+  EXPECT_EQ(shot.at(100, 400), kGreen);
+  EXPECT_EQ(shot.at(400, 400), kBlue);
+  EXPECT_EQ(shot.at(700, 400), kWhite);
 }
 
 }  // namespace

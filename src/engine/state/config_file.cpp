@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/files/cp932.h"
+
 namespace orvo {
 
 // _CONFIG.OVD: 4096 bytes, little-endian, int16 signed; strings CP932 ending at
@@ -230,7 +232,7 @@ constexpr ConfigField kFields[] = {
     NUMS("saveScreen.captionSettings", 1534, U8, saveScreen.captionSettings, 1),
 
     HEADING("Defaults of the user settings, confirmation panel"),
-    USER_DEFAULT("defaultG67", 1544, 67),
+    USER_DEFAULT("defaultG67", 1544, G::windowOpacity),
     NUMS("fixedVolumeDefaults", 1545, U8, fixedVolumeDefaults, 1),
     NUM("confirmPanel.yesX", 1552, I16, confirmPanel.yesX),
     NUM("confirmPanel.yesY", 1554, I16, confirmPanel.yesY),
@@ -240,18 +242,18 @@ constexpr ConfigField kFields[] = {
     NUM("unused1562", 1562, I16, unused1562),
     NUM("confirmPanel.textTop", 1564, I16, confirmPanel.textTop),
     NUM("defaultScreenMode", 1568, U8, defaultScreenMode),
-    USER_DEFAULT("defaultG66", 1569, 66),
-    USER_DEFAULT("defaultG63", 1570, 63),
-    USER_DEFAULT("defaultG54", 1571, 54),
-    USER_DEFAULT("defaultG55", 1572, 55),
-    USER_DEFAULT("defaultG56", 1573, 56),
-    USER_DEFAULT("defaultG57", 1574, 57),
-    USER_DEFAULT("defaultG48", 1576, 48),
-    USER_DEFAULT("defaultG47", 1577, 47),
-    USER_DEFAULT("defaultG46", 1578, 46),
-    USER_DEFAULT("defaultG69", 1579, 69),
-    USER_DEFAULT("defaultG58", 1580, 58),
-    USER_DEFAULT("defaultG65", 1581, 65),
+    USER_DEFAULT("defaultG66", 1569, G::rightButtonAction),
+    USER_DEFAULT("defaultG63", 1570, G::voiceContinues),
+    USER_DEFAULT("defaultG54", 1571, G::readTextColour),
+    USER_DEFAULT("defaultG55", 1572, G::skipPastChoices),
+    USER_DEFAULT("defaultG56", 1573, G::wheelOpensBacklogScreen),
+    USER_DEFAULT("defaultG57", 1574, G::soundWhileInactive),
+    USER_DEFAULT("defaultG48", 1576, G::windowRed),
+    USER_DEFAULT("defaultG47", 1577, G::windowGreen),
+    USER_DEFAULT("defaultG46", 1578, G::windowBlue),
+    USER_DEFAULT("defaultG69", 1579, G::autoSpeed),
+    USER_DEFAULT("defaultG58", 1580, G::textSpeed),
+    USER_DEFAULT("defaultG65", 1581, G::skipUnreadMode),
     NUMS("voiceGroupFactors", 1584, U8, storedVoiceGroupFactors, 1),
     ELEMENTS(1600, 73, 9, AllPositive, 8),
     NUMS("configScreenValues", 1672, I16, configScreenValues, 2),
@@ -393,7 +395,7 @@ std::string UpperCp932(std::string_view text) {
   std::string out(text);
   for (size_t i = 0; i < out.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(out[i]);
-    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+    if (IsCp932LeadByte(c)) {
       ++i;
     } else if (c >= 'a' && c <= 'z') {
       out[i] = static_cast<char>(c - 32);
@@ -476,10 +478,10 @@ void ApplyConfigRules(GameConfig* c) {
 
   c->userDefaults.fill(0);
   for (int g : kConfiguredUserVariables) c->userDefaults[g] = c->storedUserDefaults[g];
-  if (c->userDefaults[69] == 0) c->userDefaults[69] = 127;
-  if (c->userDefaults[58] == 0) c->userDefaults[58] = 100;
-  c->defaultAutoSpeed = c->userDefaults[69];
-  c->defaultTextSpeed = c->userDefaults[58];
+  if (c->userDefaults[G::autoSpeed] == 0) c->userDefaults[G::autoSpeed] = 127;
+  if (c->userDefaults[G::textSpeed] == 0) c->userDefaults[G::textSpeed] = 100;
+  c->defaultAutoSpeed = c->userDefaults[G::autoSpeed];
+  c->defaultTextSpeed = c->userDefaults[G::textSpeed];
 
   static constexpr uint32_t kDefaultColours[8] = {0xFFFFFF, 0xC0C0C0, 0xFFFFFF, 0xFFFF00,
                                                   0xFFFFFF, 0xFFFF00, 0xFFFFFF, 0xFFFF00};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/state/config_file.h"
+#include "platform/files/cp932.h"
 #include "platform/files/text_convert.h"
 
 namespace orvo {
@@ -17,8 +18,6 @@ using platform::Cp932ToUtf8;
 using platform::Utf8ToCp932;
 
 // ---- Writing ----------------------------------------------------------------
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // The UTF-8 form of one CP932 character, when converting it back gives the
 // same bytes (a few CP932 codes share a character with another code).
@@ -45,7 +44,7 @@ std::string QuoteText(std::string_view cp932) {
       ++i;
       continue;
     }
-    size_t length = (IsLeadByte(c) && i + 1 < cp932.size()) ? 2 : 1;
+    size_t length = (IsCp932LeadByte(c) && i + 1 < cp932.size()) ? 2 : 1;
     std::string utf8;
     if (c >= 0x80 && ConvertsBothWays(cp932.substr(i, length), &utf8)) {
       out += utf8;

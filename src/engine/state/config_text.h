@@ -18,7 +18,7 @@ std::string FormatConfigText(const GameConfig& config);
 // Fills the stored fields named in `text` (the others are zero) and applies
 // the engine's rules. On failure returns false with *error set to
 // "FILE:LINE: message".
-bool ParseConfigText(std::string_view text, std::string_view fileName, GameConfig* out,
-                     std::string* error);
+[[nodiscard]] bool ParseConfigText(std::string_view text, std::string_view fileName,
+                                   GameConfig* out, std::string* error);
 
 }  // namespace orvo

@@ -1,5 +1,7 @@
 #include "engine/state/global.h"
 
+#include "engine/state/screens.h"
+
 namespace orvo {
 
 FrameTimingRecord FrameTiming;
@@ -14,19 +16,21 @@ void ResetEngineRecords() {
   InputState = {};
   GameState = {};
   SystemFlags.fill(0);
+  RandomState = {};
+  ResetScreenTable();
 }
 
 }  // namespace orvo
 
 namespace orvo {
 
-static uint32_t randomState = 1;
+RandomStateRecord RandomState;
 
-void SeedRandom(uint32_t seed) { randomState = seed; }
+void SeedRandom(uint32_t seed) { RandomState.state = seed; }
 
 int32_t NextRandom() {
-  randomState = randomState * 214013u + 2531011u;
-  return static_cast<int32_t>((randomState >> 16) & 0x7FFF);
+  RandomState.state = RandomState.state * 214013u + 2531011u;
+  return static_cast<int32_t>((RandomState.state >> 16) & 0x7FFF);
 }
 
 }  // namespace orvo

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/state/variable_map.h"
+
 namespace orvo {
 
 namespace GameMode {
@@ -15,7 +17,9 @@ enum : int32_t {
   Battle = 4,
   Gallery = 5,
   StaffRoll = 7,
+  Blank = 8,  // nothing but the letterbox bars
   SelectionTree = 9,
+  TitleScreen = 10,  // the title's own screen
 };
 }
 
@@ -27,6 +31,7 @@ enum : int32_t {
   BacklogInWindow = 3,
   Config = 4,
   SaveLoad = 5,
+  TitleOverlay = 6,  // the title's own overlay screen
   Panic = 7,
 };
 }
@@ -74,8 +79,9 @@ struct ScreenInfoRecord {
 struct InputStateRecord {
   int32_t mouseX = 0, mouseY = 0;
   int32_t rawMouseX = 0, rawMouseY = 0;
-  int32_t mouseButtons = 0;  // bit 0 left, bit 1 right, bit 2 middle
-  int32_t wheelDelta = 0;    // notches away from the user; keys store +2 / -2
+  int32_t mouseButtons = 0;     // bit 0 left, bit 1 right, bit 2 middle
+  int32_t previousButtons = 0;  // the bits of the previous poll, to find presses and releases
+  int32_t wheelDelta = 0;       // notches away from the user; keys store +2 / -2
   int32_t shiftHeld = 0, ctrlHeld = 0;
   std::array<std::array<uint8_t, 256>, 2> keyState{};  // DirectInput key codes
   int32_t keyBufferIndex = 0;
@@ -99,36 +105,25 @@ struct GameStateRecord {
   int32_t rollRunsScript = 0;
 };
 
-// Entries of SystemFlags that the engine core relies on.
-namespace SystemFlag {
-enum : int {
-  saveControl = 0,
-  playContext = 1,
-  sleepUninterruptible = 3,
-  mouseButtonsCopy = 5,
-  namesChanged = 6,
-  skipHeld = 8,
-  messageWindowShown = 14,
-  refreshRate = 16,
-  extraStepsScript = 29,
-};
-}
-
-inline constexpr int kSystemFlagCount = 1000;
-
 extern FrameTimingRecord FrameTiming;
 extern ScreenInfoRecord ScreenInfo;
 extern InputStateRecord InputState;
 extern GameStateRecord GameState;
-// The S variables of the scripts.
+// The S variables of the scripts; their names are in variable_map.h.
 extern std::array<int32_t, kSystemFlagCount> SystemFlags;
 
-// Puts every record back to its start-up state (tests and repeated runs).
+// Puts every record of this library back to its start-up state, the screen
+// table included (start-up; the lifecycle of each library above calls it).
 void ResetEngineRecords();
 
 }  // namespace orvo
 
 namespace orvo {
+
+struct RandomStateRecord {
+  uint32_t state = 1;
+};
+extern RandomStateRecord RandomState;
 
 // The one pseudo-random generator of the engine (Q variables, random
 // patterns). Same recurrence and 15-bit range as the C library the games

@@ -77,7 +77,7 @@ bool LoadSettings() {
   ApplyGameSetDir(r.gameSetDir);
 
   std::vector<uint8_t> bytes;
-  if (!ReadConfigBytes(&bytes)) return true;
+  if (!ReadConfigBytes(&bytes)) return false;
   ParseConfigFile(bytes, &Config);
 
   r.debugEditor = CommonString("dbg_editor", kDefaultEditor);
@@ -96,7 +96,7 @@ bool LoadSettings() {
   r.titleSection = Config.registrySection;
   r.initLog = TitleInt("INIT_LOG", 0);
   r.screenMode = InRangeOr(TitleInt("CFG_SCR", Config.defaultScreenMode), 0, 2, 0);
-  r.soundGlobal = TitleInt("SOUND_GLOBAL", Config.storedUserDefaults[57]);
+  r.soundGlobal = TitleInt("SOUND_GLOBAL", Config.storedUserDefaults[G::soundWhileInactive]);
   r.fullScreenWidth = InRangeOr(TitleInt("FS_X", 0), 0, 16384, 0);
   r.fullScreenHeight = InRangeOr(TitleInt("FS_Y", 0), 0, 16384, 0);
   r.fontPrimitive = TitleInt("FONT_PRIMITIVE", 0);
@@ -105,12 +105,9 @@ bool LoadSettings() {
   r.fontAdjust = Clamp(TitleInt("FONT_ADJ", 0), -96, 96);
   r.fontYAdjust = Clamp(TitleInt("FONT_Y_ADJ", 0), -96, 96);
   static constexpr std::string_view kNameKeys[] = {"NAME1", "NAME2", "NAME3", "NAME4"};
-  bool namesChanged = false;
-  for (size_t i = 0; i < r.names.size(); ++i) {
+  for (size_t i = 0; i < r.names.size(); ++i)
     r.names[i] = TitleString(kNameKeys[i], Config.defaultNames[i]);
-    namesChanged = namesChanged || r.names[i] != Config.defaultNames[i];
-  }
-  if (namesChanged) SystemFlags[SystemFlag::namesChanged] = 1;
+  if (PlayerNamesChanged()) SystemFlags[S::namesChanged] = 1;
   r.movieType = TitleInt("MOVIE_TYPE", 0);
   // Slot and page numbers index the save screen's tables.
   r.latestSave = InRangeOr(TitleInt("LATEST_SAVE", 0), 0, 200, 0);
@@ -118,13 +115,19 @@ bool LoadSettings() {
 
   // The glyph buffers are sized from the font size.
   r.messageFontSize = Clamp(Config.fontSize + r.fontAdjust, 8, 96);
-  return false;
+  return true;
 }
 
 void ApplyUserDefaults(std::span<int32_t, kUserVariableCount> g) {
   for (int n : kConfiguredUserVariables) g[n] = Config.userDefaults[n];
-  g[57] = Registry.soundGlobal;
-  g[52] = Registry.movieType;
+  g[G::soundWhileInactive] = Registry.soundGlobal;
+  g[G::movieType] = Registry.movieType;
+}
+
+bool PlayerNamesChanged() {
+  for (size_t i = 0; i < Registry.names.size(); ++i)
+    if (Registry.names[i] != Config.defaultNames[i]) return true;
+  return false;
 }
 
 bool WriteTitleSettingInt(std::string_view name, int32_t value) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/state/variable_map.h"
+
 namespace orvo {
 
 // A rectangle of game-screen pixels (x2, y2 exclusive) and whether it counts.
@@ -24,7 +26,6 @@ struct ScreenElement {
 inline constexpr int kScreenElementCount = 300;
 inline constexpr int kVoiceGroupCount = 16;
 inline constexpr int kCustomOptionCount = 4;
-inline constexpr int kUserVariableCount = 100;  // G0..G99
 
 // Message-window layout of one window type (0 the message window, 1 full-screen
 // text). Type 1 has no window size or position of its own.
@@ -159,7 +160,7 @@ struct GameConfig {
   ClickWaitIcon clickWait;
   int32_t plainSpeakerName = 0;  // no name plate; name removed at once at a page end
   NamePlateLayout namePlate;
-  int32_t rightButtonChoice = 0;  // for G66 = 3: 0 config screen, 1 panic, 2 auto
+  int32_t rightButtonChoice = 0;  // for G rightButtonAction 3: 0 config screen, 1 panic, 2 auto
   int32_t configScreenSetting = 0;
   int32_t heartMark = 0;           // load the built-in heart picture for the text
   int32_t slotVolumeMode = 0;      // 0 fixed volume mode
@@ -211,8 +212,12 @@ struct GameConfig {
 };
 
 // The G variables that the file gives defaults for, in the order of its table.
-inline constexpr std::array<int, 13> kConfiguredUserVariables = {67, 66, 63, 54, 55, 56, 57,
-                                                                 48, 47, 46, 69, 58, 65};
+inline constexpr std::array<int, 13> kConfiguredUserVariables = {
+    G::windowOpacity,      G::rightButtonAction, G::voiceContinues,
+    G::readTextColour,     G::skipPastChoices,   G::wheelOpensBacklogScreen,
+    G::soundWhileInactive, G::windowRed,         G::windowGreen,
+    G::windowBlue,         G::autoSpeed,         G::textSpeed,
+    G::skipUnreadMode};
 
 // Values of the settings store. Strings are CP932.
 struct UserSettings {
@@ -253,17 +258,21 @@ inline constexpr size_t kConfigFileBytes = 4096;
 bool ParseConfigFile(std::span<const uint8_t> bytes, GameConfig* out);
 
 // Reads _CONFIG.OVD and the settings store into Config and Registry, applying
-// GAME_SET_DIR to the game folder first. True when _CONFIG.OVD is missing (the
-// caller then ends the run silently), false otherwise.
-bool LoadSettings();
+// GAME_SET_DIR to the game folder first. False when _CONFIG.OVD is missing (the
+// caller then ends the run silently).
+[[nodiscard]] bool LoadSettings();
 
 // The user-setting defaults of the configuration and the settings store
 // (G52 = MOVIE_TYPE, G57 = SOUND_GLOBAL) written into the G bank.
 void ApplyUserDefaults(std::span<int32_t, kUserVariableCount> g);
 
+// True when any of the player's four names differs from its default
+// (SystemFlags 6 at start-up and at every game reset).
+bool PlayerNamesChanged();
+
 // Per-title and common values written back by the subsystems that change them.
-bool WriteTitleSettingInt(std::string_view name, int32_t value);
-bool WriteTitleSettingString(std::string_view name, std::string_view cp932);
-bool WriteCommonSettingInt(std::string_view name, int32_t value);
+[[nodiscard]] bool WriteTitleSettingInt(std::string_view name, int32_t value);
+[[nodiscard]] bool WriteTitleSettingString(std::string_view name, std::string_view cp932);
+[[nodiscard]] bool WriteCommonSettingInt(std::string_view name, int32_t value);
 
 }  // namespace orvo

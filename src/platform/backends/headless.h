@@ -6,13 +6,19 @@
 namespace orvo::platform {
 
 // Loads the input file. On a malformed line, false with "FILE:LINE: message".
-bool LoadHeadlessInput(const std::string& path, std::string* error);
+[[nodiscard]] bool LoadHeadlessInput(const std::string& path, std::string* error);
 // Replaces the input with the text of an input file (tests).
-bool SetHeadlessInputText(const std::string& text, std::string* error);
+[[nodiscard]] bool SetHeadlessInputText(const std::string& text, std::string* error);
 // The pass whose input the next poll sees (counts presents from 0).
 int HeadlessPass();
-// Puts the clock, pass counter and input back to their start.
+// Puts the clock, pass counter, input and the kept sound back to their start.
 void ResetHeadless();
+// Keeps the sound mixed from now on (16 ms a present, 44100 Hz stereo; silence
+// while no sound device is open), for WriteHeadlessAudio. Off after a reset.
+void KeepHeadlessAudio(bool keep);
+// The sound kept so far as a 16-bit WAV file; false when it cannot be written
+// or outgrew a WAV file (about 6.7 hours).
+[[nodiscard]] bool WriteHeadlessAudio(const std::string& path);
 // True when the input file holds no event at or after the current pass
 // (blocking waits are then treated as answered).
 bool HeadlessInputExhausted();

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <utility>
 
+#include "platform/audio/al_output.h"
+#include "platform/audio/loopback_mix.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/headless.h"
 #include "platform/backends/input_file.h"
@@ -80,7 +82,7 @@ bool Open(const WindowSettings& settings) {
   return true;
 }
 
-void Close() {}
+void Close() { CloseOutput(); }
 
 int64_t ClockMsHeadless() { return state.pass * kMsPerPass; }
 
@@ -91,7 +93,11 @@ int ProcessMessages() {
   return state.quitSeen ? -1 : 0;
 }
 
-void Present(const SoftImage&) { ++state.pass; }
+// The pass's 16 ms of sound are mixed as the clock moves on.
+void Present(const SoftImage&) {
+  ++state.pass;
+  AdvanceLoopbackMix(ClockMsHeadless());
+}
 
 int RefreshRateHz() { return kHeadlessRefreshHz; }
 
@@ -146,12 +152,10 @@ bool ReplaceEvents(std::string_view text, const std::string& fileName, std::stri
 
 }  // namespace
 
-// Until the sound service is built the device opens nothing and the game is
-// silent, as it is on a machine without sound.
 const AudioDevice kLoopbackAudio = {
     .name = "loopback",
-    .open = [] { return false; },
-    .close = [] {},
+    .open = OpenLoopbackOutput,
+    .close = CloseOutput,
     .loopback = true,
 };
 
@@ -206,7 +210,14 @@ bool SetHeadlessInputText(const std::string& text, std::string* error) {
 
 int HeadlessPass() { return state.pass; }
 
-void ResetHeadless() { state = HeadlessState(); }
+void ResetHeadless() {
+  state = HeadlessState();
+  ResetLoopbackMix();
+}
+
+void KeepHeadlessAudio(bool keep) { KeepLoopbackMix(keep); }
+
+bool WriteHeadlessAudio(const std::string& path) { return WriteKeptLoopbackMix(path); }
 
 bool HeadlessInputExhausted() {
   return state.events.empty() || state.events.back().frame < state.pass;

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "platform/backends/key_codes.h"
+#include "platform/files/text_convert.h"
 
 namespace orvo::platform {
 namespace {
@@ -55,36 +56,9 @@ bool ParseNumber(std::string_view field, T* value) {
 
 bool ValidUtf8(std::string_view s) {
   size_t i = 0;
-  while (i < s.size()) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    int length = 0;
-    uint32_t point = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2;
-      point = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3;
-      point = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4;
-      point = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (s.size() - i < static_cast<size_t>(length)) return false;
-    for (int k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(s[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      point = (point << 6) | (next & 0x3F);
-    }
-    constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (point < kSmallest[length] || point > 0x10FFFF) return false;
-    if (point >= 0xD800 && point <= 0xDFFF) return false;
-    i += length;
-  }
+  char32_t point = 0;
+  while (i < s.size())
+    if (!NextCodePoint(s, &i, &point)) return false;
   return true;
 }
 

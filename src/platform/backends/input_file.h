@@ -42,7 +42,7 @@ struct InputEvent {
 // FRAME + 1 (`rclick` the same with the right button); `key NAME` becomes a
 // key-down at FRAME and a key-up at FRAME + 1. On a malformed line, false
 // with "FILE:LINE: message" in `error`.
-bool ParseInputFile(std::string_view text, const std::string& fileName,
-                    std::vector<InputEvent>* events, std::string* error);
+[[nodiscard]] bool ParseInputFile(std::string_view text, const std::string& fileName,
+                                  std::vector<InputEvent>* events, std::string* error);
 
 }  // namespace orvo::platform

@@ -21,6 +21,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/audio/al_output.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/key_codes.h"
 #include "platform/render/pixel_rows.h"
@@ -104,6 +105,7 @@ void DestroyRenderer() {
 }
 
 void Close() {
+  CloseOutput();
   DestroyRenderer();
   if (state.window) {
     SDL_DestroyWindow(state.window);
@@ -492,12 +494,10 @@ void SetTitle(const std::string& utf8) {
 
 }  // namespace
 
-// Until the sound service is built the device opens nothing and the game is
-// silent, as it is on a machine without sound.
 const AudioDevice kDefaultAudio = {
     .name = "default",
-    .open = [] { return false; },
-    .close = [] {},
+    .open = OpenDefaultOutput,
+    .close = CloseOutput,
     .loopback = false,
 };
 

@@ -138,33 +138,66 @@ bool ReadFileRange(const fs::path& path, uint64_t offset, uint64_t length,
   return ReadAt(file.fd, offset, out->data(), length);
 }
 
-bool WriteFileAtomic(const fs::path& path, const void* data, size_t size) {
+AtomicFileWriter::AtomicFileWriter(const fs::path& path) : path_(path) {
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
+  temp_ = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+  fd_ = mkstemp(temp_.data());
+  failed_ = fd_ < 0;
+}
+
+// Still open: never committed.
+AtomicFileWriter::~AtomicFileWriter() {
+  if (fd_ < 0) return;
+  close(fd_);
+  unlink(temp_.c_str());
+}
+
+bool AtomicFileWriter::Write(const void* data, size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   size_t done = 0;
-  bool ok = true;
-  while (ok && done < size) {
-    ssize_t n = write(fd, bytes + done, size - done);
+  while (!failed_ && done < size) {
+    ssize_t n = write(fd_, bytes + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0)
-      ok = false;
+      failed_ = true;
     else
       done += static_cast<size_t>(n);
   }
-  ok = ok && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
+  return !failed_;
+}
+
+bool AtomicFileWriter::Commit() {
+  if (failed_ || committed_) return false;
+  bool ok = fchmod(fd_, 0644) == 0 && fsync(fd_) == 0;
+  ok = close(fd_) == 0 && ok;
+  fd_ = -2;  // closed; the temporary is still to be removed on failure
+  if (ok) ok = rename(temp_.c_str(), path_.c_str()) == 0;
   if (!ok) {
-    unlink(temp.c_str());
+    failed_ = true;
+    unlink(temp_.c_str());
     return false;
   }
+  committed_ = true;
+  const fs::path folder = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
   Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.fd >= 0) fsync(dir.fd);
   return true;
 }
+
+bool WriteFileAtomic(const fs::path& path, const void* data, size_t size) {
+  AtomicFileWriter writer(path);
+  return writer.Write(data, size) && writer.Commit();
+}
+
+fs::path UserFolder(const char* variable, const char* underHome) {
+  const char* base = std::getenv(variable);
+  if (base && base[0] == '/') return fs::path(base) / "orvo";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return fs::path(home) / underHome / "orvo";
+  return {};
+}
+
+fs::path CacheFolder() { return UserFolder("XDG_CACHE_HOME", ".cache"); }
 
 std::string SafeFileComponent(std::string_view name) {
   std::string safe;

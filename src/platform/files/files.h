@@ -21,21 +21,53 @@ const std::filesystem::path& GameFolder();
 bool IsSafeGamePath(std::string_view name);
 // The existing file or folder that `gamePath` names inside the game folder,
 // matched case-insensitively per component; nullopt when unsafe or missing.
-std::optional<std::filesystem::path> ResolveGamePath(std::string_view gamePath);
+[[nodiscard]] std::optional<std::filesystem::path> ResolveGamePath(std::string_view gamePath);
 
 // Whole file, refused when larger than maxBytes.
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>* out,
-                   uint64_t maxBytes = uint64_t{1} << 31);
+[[nodiscard]] bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>* out,
+                                 uint64_t maxBytes = uint64_t{1} << 31);
 // Exactly `length` bytes at `offset`; false when the file is shorter.
-bool ReadFileRange(const std::filesystem::path& path, uint64_t offset, uint64_t length,
-                   std::vector<uint8_t>* out);
-std::optional<uint64_t> FileSize(const std::filesystem::path& path);
+[[nodiscard]] bool ReadFileRange(const std::filesystem::path& path, uint64_t offset,
+                                 uint64_t length, std::vector<uint8_t>* out);
+[[nodiscard]] std::optional<uint64_t> FileSize(const std::filesystem::path& path);
+// A file written in pieces through a temporary file in its folder and
+// renamed over the path by Commit. Until then the path keeps what it held; a
+// writer dropped without a successful Commit removes its temporary file, so a
+// failed write leaves nothing behind. Any failure sticks: later writes and
+// the commit then fail too.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(const std::filesystem::path& path);
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+  ~AtomicFileWriter();
+
+  bool ok() const { return !failed_; }
+  [[nodiscard]] bool Write(const void* data, size_t size);
+  [[nodiscard]] bool Commit();
+
+ private:
+  std::filesystem::path path_;
+  std::string temp_;
+  int fd_ = -1;  // -2 once closed by Commit
+  bool failed_ = false;
+  bool committed_ = false;
+};
+
 // Writes through a temporary file in the same folder and renames it over.
-bool WriteFileAtomic(const std::filesystem::path& path, const void* data, size_t size);
+[[nodiscard]] bool WriteFileAtomic(const std::filesystem::path& path, const void* data,
+                                   size_t size);
 
 // A name from game data reduced to one safe file-name component: separators,
 // control bytes and leading dots become `_`; never empty.
 std::string SafeFileComponent(std::string_view name);
+
+// The engine's folder in a user base folder: $VARIABLE/orvo, else
+// $HOME/underHome/orvo (absolute paths only); empty when neither is known.
+// Not made.
+std::filesystem::path UserFolder(const char* variable, const char* underHome);
+// The user's cache folder: UserFolder("XDG_CACHE_HOME", ".cache").
+std::filesystem::path CacheFolder();
 
 // The private temporary folder (mkdtemp, mode 0700), made on first use and
 // removed with its contents at exit.
@@ -44,7 +76,7 @@ void RemoveTempFolder();
 
 // Single-instance guard: flock on NAME.lock in $XDG_RUNTIME_DIR (or the temp
 // folder). False when another process holds it.
-bool AcquireInstanceGuard(std::string_view name);
+[[nodiscard]] bool AcquireInstanceGuard(std::string_view name);
 void ReleaseInstanceGuard();
 
 }  // namespace orvo::platform

@@ -1,5 +1,6 @@
 #include "platform/files/ov_archive.h"
 #include "platform/files/byte_order.h"
+#include "platform/files/cp932.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,8 +21,6 @@ namespace {
 // LoadGameFile reads whole files into memory; larger ones are streamed by
 // their readers through LocateGameFile.
 constexpr uint64_t kMaxGameFileBytes = uint64_t{1} << 31;
-
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 }  // namespace
 
@@ -93,7 +92,7 @@ bool ReadOvCatalogFile(const std::filesystem::path& path, size_t tailSize, OvCat
     return false;
   }
   OvHeader header;
-  ParseOvHeader(head, &header);
+  (void)ParseOvHeader(head, &header);  // 16 bytes were read: it cannot fail
   const uint64_t catalogEnd = kOvHeaderSize + header.CatalogBytes();
   if (header.entrySize != 0 && header.entryCount != 0 && header.entrySize > tailSize &&
       catalogEnd <= *size) {
@@ -111,7 +110,7 @@ std::string UpperCaseCp932(std::string_view name) {
   std::string upper(name);
   for (size_t i = 0; i < upper.size(); ++i) {
     const uint8_t c = static_cast<uint8_t>(upper[i]);
-    if (IsLeadByte(c)) {
+    if (IsCp932LeadByte(c)) {
       ++i;  // the trail byte may look like an ASCII letter; it is not one
     } else if (c >= 'a' && c <= 'z') {
       upper[i] = static_cast<char>(c - 'a' + 'A');

@@ -71,7 +71,7 @@ struct OvCatalog {
 };
 
 // Header fields from the first 16 bytes; false when fewer are given.
-bool ParseOvHeader(std::span<const uint8_t> bytes, OvHeader* out);
+[[nodiscard]] bool ParseOvHeader(std::span<const uint8_t> bytes, OvHeader* out);
 
 // Parses the catalog from `bytes`, the first bytes of an archive of
 // `fileSize` bytes (at least header and catalog for success), with entry
@@ -85,13 +85,13 @@ bool ParseOvHeader(std::span<const uint8_t> bytes, OvHeader* out);
 // Per-entry rejection (the entry is left out, the others kept, a line added
 // to out->problems): offset + length > fileSize. An entry that lies is a
 // local fault; the header and the catalog itself still make sense.
-bool ParseOvCatalog(std::span<const uint8_t> bytes, size_t tailSize, uint64_t fileSize,
-                    OvCatalog* out, std::string* error);
+[[nodiscard]] bool ParseOvCatalog(std::span<const uint8_t> bytes, size_t tailSize,
+                                  uint64_t fileSize, OvCatalog* out, std::string* error);
 
 // Reads the header and catalog of the file at `path` and parses them as
 // ParseOvCatalog does. *error does not name the file.
-bool ReadOvCatalogFile(const std::filesystem::path& path, size_t tailSize, OvCatalog* out,
-                       std::string* error);
+[[nodiscard]] bool ReadOvCatalogFile(const std::filesystem::path& path, size_t tailSize,
+                                     OvCatalog* out, std::string* error);
 
 // Resource-name case rule: ASCII letters upper-cased, the two bytes of a CP932
 // double-byte character (lead 0x81..0x9F or 0xE0..0xFC) left unchanged even
@@ -105,8 +105,8 @@ uint64_t HashName(std::string_view upperName);
 void BuildNameIndex(const std::vector<std::string>& upperNames, NameIndex* index);
 // First position holding `upperName`, or -1. Falls back to a linear search
 // when the index does not match the list (built by hand, say).
-int FindInNameIndex(const std::vector<std::string>& upperNames, const NameIndex& index,
-                    std::string_view upperName);
+[[nodiscard]] int FindInNameIndex(const std::vector<std::string>& upperNames,
+                                  const NameIndex& index, std::string_view upperName);
 
 // Where a game path's bytes are: a whole file, or a range of an archive.
 struct GameFileLocation {
@@ -121,10 +121,10 @@ struct GameFileLocation {
 // archive "<first component>.ovd" of the game folder (mode 'N', kind '2'; the
 // entry name compared by the resource-name case rule, first match wins).
 // Unsafe paths (platform::IsSafeGamePath) find nothing.
-bool LocateGameFile(std::string_view gamePath, GameFileLocation* where);
+[[nodiscard]] bool LocateGameFile(std::string_view gamePath, GameFileLocation* where);
 // The whole file or entry (at most 2 GiB; stream larger ones through
 // LocateGameFile).
-bool LoadGameFile(std::string_view gamePath, std::vector<uint8_t>* out);
+[[nodiscard]] bool LoadGameFile(std::string_view gamePath, std::vector<uint8_t>* out);
 bool GameFileExists(std::string_view gamePath);
 // True when "<name>" is a folder or "<name>.ovd" a file of the game folder
 // (name without extension: "ov_cv", "ov_se2").
@@ -139,8 +139,8 @@ void ForgetGameArchives();
 // created exclusively (O_CREAT | O_EXCL | O_NOFOLLOW, mode 0600) beside it,
 // in chunks of at most 16 MiB, and is renamed over `target` when complete.
 // *reused (when given) tells which happened.
-bool ExtractFileRange(const std::filesystem::path& source, uint64_t offset, uint64_t length,
-                      const std::filesystem::path& target, bool reuseSameSize, bool* reused,
-                      std::string* error);
+[[nodiscard]] bool ExtractFileRange(const std::filesystem::path& source, uint64_t offset,
+                                    uint64_t length, const std::filesystem::path& target,
+                                    bool reuseSameSize, bool* reused, std::string* error);
 
 }  // namespace orvo::platform

@@ -147,32 +147,7 @@ std::string SafeIniName(std::string_view cp932, bool isSection) {
   return trimmed.empty() ? "_" : trimmed;
 }
 
-fs::path SettingsFolder() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && config[0] == '/') return fs::path(config) / "orvo";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return fs::path(home) / ".config" / "orvo";
-  return {};
-}
-
-// "Software\Dovrasoft" -> "Dovrasoft": the key path as one safe component.
-std::string KeyComponent(std::string_view key) {
-  constexpr std::string_view kPrefix = "Software\\";
-  if (key.size() >= kPrefix.size() && SameIgnoringCase(key.substr(0, kPrefix.size()), kPrefix)) {
-    key.remove_prefix(kPrefix.size());
-  }
-  // Shortened at a character boundary first, so that SafeFileComponent's own
-  // length cap never cuts a UTF-8 sequence.
-  std::string utf8 = Cp932ToUtf8(key);
-  constexpr size_t kMaxNameBytes = 150;
-  if (utf8.size() > kMaxNameBytes) {
-    size_t cut = kMaxNameBytes;
-    while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
-    utf8.resize(cut);
-  }
-  std::string name = SafeFileComponent(utf8);
-  return name.empty() ? "_" : name;
-}
+fs::path SettingsFolder() { return UserFolder("XDG_CONFIG_HOME", ".config"); }
 
 IniLine* FindValue(IniDocument& doc, std::string_view section, std::string_view name) {
   for (IniSection& s : doc.sections) {
@@ -203,6 +178,25 @@ bool MakeFolder(const fs::path& folder) {
 
 }  // namespace
 
+// "Software\Dovrasoft" -> "Dovrasoft": the key path as one safe component.
+std::string SettingsKeyComponent(std::string_view key) {
+  constexpr std::string_view kPrefix = "Software\\";
+  if (key.size() >= kPrefix.size() && SameIgnoringCase(key.substr(0, kPrefix.size()), kPrefix)) {
+    key.remove_prefix(kPrefix.size());
+  }
+  // Shortened at a character boundary first, so that SafeFileComponent's own
+  // length cap never cuts a UTF-8 sequence.
+  std::string utf8 = Cp932ToUtf8(key);
+  constexpr size_t kMaxNameBytes = 150;
+  if (utf8.size() > kMaxNameBytes) {
+    size_t cut = kMaxNameBytes;
+    while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
+    utf8.resize(cut);
+  }
+  std::string name = SafeFileComponent(utf8);
+  return name.empty() ? "_" : name;
+}
+
 void SetSettingsFile(const fs::path& file) { overrideFile = file; }
 
 void ResetSettingsStore() { loaded.clear(); }
@@ -211,14 +205,14 @@ SettingsLocation LocateSettings(std::string_view key, std::string_view section) 
   SettingsLocation where;
   if (!overrideFile.empty()) {
     where.file = overrideFile;
-    where.section = KeyComponent(key) + "/" + SafeIniName(section, true);
+    where.section = SettingsKeyComponent(key) + "/" + SafeIniName(section, true);
     return where;
   }
   fs::path folder = SettingsFolder();
   if (folder.empty()) return where;
   // Keys, like the registry's, ignore letter case: an existing file spelled
   // differently is the same key.
-  std::string fileName = KeyComponent(key) + ".ini";
+  std::string fileName = SettingsKeyComponent(key) + ".ini";
   where.file = folder / fileName;
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(where.file, ec))) {

@@ -39,14 +39,18 @@ struct SettingsLocation {
 };
 SettingsLocation LocateSettings(std::string_view key, std::string_view section);
 
+// The file-name component of a key path: "Software\\Dovrasoft" is "Dovrasoft";
+// never empty, never a separator or a leading dot.
+std::string SettingsKeyComponent(std::string_view key);
+
 std::string ReadSettingString(std::string_view key, std::string_view section, std::string_view name,
                               std::string_view fallback);
 int32_t ReadSettingInt(std::string_view key, std::string_view section, std::string_view name,
                        int32_t fallback);
 // False when the file cannot be written, or the value holds a line break.
-bool WriteSettingString(std::string_view key, std::string_view section, std::string_view name,
-                        std::string_view value);
-bool WriteSettingInt(std::string_view key, std::string_view section, std::string_view name,
-                     int32_t value);
+[[nodiscard]] bool WriteSettingString(std::string_view key, std::string_view section,
+                                      std::string_view name, std::string_view value);
+[[nodiscard]] bool WriteSettingInt(std::string_view key, std::string_view section,
+                                   std::string_view name, int32_t value);
 
 }  // namespace orvo::platform

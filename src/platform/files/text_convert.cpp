@@ -98,4 +98,46 @@ std::optional<std::string> Utf8ToCp932(std::string_view utf8, size_t* badOffset)
   return out;
 }
 
+bool NextCodePoint(std::string_view utf8, size_t* pos, char32_t* out) {
+  const size_t i = *pos;
+  if (i >= utf8.size()) return false;
+  const auto lead = static_cast<unsigned char>(utf8[i]);
+  const int length = lead < 0x80         ? 1
+                     : (lead >> 5) == 6  ? 2
+                     : (lead >> 4) == 14 ? 3
+                     : (lead >> 3) == 30 ? 4
+                                         : 0;
+  *pos = i + 1;
+  if (length == 0 || utf8.size() - i < static_cast<size_t>(length)) return false;
+  char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+  for (int k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(utf8[i + k]);
+    if ((next & 0xC0) != 0x80) return false;
+    point = (point << 6) | (next & 0x3F);
+  }
+  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (point < kSmallest[length] || point > 0x10FFFF) return false;
+  if (point >= 0xD800 && point <= 0xDFFF) return false;
+  *pos = i + length;
+  *out = point;
+  return true;
+}
+
+void AppendUtf8(char32_t point, std::string* out) {
+  if (point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return;
+  if (point < 0x80) {
+    *out += static_cast<char>(point);
+    return;
+  }
+  const int length = point < 0x800 ? 2 : point < 0x10000 ? 3 : 4;
+  constexpr unsigned char kLeadMark[] = {0, 0, 0xC0, 0xE0, 0xF0};
+  char bytes[4];
+  for (int k = length - 1; k > 0; --k) {
+    bytes[k] = static_cast<char>(0x80 | (point & 0x3F));
+    point >>= 6;
+  }
+  bytes[0] = static_cast<char>(kLeadMark[length] | point);
+  out->append(bytes, length);
+}
+
 }  // namespace orvo::platform

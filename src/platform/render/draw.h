@@ -19,7 +19,9 @@
 //
 // Every draw clips to the frame and to its image; any coordinates are safe.
 // Draws return false only for an unknown image handle (a draw clipped away
-// entirely, or made invisible by parameter 0, still succeeds).
+// entirely, or made invisible by parameter 0, still succeeds). A missing
+// picture simply does not show, so callers may ignore that answer: draws are
+// the one kind of result left without [[nodiscard]].
 // Main thread only.
 #include <cstdint>
 
@@ -37,12 +39,12 @@ enum : int {
 }
 
 // Handles follow the rules of soft-image handles (soft_image.h).
-int MakeImageHandle(int softImageHandle);  // -1 when the soft image is unknown
+[[nodiscard]] int MakeImageHandle(int softImageHandle);  // -1 when the soft image is unknown
 // -1 for a bad size or a pixel vector that does not match it. Paletted images
 // are expanded through their palette.
-int MakeImageHandleFrom(const SoftImage& image);
+[[nodiscard]] int MakeImageHandleFrom(const SoftImage& image);
 void DeleteImageHandle(int handle);
-bool ImageHandleSize(int handle, int* width, int* height);
+[[nodiscard]] bool ImageHandleSize(int handle, int* width, int* height);
 
 // The frame all drawing goes into: a 32-bit opaque image of the game size
 // (640 x 480 until set). Setting a size clears the frame to black; a bad size
@@ -82,10 +84,10 @@ void DrawFilledRect(int x1, int y1, int x2, int y2, uint32_t colour);
 // (red * 77 + green * 150 + blue * 29 + 128) >> 8, which is the grey itself
 // for grey pictures. Alpha plays no part. -1 when the soft image is unknown
 // or malformed. Handles follow the rules of soft-image handles.
-int MakeRuleHandle(int softImageHandle);
-int MakeRuleHandleFrom(const SoftImage& image);
+[[nodiscard]] int MakeRuleHandle(int softImageHandle);
+[[nodiscard]] int MakeRuleHandleFrom(const SoftImage& image);
 void DeleteRuleHandle(int handle);
-bool RuleHandleSize(int handle, int* width, int* height);
+[[nodiscard]] bool RuleHandleSize(int handle, int* width, int* height);
 
 // Draws the picture at x, y through the rule: picture pixel (px, py) reads
 // rule value r at (px * ruleWidth / width, py * ruleHeight / height), so a
@@ -136,11 +138,11 @@ bool DrawImageQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y
 // size is copied into it, as opaque pixels; the parts of the rectangle that
 // lie outside the frame become opaque black. Any coordinates are safe.
 // False for an unknown handle or a paletted soft image.
-bool CaptureFrame(int softImageHandle, int x, int y);
-bool CaptureFrameIntoImage(int imageHandle, int x, int y);
+[[nodiscard]] bool CaptureFrame(int softImageHandle, int x, int y);
+[[nodiscard]] bool CaptureFrameIntoImage(int imageHandle, int x, int y);
 // New captures of width x height: a soft image without alpha, or an image
 // handle. -1 for a bad size or when memory runs out.
-int CaptureFrameSoftImage(int x, int y, int width, int height);
-int CaptureFrameImage(int x, int y, int width, int height);
+[[nodiscard]] int CaptureFrameSoftImage(int x, int y, int width, int height);
+[[nodiscard]] int CaptureFrameImage(int x, int y, int width, int height);
 
 }  // namespace orvo::platform

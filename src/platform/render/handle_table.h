@@ -18,7 +18,7 @@ class HandleTable {
   static constexpr int kMaxGeneration = 2047;  // keeps handles below 2^31
 
   // The new handle, or -1 when the table is full.
-  int Add(std::unique_ptr<T> item) {
+  [[nodiscard]] int Add(std::unique_ptr<T> item) {
     int slot;
     if (!free_.empty()) {
       slot = free_.back();
@@ -35,6 +35,13 @@ class HandleTable {
   T* Get(int handle) const {
     int slot = Find(handle);
     return slot >= 0 ? slots_[slot].item.get() : nullptr;
+  }
+
+  // Calls f(T&) for every live object, in slot order.
+  template <typename F>
+  void ForEach(F&& f) {
+    for (Slot& s : slots_)
+      if (s.item) f(*s.item);
   }
 
   // False when the handle is unknown or stale.

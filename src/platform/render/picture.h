@@ -87,7 +87,7 @@ const Picture* FindPicture(int handle);  // nullptr for an unknown handle
 // For the few operations that refill a handle's pixels (screen captures).
 Picture* FindMutablePicture(int handle);
 // Adds a picture whose pixels match its size; -1 when the table is full.
-int AddPicture(Picture picture);
+[[nodiscard]] int AddPicture(Picture picture);
 
 // False when the frame's pixel vector no longer matches its size (someone
 // resized it by hand); draws then leave it alone.

@@ -32,12 +32,12 @@ struct SoftImage {
 // reused under a new handle, so a stale handle finds nothing (nullptr) rather
 // than a newer image. Sizes run 1..kMaxImageSide on each side; anything else,
 // or memory running out, gives -1. Main thread only.
-int CreateSoftImage(int width, int height, bool hasAlpha = true);  // pixels all 0
+[[nodiscard]] int CreateSoftImage(int width, int height, bool hasAlpha = true);  // pixels all 0
 // Indices all 0; the palette starts as the grey ramp (entry i = grey i, opaque).
-int CreatePalettedSoftImage(int width, int height);
+[[nodiscard]] int CreatePalettedSoftImage(int width, int height);
 // Takes ownership; -1 on a bad size or when the pixel (or, for a paletted
 // image, index) vector does not hold width * height entries.
-int AdoptSoftImage(SoftImage image);
+[[nodiscard]] int AdoptSoftImage(SoftImage image);
 SoftImage* GetSoftImage(int handle);  // nullptr for an unknown handle
 void DeleteSoftImage(int handle);     // unknown handles are ignored
 
@@ -45,10 +45,10 @@ void DeleteSoftImage(int handle);     // unknown handles are ignored
 // hasAlpha is set when the file carries alpha or a transparent colour.
 // False for data that is not one of those three formats, is damaged, or has
 // a side of 0 or above kMaxImageSide (checked before any pixel is decoded).
-bool DecodeImageFile(std::span<const uint8_t> fileBytes, SoftImage* out);
+[[nodiscard]] bool DecodeImageFile(std::span<const uint8_t> fileBytes, SoftImage* out);
 // Encodes an image as 32-bit PNG with its alpha (255 throughout for an image
 // without alpha); paletted images are expanded. False for a malformed image.
-bool EncodePng(const SoftImage& image, std::vector<uint8_t>* out);
-bool WritePng(const SoftImage& image, const std::filesystem::path& path);
+[[nodiscard]] bool EncodePng(const SoftImage& image, std::vector<uint8_t>* out);
+[[nodiscard]] bool WritePng(const SoftImage& image, const std::filesystem::path& path);
 
 }  // namespace orvo::platform

@@ -10,7 +10,8 @@
 // both images, takes any coordinates, and returns false (changing nothing)
 // for an unknown handle, a destination it cannot write, or an image whose
 // pixel vector does not match its size. Source and destination may be the
-// same image.
+// same image. As with draws, a missing part simply does not show, so callers
+// may ignore that answer (no [[nodiscard]]).
 #include <cstdint>
 
 #include "platform/render/soft_image.h"

@@ -47,11 +47,12 @@ extern std::array<ScriptSlot, kScriptSlotCount> ScriptSlots;
 // Gives every slot its code area (start-up).
 void AllocateScriptSlots();
 
-bool ReadImageHeader(std::span<const uint8_t> image, ScriptImageHeader* header);
+[[nodiscard]] bool ReadImageHeader(std::span<const uint8_t> image, ScriptImageHeader* header);
 
 // Unpacks an image into a slot. Refuses (false, slot unchanged, *error set)
 // an image whose code exceeds 60000 bytes, whose label count exceeds 256, or
 // whose tables or strings do not lie inside the image.
-bool UnpackImage(std::span<const uint8_t> image, ScriptSlot& slot, std::string* error);
+[[nodiscard]] bool UnpackImage(std::span<const uint8_t> image, ScriptSlot& slot,
+                               std::string* error);
 
 }  // namespace orvo

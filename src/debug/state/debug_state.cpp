@@ -1,0 +1,9 @@
+#include "debug/state/debug_state.h"
+
+namespace orvo {
+
+DebuggerRecord Debugger;
+
+void ResetDebugRecords() { Debugger = {}; }
+
+}  // namespace orvo

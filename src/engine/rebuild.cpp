@@ -1,0 +1,77 @@
+#include "engine/rebuild.h"
+
+#include "engine/standins.h"
+#include "engine/state/global.h"
+#include "engine/state/screens.h"
+#include "graphics/image_store.h"
+#include "graphics/layers.h"
+#include "graphics/makescr.h"
+#include "graphics/sprites.h"
+#include "script/commands.h"
+#include "sound/voice.h"
+#include "text/atlas.h"
+
+namespace orvo {
+
+namespace {
+
+// The scene of a game mode shown again; a mode's own screen then rebuilds.
+void RestoreScene() {
+  const int32_t mode = GameState.gameMode;
+  switch (mode) {
+    case GameMode::Script:
+      RestoreBackground();
+      RestoreSprites();
+      RestoreOverlay();
+      RestoreFace();
+      standin::RestartBackgroundAnimation();
+      break;
+    case GameMode::Choice:
+      RestoreBackground();
+      RestoreSprites();
+      RestoreOverlay();
+      break;
+    case GameMode::ClickMap:
+      RestoreBackground();
+      break;
+    case GameMode::Battle:
+      RestoreBackground();
+      RestoreSprites();
+      break;
+    default:
+      break;
+  }
+  CallUp(GameModeScreen(mode).rebuild);
+}
+
+int MemoryClearCommand(OperandReader&) {
+  ReleaseSceneImages();
+  return StepEnd::Next;
+}
+
+}  // namespace
+
+void RebuildImageHandles(bool restoreScene) {
+  DropSpriteComposites();
+  // Every image kept beside a soft image: the probe and the shared hiragana
+  // here; the window parts, the page's glyph images and choice images join
+  // with their subsystems.
+  RemakeProbeImage();
+  MakeHiraganaImages(kHiraganaAfterRebuild);
+  EmptyImageCaches();
+  RebuildObjectImages();
+  if (!restoreScene) return;
+  CallUp(OverlayScreenDriver(GameState.overlayScreen).rebuild);
+  // The manpu frames are remade by the manpu effects once they exist.
+  RestoreScene();
+}
+
+void ReleaseSceneImages() {
+  EmptyImageStore();
+  StopBackgroundVoices();
+  RebuildImageHandles(true);
+}
+
+void InstallSceneCommands() { CommandTable[Opcode::MemClr] = &MemoryClearCommand; }
+
+}  // namespace orvo

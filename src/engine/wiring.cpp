@@ -1,0 +1,118 @@
+#include "engine/wiring.h"
+
+#include <span>
+
+#include "archive/file.h"
+#include "engine/gamemain.h"
+#include "engine/input.h"
+#include "engine/main.h"
+#include "engine/rebuild.h"
+#include "engine/standins.h"
+#include "engine/state/global.h"
+#include "engine/state/screens.h"
+#include "graphics/layers.h"
+#include "graphics/sprites.h"
+#include "graphics/transition.h"
+#include "graphics/upcalls.h"
+#include "script/commands.h"
+#include "script/upcalls.h"
+#include "script/wait_commands.h"
+#include "sound/effects.h"
+#include "sound/sound.h"
+#include "sound/sound_commands.h"
+#include "sound/voice.h"
+#include "text/state/text_state.h"
+
+namespace orvo {
+
+namespace {
+
+void InstallCommands() {
+  InstallWaitCommands();
+  InstallSpriteCommands();
+  InstallLayerCommands();
+  InstallTransitionCommands();
+  InstallSceneCommands();
+  InstallSoundCommands();
+  WaitSkipMode = [] { return MessageState.skip != 0; };
+  WaitVoicePlaying = &IsVoicePlaying;
+  WaitSoundPlaying = &IsEffectPlaying;
+}
+
+void WireScriptUpcalls() {
+  ScriptUpcallTable& up = ScriptUpcalls;
+  up.loadScript = &LoadScript;
+  up.removeMarkedSpeaker = &standin::RemoveMarkedSpeaker;
+  up.openChoices = &standin::OpenChoices;
+  up.openClickMap = &standin::OpenClickMap;
+  up.releaseSceneForJump = &ReleaseSceneImages;
+  up.endReplay = &standin::EndReplay;
+  up.resetSpritePositions = &ResetSpriteTables;
+  up.refreshQuickButtons = &standin::RefreshQuickButtons;
+}
+
+void WireGraphicsUpcalls() {
+  GraphicsUpcallTable& up = GraphicsUpcalls;
+  up.stepFrameInline = &StepFrameInline;
+  up.presentInline = &PresentInline;
+  up.pollInput = [] { (void)PollInput(); };
+  up.setWindowMenuEnabled = &standin::SetWindowMenuEnabled;
+  up.resetScreenMode = &standin::ResetScreenMode;
+  up.updateSound = &SoundTick;
+  up.reportSeenImage = &standin::ReportSeenImage;
+  up.staffRollImage = &standin::StaffRollImage;
+  up.blinkHidesSlot = &standin::BlinkHidesSlot;
+  up.drawFullScreenAnimation = &standin::DrawFullScreenAnimation;
+  up.finishEndedMovie = &standin::FinishEndedMovie;
+  up.stopBackgroundAnimation = &standin::StopBackgroundAnimation;
+  up.drawBackgroundAnimation = &standin::DrawBackgroundAnimation;
+  up.attachManpu = &standin::AttachManpu;
+  up.drawManpuBack = &standin::DrawManpuBack;
+  up.drawManpuFront = &standin::DrawManpuFront;
+  up.removeSpeakerName = &standin::RemoveSpeakerName;
+  up.drawWindowBase = &standin::DrawWindowBase;
+  up.drawMessageText = &standin::DrawMessageText;
+  up.drawFaceWindowOverlay = &standin::DrawFaceWindowOverlay;
+  up.drawSecondWindowOverlay = &standin::DrawSecondWindowOverlay;
+  up.drawSpeakerName = &standin::DrawSpeakerName;
+  up.drawWindowButtons = &standin::DrawWindowButtons;
+  up.drawBattleWindowOverlay = &standin::DrawBattleWindowOverlay;
+  up.drawConfirmPanel = &standin::DrawConfirmPanel;
+  up.drawSideMenu = &standin::DrawSideMenu;
+}
+
+// The screens that exist so far; every later screen fills its own entry.
+void WireScreens() {
+  GameModeScreen(GameMode::Script).tick = &ScriptModeStep;
+  GameModeScreen(GameMode::Choice).tick = &standin::AdvanceManpu;
+  GameModeScreen(GameMode::Battle).tick = &standin::AdvanceManpu;
+  GameModeScreen(GameMode::Gallery).tick = &standin::GalleryScrollStep;
+  GameModeScreen(GameMode::StaffRoll).tick = &StaffRollModeStep;
+  OverlayScreenDriver(OverlayScreen::BacklogScreen).tick = &standin::BacklogScreenStep;
+  OverlayScreenDriver(OverlayScreen::Config).tick = &standin::ConfigScreenStep;
+}
+
+// An upcall table is a record of function pointers only; seen as such, no
+// entry may be null.
+template <typename Table>
+bool EveryEntrySet(const Table& table) {
+  using Entry = void (*)();
+  static_assert(sizeof(Table) % sizeof(Entry) == 0);
+  const auto* entries = reinterpret_cast<const Entry*>(&table);
+  for (const Entry e : std::span(entries, sizeof(Table) / sizeof(Entry)))
+    if (e == nullptr) return false;
+  return true;
+}
+
+}  // namespace
+
+void WireSubsystems() {
+  InstallCommands();
+  WireScriptUpcalls();
+  WireGraphicsUpcalls();
+  WireScreens();
+}
+
+bool AllUpcallsWired() { return EveryEntrySet(ScriptUpcalls) && EveryEntrySet(GraphicsUpcalls); }
+
+}  // namespace orvo

@@ -1,0 +1,7 @@
+#include "graphics/upcalls.h"
+
+namespace orvo {
+
+GraphicsUpcallTable GraphicsUpcalls;
+
+}  // namespace orvo

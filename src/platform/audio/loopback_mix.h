@@ -1,0 +1,26 @@
+#pragma once
+// The headless run's sound: the loopback mix rendered in step with the
+// virtual clock and, on request, kept for a WAV file. Rendering runs whether
+// or not anything is kept, so sounds end at the same virtual time either way.
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace orvo::platform {
+
+// Renders the mix up to `clockMs` on the virtual clock: the frame count since
+// the last reset is round(clockMs × 44.1), so 16 ms passes give 705 or 706
+// frames and N passes exactly round(N × 705.6). Silence when no loopback
+// output is open. Float samples become 16-bit by rounding to nearest after
+// scaling by 32768, clamped.
+void AdvanceLoopbackMix(int64_t clockMs);
+// Back to clock 0, nothing kept, keeping switched off.
+void ResetLoopbackMix();
+void KeepLoopbackMix(bool keep);
+// The kept mix, 44100 Hz stereo, left first.
+std::vector<int16_t> KeptLoopbackMix();
+int64_t KeptLoopbackFrames();
+// The kept mix as a 44100 Hz 16-bit stereo WAV file, written atomically.
+[[nodiscard]] bool WriteKeptLoopbackMix(const std::filesystem::path& path);
+
+}  // namespace orvo::platform

@@ -1,0 +1,9 @@
+#include "save/state/save_state.h"
+
+namespace orvo {
+
+SaveStateRecord SaveState;
+
+void ResetSaveRecords() { SaveState = {}; }
+
+}  // namespace orvo

@@ -1,0 +1,116 @@
+// Glyph planes into soft images and the frame, and the shared hiragana
+// images.
+#include <array>
+
+#include "platform/render/clip.h"
+#include "platform/render/compositor.h"
+#include "platform/render/draw.h"
+#include "text/atlas_internal.h"
+
+namespace orvo {
+namespace {
+
+// A glyph pixel: the body in the three colour bytes, the edge in alpha.
+inline uint32_t GlyphPixel(uint8_t body, uint8_t edge) {
+  return uint32_t{body} * 0x010101u | uint32_t{edge} << 24;
+}
+
+}  // namespace
+
+bool OrGlyphInto(platform::SoftImage& image, const GlyphPlanes& glyph, int x, int y,
+                 uint32_t colour) {
+  if (!CanDrawInto(image)) return false;
+  if (glyph.empty()) return true;
+  int64_t dstX = x, srcX = 0, width = glyph.width;
+  int64_t dstY = y, srcY = 0, height = glyph.height;
+  platform::ClipAxis(dstX, srcX, width, glyph.width, image.width);
+  platform::ClipAxis(dstY, srcY, height, glyph.height, image.height);
+  for (int64_t row = 0; row < height; ++row) {
+    const size_t from = static_cast<size_t>((srcY + row) * glyph.width + srcX);
+    const uint8_t* body = glyph.body + from;
+    const uint8_t* edge = glyph.edge + from;
+    uint32_t* out = &image.pixels[static_cast<size_t>((dstY + row) * image.width + dstX)];
+    for (int64_t i = 0; i < width; ++i)
+      out[i] |= (uint32_t{body[i]} * 0x010101u & colour) | uint32_t{edge[i]} << 24;
+  }
+  return true;
+}
+
+bool DrawAtlasGlyph(platform::SoftImage& image, uint16_t code, int x, int y, uint32_t colour) {
+  if (code <= 32) return CanDrawInto(image);
+  return OrGlyphInto(image, AtlasGlyph(code), x, y, colour);
+}
+
+platform::SoftImage GlyphImage(const GlyphPlanes& glyph) {
+  platform::SoftImage image;
+  if (glyph.empty() || glyph.width <= 0 || glyph.height <= 0) return image;
+  image.width = glyph.width;
+  image.height = glyph.height;
+  image.pixels.resize(static_cast<size_t>(glyph.width) * glyph.height);
+  for (size_t i = 0; i < image.pixels.size(); ++i)
+    image.pixels[i] = GlyphPixel(glyph.body[i], glyph.edge[i]);
+  return image;
+}
+
+void DrawGlyph(const GlyphPlanes& glyph, int x, int y, uint32_t colour, int opacity) {
+  DrawGlyphRect(glyph, x, y, 0, 0, glyph.width, glyph.height, colour, opacity);
+}
+
+// The same blend as drawing the glyph's image handle: one row at a time made
+// into pixels and handed to the compositor's span blend.
+void DrawGlyphRect(const GlyphPlanes& glyph, int x, int y, int srcX, int srcY, int width,
+                   int height, uint32_t colour, int opacity) {
+  if (glyph.empty() || opacity <= 0) return;
+  // Clipped to the glyph (the part inside lands where it would without
+  // clipping) and to the frame.
+  int64_t sx = srcX, sy = srcY, w = width, h = height;
+  int64_t dx = x, dy = y;
+  platform::SoftImage& frame = platform::Frame();
+  platform::ClipAxis(dx, sx, w, glyph.width, frame.width);
+  platform::ClipAxis(dy, sy, h, glyph.height, frame.height);
+  if (w <= 0 || h <= 0) return;
+  platform::SpanOp op;
+  op.mode = platform::BlendMode::Alpha;
+  op.parameter = opacity > 255 ? 255 : opacity;
+  op.red = static_cast<int>(colour >> 16 & 0xFF);
+  op.green = static_cast<int>(colour >> 8 & 0xFF);
+  op.blue = static_cast<int>(colour & 0xFF);
+  const platform::SpanBlender blender = platform::MakeSpanBlender(op);
+  std::array<uint32_t, 512> row;
+  for (int64_t r = 0; r < h; ++r) {
+    const size_t from = static_cast<size_t>((sy + r) * glyph.width + sx);
+    uint32_t* out = &frame.pixels[static_cast<size_t>((dy + r) * frame.width + dx)];
+    for (int64_t done = 0; done < w;) {
+      const int n = static_cast<int>(std::min<int64_t>(w - done, row.size()));
+      for (int i = 0; i < n; ++i)
+        row[i] = GlyphPixel(glyph.body[from + done + i], glyph.edge[from + done + i]);
+      platform::BlendSpan(blender, out + done, row.data(), n);
+      done += n;
+    }
+  }
+}
+
+void MakeHiraganaImages(int mode) {
+  AtlasRecord& a = Atlas();
+  for (int i = 0; i < kHiraganaCount; ++i) {
+    int& soft = a.hiraganaSoft[i];
+    int& image = a.hiraganaImage[i];
+    if (mode != kHiraganaAfterRebuild) {
+      platform::DeleteSoftImage(soft);
+      const auto code = static_cast<uint16_t>(kFirstHiragana + i);
+      soft = platform::AdoptSoftImage(GlyphImage(AtlasGlyph(code)));
+    }
+    platform::DeleteImageHandle(image);
+    image = platform::GetSoftImage(soft) ? platform::MakeImageHandle(soft) : -1;
+  }
+}
+
+int HiraganaImage(int index) {
+  return index >= 0 && index < kHiraganaCount ? Atlas().hiraganaImage[index] : -1;
+}
+
+int HiraganaSoftImage(int index) {
+  return index >= 0 && index < kHiraganaCount ? Atlas().hiraganaSoft[index] : -1;
+}
+
+}  // namespace orvo

@@ -1,0 +1,13 @@
+#include "text/state/text_state.h"
+
+namespace orvo {
+
+MessageStateRecord MessageState;
+MessageWindowRecord MessageWindow;
+
+void ResetTextRecords() {
+  MessageState = {};
+  MessageWindow = {};
+}
+
+}  // namespace orvo

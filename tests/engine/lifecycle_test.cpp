@@ -1,0 +1,152 @@
+// The start-up wiring, the image rebuild and the resets that span the
+// subsystems.
+#include "engine/lifecycle.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/rebuild.h"
+#include "engine/state/global.h"
+#include "engine/state/screens.h"
+#include "engine/state/settings.h"
+#include "engine/wiring.h"
+#include "fake_backend.h"
+#include "graphics/image_store.h"
+#include "graphics/layers.h"
+#include "graphics/sprites.h"
+#include "graphics/upcalls.h"
+#include "platform/files/ov_archive.h"
+#include "platform/render/draw.h"
+#include "platform/render/soft_image.h"
+#include "script/upcalls.h"
+#include "script/variables.h"
+
+namespace orvo {
+namespace {
+
+std::vector<std::string> calls;
+
+platform::SoftImage Solid(int w, int h, uint32_t colour) {
+  platform::SoftImage image;
+  image.width = w;
+  image.height = h;
+  image.pixels.assign(static_cast<size_t>(w) * h, colour);
+  return image;
+}
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  std::map<std::string, platform::SoftImage> pictures = {
+      {"BG", Solid(64, 48, 0xFFFF0000)},
+      {"C0", Solid(8, 8, 0xFF0000FF)},
+      {"C2", Solid(8, 8, 0xFF00FF00)},
+  };
+
+  void SetUp() override {
+    ResetAtStartup();
+    test::UseFakeBackend();
+    Config = {};
+    ScreenInfo.gameWidth = 64;
+    ScreenInfo.gameHeight = 48;
+    platform::SetFrameSize(64, 48);
+    ResetSpriteTables();
+    StoreImageSource = [this](std::string_view name) {
+      const auto it = pictures.find(platform::UpperCaseCp932(name));
+      return it == pictures.end() ? -1 : platform::AdoptSoftImage(it->second);
+    };
+    calls.clear();
+    GameModeScreen(GameMode::Choice).rebuild = [] { calls.push_back("choices"); };
+    OverlayScreenDriver(OverlayScreen::Config).rebuild = [] { calls.push_back("config"); };
+  }
+  void TearDown() override { ResetAtStartup(); }
+};
+
+TEST_F(Lifecycle, StartUpLeavesNoUpcallEmpty) {
+  EXPECT_TRUE(AllUpcallsWired());
+  GraphicsUpcalls.drawSideMenu = nullptr;
+  EXPECT_FALSE(AllUpcallsWired());
+  ResetAtStartup();
+  ScriptUpcalls.endReplay = nullptr;
+  EXPECT_FALSE(AllUpcallsWired());
+}
+
+TEST_F(Lifecycle, RebuildEmptiesTheCachesAndShowsTheSceneAgain) {
+  GameState.gameMode = GameMode::Script;
+  ShowBackground("BG", -1);
+  LineUp(std::vector<std::string>{"C0"}, -1);
+  ASSERT_GE(Sprites.slots[0].layers[0], 0);
+  const uint32_t generation = BodyCache[static_cast<size_t>(Sprites.slots[0].layers[0])].generation;
+  GameState.overlayScreen = OverlayScreen::Config;
+  RebuildImageHandles(true);
+  EXPECT_EQ(calls, std::vector<std::string>{"config"});
+  ASSERT_GE(Sprites.slots[0].layers[0], 0);
+  EXPECT_NE(BodyCache[static_cast<size_t>(Sprites.slots[0].layers[0])].generation, generation);
+  EXPECT_EQ(BgLayer.name, "BG");
+  EXPECT_GE(BgLayer.image, 0);
+
+  calls.clear();
+  RebuildImageHandles(false);  // the scene is left to its owners
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Lifecycle, SceneReleaseEmptiesTheStoreAndRebuildsTheModesScreenLast) {
+  GameState.gameMode = GameMode::Choice;
+  ShowBackground("BG", -1);
+  PlaceCharacter(3, "C2", 10, 30);
+  ReleaseSceneImages();
+  EXPECT_EQ(calls, std::vector<std::string>{"choices"});
+  EXPECT_EQ(Sprites.slots[3].name, "C2");  // character mode keeps its slots
+  EXPECT_GE(BgLayer.image, 0);
+}
+
+TEST_F(Lifecycle, CommonResetClosesTheScreensAndClearsTheScene) {
+  static int closed = 0;
+  closed = 0;
+  GameModeScreen(GameMode::Gallery).close = [] { ++closed; };
+  OverlayScreenDriver(OverlayScreen::SaveLoad).close = [] { ++closed; };
+  GameState.gameMode = GameMode::Gallery;
+  GameState.overlayScreen = OverlayScreen::SaveLoad;
+  GameState.extraSteps = 1;
+  SystemFlags[S::playContext] = 2;  // scene replay
+  SystemFlags[S::messageWindowShown] = SystemFlags[S::forcedAutoMode] = 1;
+  ShowBackground("BG", -1);
+  LineUp(std::vector<std::string>{"C0"}, -1);
+  ResetForNewScript();
+  EXPECT_EQ(closed, 2);
+  EXPECT_EQ(GameState.gameMode, GameMode::Script);
+  EXPECT_EQ(GameState.overlayScreen, OverlayScreen::None);
+  EXPECT_EQ(GameState.extraSteps, 0);
+  EXPECT_EQ(SystemFlags[S::playContext], 0);
+  EXPECT_EQ(SystemFlags[S::messageWindowShown], 0);
+  EXPECT_EQ(SystemFlags[S::forcedAutoMode], 0);
+  EXPECT_EQ(SystemFlags[S::messageWindowType], -1);
+  EXPECT_EQ(Sprites.count, 0);
+  EXPECT_EQ(BgLayer.image, -1);
+  EXPECT_EQ(BgLayer.name, "");
+}
+
+TEST_F(Lifecycle, StaffRollKeepsItsModeThroughTheCommonReset) {
+  GameState.gameMode = GameMode::StaffRoll;
+  ResetForNewScript();
+  EXPECT_EQ(GameState.gameMode, GameMode::StaffRoll);
+}
+
+TEST_F(Lifecycle, GameResetClearsTheSlotVariablesAndSetsTheColours) {
+  Variables.v[5] = 7;
+  Variables.g[3] = 9;  // the player's settings stay
+  SystemFlags[500] = 1;
+  Config.textColours = {0xFF102030, 0xFF405060, 0, 0, 0, 0, 0, 0};
+  ResetForNewGame();
+  EXPECT_EQ(Variables.v[5], 0);
+  EXPECT_EQ(Variables.g[3], 9);
+  EXPECT_EQ(SystemFlags[500], 0);
+  EXPECT_EQ(static_cast<uint32_t>(SystemFlags[S::messageColour]), 0xFF102030u);
+  EXPECT_EQ(static_cast<uint32_t>(SystemFlags[S::readMessageColour]), 0xFF405060u);
+  EXPECT_EQ(SystemFlags[S::SpriteX(LineUpStart(1))], 32);  // the position tables, for 64 pixels
+}
+
+}  // namespace
+}  // namespace orvo
