@@ -114,26 +114,20 @@ void BM_TranslucentPanel(benchmark::State& state) {
 BENCHMARK(BM_TranslucentPanel)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same panel through the portable loops, to show what SIMD buys; not a
-// path the engine takes where SSE2 exists.
+// path the engine takes where SSE2 exists, so not paired with pixman.
 void BM_TranslucentPanelPortable(benchmark::State& state) {
-  Scene& scene = TheScene();
+  TheScene();
+  std::vector<uint32_t> row(kW, 0xFF336699u);
   SpanOp op;
   op.parameter = 128;
   op.useAlpha = false;
   SpanBlender blender = MakeSpanBlender(op, true);
-  const SoftImage picture = bench::Gradient(kW, kH);
-  pixman_image_t* mask = bench::PixmanSolid(128);
-  bench::RunPair(
-      state,
-      [&] {
-        for (int y = 0; y < kH; ++y)
-          BlendSpan(blender, &Frame().at(0, y), &picture.pixels[static_cast<size_t>(y) * kW], kW);
-      },
-      [&] { Composite(PIXMAN_OP_OVER, scene.pixmanBackground->image, mask, 0, 0, kW, kH); });
-  pixman_image_unref(mask);
+  for (auto _ : state) {
+    for (int y = 0; y < kH; ++y) BlendSpan(blender, &Frame().at(0, y), row.data(), kW);
+  }
   SetBytes(state);
 }
-BENCHMARK(BM_TranslucentPanelPortable)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TranslucentPanelPortable)->Unit(benchmark::kMillisecond);
 
 void BM_BrightenedBackground(benchmark::State& state) {
   Scene& scene = TheScene();
