@@ -2,9 +2,14 @@
 //   arithmetic: !V1 = V1 + 1   !D2 = D2 * 3 + V1 % 7   !V3 = V1 / 3 - V2
 //   commands:   commands left to the default reader of the command table
 //               (plain, counted and form-dependent operands)
-// Items are instructions executed.
+// Items are instructions executed. The arithmetic loop's yardstick is the
+// same arithmetic as a plain C++ loop (BM_ArithmeticPlain, one item per
+// pass of six instructions); "x_plain" is the interpreter's time for a pass
+// over the plain loop's, both measured in the same process.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -94,7 +99,51 @@ Bytes CommandImage() {
   });
 }
 
-void RunLoop(benchmark::State& state, const Bytes& image) {
+// The variables of the arithmetic loop, kept in memory as the banks are.
+struct PlainVariables {
+  int16_t v1 = 0, v2 = 0, v3 = 0;
+  int32_t d2 = 0;
+};
+
+int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+
+// One pass of the arithmetic loop's body, left to right and wrapping as the
+// interpreter evaluates it (LOOP V0 = V0 always holds; the C++ loop around
+// the passes stands for it).
+void PlainPass(PlainVariables& x) {
+  x.v1 = static_cast<int16_t>(x.v1 + 1);
+  x.d2 = Wrap(Wrap(Wrap(int64_t{x.d2} * 3) + int64_t{x.v1}) % 7);
+  x.v3 = static_cast<int16_t>(Wrap(x.v1 / 3 - int64_t{x.v2}));
+}
+
+constexpr int kPassesPerRun = 1000;
+
+void RunPlainPasses(PlainVariables& x) {
+  for (int i = 0; i < kPassesPerRun; ++i) {
+    PlainPass(x);
+    benchmark::DoNotOptimize(x);
+    benchmark::ClobberMemory();
+  }
+}
+
+// The median time of one pass of the plain loop, in seconds.
+double MeasurePlainPass() {
+  PlainVariables x;
+  std::vector<double> runs;
+  for (int i = 0; i < 300; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    RunPlainPasses(x);
+    runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  runs.erase(runs.begin(), runs.begin() + 100);  // warming up
+  std::sort(runs.begin(), runs.end());
+  return runs[runs.size() / 2] / kPassesPerRun;
+}
+
+// Instructions of one pass of a loop image: LOOP, `{`, the body, `}`.
+constexpr int kArithmeticPassInstructions = 6;
+
+void RunLoop(benchmark::State& state, const Bytes& image, double plainPassSeconds = 0) {
   using namespace orvo;
   ResetEngineRecords();
   ResetVariables();
@@ -109,17 +158,34 @@ void RunLoop(benchmark::State& state, const Bytes& image) {
   }
   GameState.gameMode = GameMode::Script;
   constexpr int kBatch = 1000;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(ExecuteInstruction());
   }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!ScriptErrors().empty() || GameState.gameMode != GameMode::Script) {
     state.SkipWithError("the loop stopped");
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
+  if (plainPassSeconds > 0) {
+    const double perInstruction =
+        seconds / static_cast<double>(std::max<int64_t>(state.iterations(), 1) * kBatch);
+    state.counters["x_plain"] = perInstruction * kArithmeticPassInstructions / plainPassSeconds;
+  }
 }
 
-void BM_ArithmeticLoop(benchmark::State& state) { RunLoop(state, ArithmeticImage()); }
+void BM_ArithmeticLoop(benchmark::State& state) {
+  RunLoop(state, ArithmeticImage(), MeasurePlainPass());
+}
 BENCHMARK(BM_ArithmeticLoop);
+
+void BM_ArithmeticPlain(benchmark::State& state) {
+  PlainVariables x;
+  for (auto _ : state) RunPlainPasses(x);
+  state.SetItemsProcessed(state.iterations() * kPassesPerRun);
+}
+BENCHMARK(BM_ArithmeticPlain);
 
 void BM_CommandLoop(benchmark::State& state) { RunLoop(state, CommandImage()); }
 BENCHMARK(BM_CommandLoop);

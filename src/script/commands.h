@@ -31,10 +31,7 @@ struct OperandReader {
   bool truncated = false;
 
   // Readable bytes: the code area, never more than the buffer holds.
-  uint32_t Limit() const {
-    return slot->codeSize <= slot->code.size() ? slot->codeSize
-                                               : static_cast<uint32_t>(slot->code.size());
-  }
+  uint32_t Limit() const { return CodeLimit(*slot); }
   uint32_t InstructionEnd() const { return start + 3 + length; }
   // The instruction's `line` field (its 0-based source line); 0 when the
   // field lies past the code.

@@ -25,9 +25,6 @@ void EmitU32(State& s, uint32_t v) {
   EmitU16(s, static_cast<uint16_t>(v));
   EmitU16(s, static_cast<uint16_t>(v >> 16));
 }
-void EmitBytes(State& s, const std::vector<uint8_t>& bytes) {
-  s.code.insert(s.code.end(), bytes.begin(), bytes.end());
-}
 
 void PatchByte(State& s, uint32_t at, uint8_t v) {
   if (at < s.lineStart) s.undo.emplace_back(at, s.code[at]);
@@ -79,20 +76,102 @@ int16_t AppendString(State& s, std::string_view text) {
   return static_cast<int16_t>(s.pool.size() - 1);
 }
 
-int16_t AddString(State& s, std::string_view text) {
+namespace {
+
+// Eight bytes a step, multiplied and folded.
+uint32_t KeyHash(std::string_view key) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+  uint64_t h = key.size() * kMultiplier;
+  size_t i = 0;
+  for (; i + 8 <= key.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, key.data() + i, 8);
+    h = (h ^ w) * kMultiplier;
+    h ^= h >> 29;
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, key.data() + i, key.size() - i);
+  h = (h ^ tail) * kMultiplier;
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+// UpperAscii(text) == key, without making the text.
+bool ReadsAs(std::string_view text, std::string_view key) {
+  return text.size() == key.size() && StartsWithUpper(text, key);
+}
+
+// The place of `key` in the index: its entry, or the free place where it
+// would go.
+size_t PlaceOf(const State& s, std::string_view key, uint32_t hash) {
+  const PoolIndex& x = s.poolIndex;
+  const size_t mask = x.entries.size() - 1;
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    const int32_t entry = x.entries[at];
+    if (entry < 0) return at;
+    if (x.hashes[at] == hash && ReadsAs(s.pool[static_cast<size_t>(entry)], key)) return at;
+  }
+}
+
+// Enters a pool entry under its key (hash `hash`) unless the key is there
+// already (the first entry that reads so stays).
+void IndexEntry(State& s, std::string_view key, uint32_t hash, int32_t entry) {
+  PoolIndex& x = s.poolIndex;
+  if (2 * (x.used + 1) > x.entries.size()) {
+    // Half full at most, so that every search ends at a free place.
+    PoolIndex grown;
+    grown.entries.assign(std::max<size_t>(64, 2 * x.entries.size()), -1);
+    grown.hashes.assign(grown.entries.size(), 0);
+    const size_t mask = grown.entries.size() - 1;
+    for (size_t i = 0; i < x.entries.size(); ++i) {
+      if (x.entries[i] < 0) continue;
+      size_t at = x.hashes[i] & mask;
+      while (grown.entries[at] >= 0) at = (at + 1) & mask;
+      grown.entries[at] = x.entries[i];
+      grown.hashes[at] = x.hashes[i];
+    }
+    grown.used = x.used;
+    x = std::move(grown);
+  }
+  const size_t at = PlaceOf(s, key, hash);
+  if (x.entries[at] >= 0) return;
+  x.entries[at] = entry;
+  x.hashes[at] = hash;
+  ++x.used;
+}
+
+// The pool index of `text`, whose key (the text upper-cased) is given.
+int16_t AddKeyedString(State& s, std::string_view text, std::string_view key) {
   // Appended strings join the index only when a search needs them; a
   // definition file's lines are never searched.
   for (; s.indexed < s.pool.size(); ++s.indexed) {
-    s.poolIndex.emplace(UpperAscii(s.pool[s.indexed]), static_cast<int>(s.indexed));
+    UpperAsciiInto(s.pool[s.indexed], &s.key);
+    IndexEntry(s, s.key, KeyHash(s.key), static_cast<int32_t>(s.indexed));
   }
-  if (auto it = s.poolIndex.find(UpperAscii(text)); it != s.poolIndex.end()) {
-    return static_cast<int16_t>(it->second);
+  const uint32_t hash = KeyHash(key);
+  if (!s.poolIndex.entries.empty()) {
+    const int32_t found = s.poolIndex.entries[PlaceOf(s, key, hash)];
+    if (found >= 0) return static_cast<int16_t>(found);
   }
-  return AppendString(s, text);
+  const int16_t index = AppendString(s, text);
+  if (index >= 0) {
+    // Its key is at hand: it joins the index now rather than at the next search.
+    IndexEntry(s, key, hash, index);
+    s.indexed = s.pool.size();
+  }
+  return index;
+}
+
+}  // namespace
+
+void EmitUpperString(State& s, std::string_view text) {
+  UpperAsciiInto(text, &s.upper);
+  // Upper-casing again changes nothing: the text is its own key.
+  EmitU16(s, static_cast<uint16_t>(AddKeyedString(s, s.upper, s.upper)));
 }
 
 void EmitString(State& s, std::string_view text) {
-  EmitU16(s, static_cast<uint16_t>(AddString(s, text)));
+  UpperAsciiInto(text, &s.upper);
+  EmitU16(s, static_cast<uint16_t>(AddKeyedString(s, text, s.upper)));
 }
 
 // Choice texts, face names and web addresses write "none" for an empty
@@ -142,19 +221,32 @@ void StoreDefinitionLine(State& s, std::string_view line) {
     return;
   }
   if (line[0] == ';') return;
-  std::string t = s.section == section::kOtherWithCase ? std::string(line) : UpperAscii(line);
-  t = CutComments(RemoveChars(t, "\t"), 0);
+  std::string_view t = line;
+  if (s.section != section::kOtherWithCase) {
+    UpperAsciiInto(line, &s.upper);
+    t = s.upper;
+  }
+  t = CutComments(RemoveChars(t, "\t", &s.commandText), 0);
   if (!t.empty()) AppendString(s, t);
 }
 
 // Replaces the first occurrence of each name, in table order. Returns false
 // when a substitution was left out because the line would grow too long.
-bool SubstituteMacros(State& s, const MacroTable& table, std::string* line) {
-  const bool noHash = line->find('#') == std::string::npos;
+// `plain` lists the names that do not begin with "#", in table order: a line
+// without "#" can hold no other. `hash` says whether the line holds "#"; it
+// is kept up to date.
+bool SubstituteMacros(State& s, const MacroTable& table, const std::vector<uint32_t>& plain,
+                      std::string* line, bool* hash) {
+  const bool noHash = !*hash;
+  // Whether the line holds "#" now; a name beginning with "#" is found only
+  // then.
+  bool hashNow = !noHash;
   bool complete = true;
-  for (size_t k = 0; k < table.names.size(); ++k) {
+  const size_t count = noHash ? plain.size() : table.names.size();
+  for (size_t n = 0; n < count; ++n) {
+    const size_t k = noHash ? plain[n] : n;
     const std::string& name = table.names[k];
-    if (name.empty() || (noHash && name[0] == '#')) continue;
+    if (name.empty() || (name[0] == '#' && !hashNow)) continue;
     const size_t p = line->find(name);
     if (p == std::string::npos) continue;
     const std::string& value = table.values[k];
@@ -167,6 +259,8 @@ bool SubstituteMacros(State& s, const MacroTable& table, std::string* line) {
       s.expansionLeft -= growth;
     }
     line->replace(p, name.size(), value);
+    *hash = line->find('#') != std::string::npos;
+    if (!noHash) hashNow = *hash;
   }
   return complete;
 }
@@ -180,7 +274,16 @@ bool SplitDefinition(std::string_view line, std::string* name, std::string* valu
   return true;
 }
 
+bool IsPlainName(std::string_view name) { return !name.empty() && name[0] != '#'; }
+
+void AddLocalDefinition(State& s, std::string name, std::string value) {
+  if (IsPlainName(name)) s.localPlain.push_back(static_cast<uint32_t>(s.locals.names.size()));
+  s.locals.names.push_back(std::move(name));
+  s.locals.values.push_back(std::move(value));
+}
+
 bool EndsWithCharacter(std::string_view text, std::string_view ch) {
+  if (!text.ends_with(ch)) return false;
   size_t i = 0;
   size_t last = 0;
   while (i < text.size()) {
@@ -283,17 +386,27 @@ void CompileTextLine(State& s, std::string_view line) {
 }
 
 // Preprocessing after the leading blanks are gone: comments, "●", the name
-// brackets.
-std::string PreprocessLine(const State& s, std::string_view stripped) {
-  std::string line = CutComments(stripped, 1);
-  if (StartsWith(line, kFilled)) line.replace(0, kFilled.size(), "<");
+// brackets. The line itself, or the changed line in s.preprocessed.
+std::string_view PreprocessLine(State& s, std::string_view stripped) {
+  const std::string_view line = CutComments(stripped, 1);
+  std::string& out = s.preprocessed;
+  if (StartsWith(line, kFilled)) {
+    out = "<";
+    out += line.substr(kFilled.size());
+    return out;
+  }
   if (StartsWith(line, kOpenBracket)) {
     if (s.options.nameBracketMode == 1) {
-      const std::string_view inner = std::string_view(line).substr(kOpenBracket.size());
+      const std::string_view inner = line.substr(kOpenBracket.size());
       const size_t close = FindText(inner, kCloseBracket);
-      line = ">" + std::string(close == std::string_view::npos ? inner : inner.substr(0, close));
-    } else if (s.options.nameBracketMode == 2) {
-      line = ">" + line;
+      out = ">";
+      out += close == std::string_view::npos ? inner : inner.substr(0, close);
+      return out;
+    }
+    if (s.options.nameBracketMode == 2) {
+      out = ">";
+      out += line;
+      return out;
     }
   }
   return line;
@@ -343,7 +456,7 @@ void CompileEmptyLine(State& s) {
 
 // Steps of one code line after its macros are applied and any owed wait is
 // written.
-void CompileCodeLine(State& s, const std::string& substituted) {
+void CompileCodeLine(State& s, std::string_view substituted) {
   for (auto it = s.pending.begin(); it != s.pending.end();) {
     if (it->line == s.lineIndex) {
       PatchU16(s, it->offset, static_cast<uint16_t>(s.code.size()));
@@ -356,12 +469,12 @@ void CompileCodeLine(State& s, const std::string& substituted) {
   if (StartsWith(stripped, "//")) stripped = {};
   if (stripped.empty()) return CompileEmptyLine(s);
 
-  const std::string line = PreprocessLine(s, stripped);
+  const std::string_view line = PreprocessLine(s, stripped);
   if (line.empty()) return CompileEmptyLine(s);
   if (s.nameUses) CollectNameUses(s, line);
   s.textLine = false;
   BeginInstruction(s);
-  const std::string_view rest = std::string_view(line).substr(1);
+  const std::string_view rest = line.substr(1);
   switch (line[0]) {
     case '!':
       EmitByte(s, Opcode::Assign);
@@ -369,11 +482,10 @@ void CompileCodeLine(State& s, const std::string& substituted) {
       break;
     case '#': {
       EmitByte(s, Opcode::Remark);
-      EmitString(s, UpperAscii(line));
+      EmitUpperString(s, line);
       std::string name, value;
       if (SplitDefinition(line, &name, &value)) {
-        s.locals.names.push_back(std::move(name));
-        s.locals.values.push_back(std::move(value));
+        AddLocalDefinition(s, std::move(name), std::move(value));
       }
       break;
     }
@@ -414,43 +526,40 @@ void CompileCodeLine(State& s, const std::string& substituted) {
   FinishInstruction(s);
 }
 
-// What a line gives back when the code passes its limit.
-struct Checkpoint {
-  size_t codeSize, poolSize, labelCount, localCount;
-  int depth;
-  std::array<BlockLevel, kMaxBlockDepth + 1> blocks;
-  std::vector<PendingRef> pending;
-  bool textLine;
-  AutoWait autoWait;
-  int64_t prevInstr;
-};
-
-Checkpoint TakeCheckpoint(State& s) {
+void TakeCheckpoint(State& s, Checkpoint* c) {
   s.lineStart = static_cast<uint32_t>(s.code.size());
-  s.prevUndo = std::move(s.undo);
+  s.prevUndo.swap(s.undo);
   s.undo.clear();
-  return {s.code.size(), s.pool.size(), s.labels.size(), s.locals.names.size(),
-          s.depth,       s.blocks,      s.pending,       s.textLine,
-          s.autoWait,    s.prevInstr};
+  c->codeSize = s.code.size();
+  c->poolSize = s.pool.size();
+  c->labelCount = s.labels.size();
+  c->localCount = s.locals.names.size();
+  c->depth = s.depth;
+  c->blocks = s.blocks;
+  c->pending = s.pending;
+  c->textLine = s.textLine;
+  c->autoWait = s.autoWait;
+  c->prevInstr = s.prevInstr;
 }
 
 void RollBack(State& s, const Checkpoint& c,
               const std::vector<std::pair<uint32_t, uint8_t>>& undo) {
   for (auto it = undo.rbegin(); it != undo.rend(); ++it) s.code[it->first] = it->second;
   s.code.resize(c.codeSize);
-  for (size_t i = c.poolSize; i < s.indexed; ++i) {
-    auto it = s.poolIndex.find(UpperAscii(s.pool[i]));
-    if (it != s.poolIndex.end() && it->second == static_cast<int>(i)) s.poolIndex.erase(it);
+  // The index is made again from the pool that stays, on the next search.
+  if (s.indexed > c.poolSize) {
+    s.poolIndex = {};
+    s.indexed = 0;
   }
   s.pool.resize(c.poolSize);
   s.stringLines.resize(c.poolSize);
-  s.indexed = std::min(s.indexed, c.poolSize);
   for (size_t i = c.labelCount; i < s.labels.size(); ++i)
     s.labelIndex.erase(UpperAscii(s.labels[i]));
   s.labels.resize(c.labelCount);
   s.labelOffsets.resize(c.labelCount);
   s.locals.names.resize(c.localCount);
   s.locals.values.resize(c.localCount);
+  while (!s.localPlain.empty() && s.localPlain.back() >= c.localCount) s.localPlain.pop_back();
   s.depth = c.depth;
   s.blocks = c.blocks;
   s.pending = c.pending;
@@ -459,21 +568,29 @@ void RollBack(State& s, const Checkpoint& c,
   s.prevInstr = c.prevInstr;
 }
 
-void CompileLine(State& s, const std::string& raw, std::optional<Checkpoint>* previous) {
-  for (const SectionLine& sl : kSectionLines) {
-    if (raw == sl.text) {
-      s.section = sl.section;
-      if (!sl.stored) return;
-      break;
+// The lines that switch a definition file's section begin so.
+constexpr std::string_view kSectionLineHead = "#RULE_";
+
+void CompileLine(State& s, std::string_view raw) {
+  if (StartsWith(raw, kSectionLineHead)) {
+    for (const SectionLine& sl : kSectionLines) {
+      if (raw == sl.text) {
+        s.section = sl.section;
+        if (!sl.stored) return;
+        break;
+      }
     }
   }
   if (s.section != section::kCode) return StoreDefinitionLine(s, raw);
   if (s.codeFull) return;
 
-  Checkpoint checkpoint = TakeCheckpoint(s);
-  std::string line = raw;
-  const bool globalsDone = SubstituteMacros(s, *s.globals, &line);
-  if (!SubstituteMacros(s, s.locals, &line) || !globalsDone) {
+  Checkpoint& checkpoint = s.checkpoints[s.currentCheckpoint];
+  TakeCheckpoint(s, &checkpoint);
+  std::string& line = s.lineText;
+  line.assign(raw);
+  bool hash = line.find('#') != std::string::npos;
+  const bool globalsDone = SubstituteMacros(s, *s.globals, s.globalPlain, &line, &hash);
+  if (!SubstituteMacros(s, s.locals, s.localPlain, &line, &hash) || !globalsDone) {
     Report(s, std::string(msg::kMacroTooLong));
   }
   if (s.autoWait == AutoWait::Owed) {
@@ -490,13 +607,14 @@ void CompileLine(State& s, const std::string& raw, std::optional<Checkpoint>* pr
     // The line does not fit; the script ends before it with an END, for
     // which the line before may have to go too.
     RollBack(s, checkpoint, s.undo);
-    if (s.code.size() + kEndInstructionSize + 1 > kMaxCodeSize && previous->has_value()) {
-      RollBack(s, **previous, s.prevUndo);
+    if (s.code.size() + kEndInstructionSize + 1 > kMaxCodeSize && s.hasPrevious) {
+      RollBack(s, s.checkpoints[1 - s.currentCheckpoint], s.prevUndo);
     }
     Report(s, std::string(msg::kCodeTooLarge));
     s.codeFull = true;
   } else {
-    *previous = std::move(checkpoint);
+    s.hasPrevious = true;
+    s.currentCheckpoint = 1 - s.currentCheckpoint;
   }
 }
 
@@ -535,23 +653,37 @@ std::vector<uint8_t> AssembleImage(const State& s, uint16_t sourceLineCount) {
 
 namespace orvo {
 
-std::vector<std::string> SplitSourceLines(std::string_view text) {
+namespace {
+
+std::vector<std::string_view> SourceLineViews(std::string_view text) {
   if (const size_t nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
-  std::vector<std::string> lines;
+  std::vector<std::string_view> lines;
   size_t i = 0;
   while (i < text.size()) {
-    const size_t start = i;
-    while (i < text.size() && text[i] != '\r' && text[i] != '\n') ++i;
-    lines.emplace_back(text.substr(start, i - start));
+    // The line ends at the first CR or LF.
+    size_t end = text.find('\n', i);
+    if (end == std::string_view::npos) end = text.size();
+    if (const size_t cr = text.substr(i, end - i).find('\r'); cr != std::string_view::npos) {
+      end = i + cr;
+    }
+    lines.push_back(text.substr(i, end - i));
+    i = end;
     if (i < text.size() && text[i] == '\r') ++i;
     if (i < text.size() && text[i] == '\n') ++i;
   }
   return lines;
 }
 
+}  // namespace
+
+std::vector<std::string> SplitSourceLines(std::string_view text) {
+  const std::vector<std::string_view> views = SourceLineViews(text);
+  return {views.begin(), views.end()};
+}
+
 MacroTable ReadGlobalDefinitions(std::string_view defSourceCp932) {
   MacroTable table;
-  const std::vector<std::string> lines = SplitSourceLines(defSourceCp932);
+  const std::vector<std::string_view> lines = SourceLineViews(defSourceCp932);
   for (size_t i = 1; i < lines.size(); ++i) {
     std::string name, value;
     if (!lines[i].empty() && lines[i][0] == '#' &&
@@ -567,22 +699,24 @@ CompileResult CompileScript(std::string_view /*name*/, std::string_view sourceCp
                             const CompileOptions& options, const MacroTable& globalDefs) {
   using namespace compiler;
   CompileResult result;
-  std::vector<std::string> lines = SplitSourceLines(sourceCp932);
+  std::vector<std::string_view> lines = SourceLineViews(sourceCp932);
   result.sourceLineCount = static_cast<uint16_t>(lines.size());
   result.definitionFile = !lines.empty() && StartsWith(lines[0], "#RULE");
   if (!result.definitionFile) lines.emplace_back("@end");
 
   State s;
-  std::optional<Checkpoint> previous;
   s.options = options;
   s.globals = &globalDefs;
+  for (size_t k = 0; k < globalDefs.names.size(); ++k) {
+    if (IsPlainName(globalDefs.names[k])) s.globalPlain.push_back(static_cast<uint32_t>(k));
+  }
   s.lines = &lines;
   s.messages = &result.messages;
   if (options.collectNameUses) s.nameUses = &result.nameUses;
   s.code.reserve(4096);
   for (size_t i = 0; i < lines.size(); ++i) {
     s.lineIndex = static_cast<int>(i);
-    CompileLine(s, lines[i], &previous);
+    CompileLine(s, lines[i]);
   }
   if (s.codeFull) {
     // The script was cut short; it still ends as every script does.
@@ -593,7 +727,7 @@ CompileResult CompileScript(std::string_view /*name*/, std::string_view sourceCp
   }
   if (s.depth > 0 && !lines.empty()) {
     s.lineIndex = static_cast<int>(lines.size()) - 1;
-    Report(s, std::string(msg::kBadBlock) + lines.back());
+    Report(s, std::string(msg::kBadBlock) + std::string(lines.back()));
   }
   s.code.push_back(0);
   result.image = AssembleImage(s, result.sourceLineCount);

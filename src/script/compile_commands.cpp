@@ -186,37 +186,53 @@ static_assert(FieldFormsFitTheirLayouts());
 constexpr int kMaxChainedCommands = 64;
 
 // The argument text cut into fields once ("," and ":" separate; the text has
-// no blanks left).
+// no blanks left). The first fields are kept in place, the rest beside.
 class Fields {
  public:
   explicit Fields(std::string_view text) : text_(text) {
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
       if (i == text.size() || text[i] == ',' || text[i] == ':') {
-        fields_.emplace_back(text.substr(start, i - start));
+        Add(text.substr(start, i - start));
         start = i + 1;
       }
     }
   }
-  std::string_view Text(size_t n) const { return n < fields_.size() ? fields_[n] : ""; }
+  std::string_view Text(size_t n) const {
+    if (n >= count_) return "";
+    return n < kInPlace ? first_[n] : more_[n - kInPlace];
+  }
   bool Empty(size_t n) const { return Text(n).empty(); }
   int32_t Number(size_t n) const { return ParseNumber(Text(n)); }
   // No such field: past the last one, or the empty one after a trailing
   // separator.
   bool Missing(size_t n) const {
-    if (text_.empty() || n >= fields_.size()) return true;
-    return n + 1 == fields_.size() && fields_[n].empty();
+    if (text_.empty() || n >= count_) return true;
+    return n + 1 == count_ && Text(n).empty();
   }
-  size_t Count() const { return fields_.size(); }
+  size_t Count() const { return count_; }
 
  private:
+  static constexpr size_t kInPlace = 16;
+
+  void Add(std::string_view field) {
+    if (count_ < kInPlace) {
+      first_[count_] = field;
+    } else {
+      more_.push_back(field);
+    }
+    ++count_;
+  }
+
   std::string_view text_;
-  std::vector<std::string_view> fields_;
+  std::array<std::string_view, kInPlace> first_{};
+  std::vector<std::string_view> more_;
+  size_t count_ = 0;
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-void EmitName(State& s, std::string_view name) { EmitString(s, UpperAscii(name)); }
+void EmitName(State& s, std::string_view name) { EmitUpperString(s, name); }
 
 uint8_t FxOrDefault(const Fields& f, size_t n) {
   return f.Empty(n) ? 1 : TransitionCode(f.Number(n));
@@ -270,7 +286,7 @@ char ScanHead(std::string_view line) {
 // The branch count byte, one target per direct "<" line of the block that
 // follows, and the end target (its closing "}").
 void ScanBranches(State& s) {
-  const std::vector<std::string>& lines = *s.lines;
+  const std::vector<std::string_view>& lines = *s.lines;
   const int base = s.depth;
   int scan = base;
   const size_t countAt = s.code.size();
@@ -333,14 +349,14 @@ std::string_view After(std::string_view text, size_t n) {
 // Block commands are recognised on the line as it stands, before the table
 // removes its tabs.
 bool TryBlockCommand(State& s, std::string_view line) {
-  const std::string upper = UpperAscii(After(line, 1));
-  if (StartsWith(upper, "SELECT")) {
+  const std::string_view word = After(line, 1);
+  if (StartsWithUpper(word, "SELECT")) {
     CompileBlockCommand(s, Opcode::Select, After(line, 8));
-  } else if (StartsWith(upper, "CLICKMAP")) {
+  } else if (StartsWithUpper(word, "CLICKMAP")) {
     CompileBlockCommand(s, Opcode::ClickMap, After(line, 10));
-  } else if (StartsWith(upper, "SWITCH")) {
+  } else if (StartsWithUpper(word, "SWITCH")) {
     CompileBlockCommand(s, Opcode::Switch, {});
-  } else if (StartsWith(upper, "CJMP")) {
+  } else if (StartsWithUpper(word, "CJMP")) {
     CompileBlockCommand(s, Opcode::Cjmp, After(line, 6));
   } else {
     return false;
@@ -351,8 +367,7 @@ bool TryBlockCommand(State& s, std::string_view line) {
 // Emits the operands of one table command. For an IF that goes on with "@"
 // the rest of the line is returned, to be compiled as the next instruction.
 std::optional<std::string> EmitCommand(State& s, const Command& c, std::string_view rawArgs) {
-  const std::string argText = RemoveChars(rawArgs, " \t");
-  const std::string_view args = argText;
+  const std::string_view args = RemoveChars(rawArgs, " \t", &s.argumentText);
   const Fields f(args);
   EmitByte(s, c.opcode);
   if (c.sub >= 0) EmitByte(s, static_cast<uint8_t>(c.sub));
@@ -581,16 +596,39 @@ std::optional<std::string> EmitCommand(State& s, const Command& c, std::string_v
   return std::nullopt;
 }
 
+// The entries of kCommands by the first letter of their word, in table order:
+// a line is matched against those of its own first letter only.
+const std::array<std::vector<uint8_t>, 26>& CommandsByLetter() {
+  static const std::array<std::vector<uint8_t>, 26> table = [] {
+    std::array<std::vector<uint8_t>, 26> byLetter;
+    for (size_t i = 0; i < std::size(kCommands); ++i) {
+      byLetter[static_cast<size_t>(kCommands[i].word[0] - 'A')].push_back(static_cast<uint8_t>(i));
+    }
+    return byLetter;
+  }();
+  return table;
+}
+
+constexpr bool EveryWordBeginsWithALetter() {
+  for (const Command& c : kCommands) {
+    if (c.word.empty() || c.word[0] < 'A' || c.word[0] > 'Z') return false;
+  }
+  return true;
+}
+static_assert(EveryWordBeginsWithALetter());
+
 // One command (prefix character included); the continuation of an IF line.
 std::optional<std::string> CompileOneCommand(State& s, std::string_view line) {
   if (TryBlockCommand(s, line)) return std::nullopt;
-  const std::string text = CutComments(RemoveChars(After(line, 1), "\t"), 0);
-  const std::string upper = UpperAscii(text);
-  for (const Command& c : kCommands) {
-    if (StartsWith(upper, c.word))
-      return EmitCommand(s, c, std::string_view(text).substr(c.word.size()));
+  const std::string_view text = CutComments(RemoveChars(After(line, 1), "\t", &s.commandText), 0);
+  const char first = text.empty() ? '\0' : static_cast<char>(text[0] & ~0x20);  // a-z as A-Z
+  if (first >= 'A' && first <= 'Z') {
+    for (const uint8_t i : CommandsByLetter()[static_cast<size_t>(first - 'A')]) {
+      const Command& c = kCommands[i];
+      if (StartsWithUpper(text, c.word)) return EmitCommand(s, c, text.substr(c.word.size()));
+    }
   }
-  Report(s, std::string(msg::kSyntax) + upper);
+  Report(s, std::string(msg::kSyntax) + UpperAscii(text));
   EmitByte(s, Opcode::UnknownCommand);
   EmitU16(s, static_cast<uint16_t>(AppendString(s, line)));
   return std::nullopt;

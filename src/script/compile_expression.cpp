@@ -90,8 +90,10 @@ uint16_t VariableReference(std::string_view text) {
 }
 
 void AppendExpression(std::string_view text, std::vector<uint8_t>* out,
-                      std::vector<std::string>* messages) {
-  std::string s = UpperAscii(text);
+                      std::vector<std::string>* messages, std::string* scratch) {
+  std::string own;
+  std::string& s = scratch ? *scratch : own;
+  UpperAsciiInto(text, &s);
   if (const size_t p = s.find(";;"); p != std::string::npos) s.resize(p);
   if (const size_t p = s.find("//"); p != std::string::npos) s.resize(p);
 
@@ -201,11 +203,9 @@ void AppendExpression(std::string_view text, std::vector<uint8_t>* out,
 }
 
 void EmitExpression(State& s, std::string_view text) {
-  std::vector<uint8_t> bytes;
   std::vector<std::string> texts;
-  AppendExpression(text, &bytes, &texts);
+  AppendExpression(text, &s.code, &texts, &s.expression);
   for (std::string& t : texts) Report(s, std::move(t));
-  EmitBytes(s, bytes);
 }
 
 }  // namespace orvo::compiler

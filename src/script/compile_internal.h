@@ -110,19 +110,41 @@ struct PendingRef {
   uint32_t offset = 0;
 };
 
+// The string pool's index: upper-cased text -> the first pool entry that
+// reads so, by open addressing over pool indices (the texts stay in the pool;
+// no key is stored).
+struct PoolIndex {
+  std::vector<int32_t> entries;  // pool index, or -1 for a free place
+  std::vector<uint32_t> hashes;  // of the entry's key
+  size_t used = 0;
+};
+
+// What a line gives back when the code passes its limit.
+struct Checkpoint {
+  size_t codeSize = 0, poolSize = 0, labelCount = 0, localCount = 0;
+  int depth = 0;
+  std::array<BlockLevel, kMaxBlockDepth + 1> blocks{};
+  std::vector<PendingRef> pending;
+  bool textLine = false;
+  AutoWait autoWait = AutoWait::None;
+  int64_t prevInstr = -1;
+};
+
 struct State {
   CompileOptions options;
   const MacroTable* globals = nullptr;
   MacroTable locals;
-  const std::vector<std::string>* lines = nullptr;
+  // The names of globals and locals that do not begin with "#", by index.
+  std::vector<uint32_t> globalPlain, localPlain;
+  const std::vector<std::string_view>* lines = nullptr;
   std::vector<CompileMessage>* messages = nullptr;
   std::vector<NameUse>* nameUses = nullptr;  // null unless collected
 
   std::vector<uint8_t> code;
   std::vector<std::string> pool;
-  std::vector<int> stringLines;                    // the source line that added each pool string
-  std::unordered_map<std::string, int> poolIndex;  // upper-cased text -> first index
-  size_t indexed = 0;                              // pool entries in poolIndex
+  std::vector<int> stringLines;  // the source line that added each pool string
+  PoolIndex poolIndex;
+  size_t indexed = 0;  // pool entries in poolIndex
   bool poolFull = false;
   std::vector<std::string> labels;
   std::vector<uint32_t> labelOffsets;
@@ -148,21 +170,48 @@ struct State {
   std::vector<std::pair<uint32_t, uint8_t>> prevUndo;  // of the line before
   bool codeFull = false;
   size_t expansionLeft = kExpansionBudget;
+  // The checkpoints of this line and the one before, kept from line to line
+  // so that taking one reuses their room.
+  std::array<Checkpoint, 2> checkpoints;
+  int currentCheckpoint = 0;
+  bool hasPrevious = false;
+
+  // Text made while compiling a line, kept from line to line for its room.
+  std::string lineText;      // the line with its macros applied
+  std::string preprocessed;  // the line after "●" and the name brackets
+  std::string commandText;   // a command without its tabs
+  std::string argumentText;  // a command's arguments without blanks
+  std::string upper;         // a text upper-cased to be pooled or looked up
+  std::string key;           // its key in the pool's index
+  std::string expression;    // an expression upper-cased
 };
 
 // --- CP932 text (compile_text.cpp) ---------------------------------------
 // ASCII letters upper-cased; double-byte characters (both bytes) unchanged.
 std::string UpperAscii(std::string_view text);
+void UpperAsciiInto(std::string_view text, std::string* out);
+// StartsWith(UpperAscii(text), prefix), without making the text.
+bool StartsWithUpper(std::string_view text, std::string_view prefix);
 // First position >= from of the single-byte `c` outside double-byte
 // characters, or npos.
 size_t FindChar(std::string_view text, char c, size_t from = 0);
 // First position >= from where `pattern` starts on a character boundary.
 size_t FindText(std::string_view text, std::string_view pattern, size_t from = 0);
-bool StartsWith(std::string_view text, std::string_view prefix);
+// Prefixes here are a few bytes: compared in place.
+inline bool StartsWith(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (text[i] != prefix[i]) return false;
+  }
+  return true;
+}
 std::string RemoveChars(std::string_view text, std::string_view chars);
+// The same, made in `buffer` when there is anything to remove (the text itself
+// otherwise).
+std::string_view RemoveChars(std::string_view text, std::string_view chars, std::string* buffer);
 // Cuts ";;" and what follows (searching from `from`), then "//" and what
-// follows (from `from`) unless the text holds "://".
-std::string CutComments(std::string_view text, size_t from);
+// follows (from `from`) unless the text holds "://"; a head of `text`.
+std::string_view CutComments(std::string_view text, size_t from);
 // Leading spaces removed, then leading tabs.
 std::string_view StripLeading(std::string_view text);
 
@@ -174,7 +223,6 @@ void Report(State& s, std::string text);
 void EmitByte(State& s, uint8_t v);
 void EmitU16(State& s, uint16_t v);
 void EmitU32(State& s, uint32_t v);
-void EmitBytes(State& s, const std::vector<uint8_t>& bytes);
 // Overwrites earlier code (target fields, a previous opcode), logged for undo.
 void PatchByte(State& s, uint32_t at, uint8_t v);
 void PatchU16(State& s, uint32_t at, uint16_t v);
@@ -184,21 +232,23 @@ void BeginInstruction(State& s);
 // Writes the length; an instruction longer than 255 bytes is replaced by a
 // placeholder (opcode 0) so that walking by length stays on instruction starts.
 void FinishInstruction(State& s);
-// Pool index of `text` (case-insensitive search, first spelling kept);
-// -1 for the empty text.
-[[nodiscard]] int16_t AddString(State& s, std::string_view text);
 void EmitStringOrNone(State& s, std::string_view text);
 // Appends even when the text is already pooled. A full table (reported)
 // gives -1.
 int16_t AppendString(State& s, std::string_view text);
+// Writes the pool index of `text` (case-insensitive search, first spelling
+// kept).
 void EmitString(State& s, std::string_view text);
+// EmitString of the text upper-cased.
+void EmitUpperString(State& s, std::string_view text);
 // Reserves a target field for `line`; false when 100 are open already (the
 // field then stays 0).
 [[nodiscard]] bool AddPendingRef(State& s, int line);
 
 // --- Expressions (compile_expression.cpp) ---------------------------------
+// `scratch` (optional) holds the upper-cased text.
 void AppendExpression(std::string_view text, std::vector<uint8_t>* out,
-                      std::vector<std::string>* messages);
+                      std::vector<std::string>* messages, std::string* scratch = nullptr);
 void EmitExpression(State& s, std::string_view text);
 // `var` operand of SELECT, CJMP, WATCH and OBJ.
 uint16_t VariableReference(std::string_view text);

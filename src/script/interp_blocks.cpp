@@ -51,8 +51,9 @@ bool IsCancel(std::string_view text) { return SameName(text, "CANCEL"); }
 
 }  // namespace
 
-void ForgetBranchExits(int32_t depth) {
-  for (int32_t i = std::max(depth, 0); i < kMaxBlockDepth; ++i) Interpreter.branchExit[i] = {};
+void ForgetBranchExitsFrom(int32_t from) {
+  for (int32_t i = from; i < kMaxBlockDepth; ++i) Interpreter.branchExit[i] = {};
+  Interpreter.exitsBelow = from;
 }
 
 CoreEnd OpenBlock(OperandReader& r) {
@@ -63,8 +64,7 @@ CoreEnd OpenBlock(OperandReader& r) {
     Interpreter.skipNext = 2;
     return JumpTo(r, target) ? CoreEnd::Finish : CoreEnd::Fault;
   }
-  // Past ten only a broken image or deep calls go; the count must not wrap.
-  if (Interpreter.blockDepth < 1000000) SetBlockDepth(Interpreter.blockDepth + 1);
+  if (Interpreter.blockDepth < kMaxCountedBlockDepth) SetBlockDepth(Interpreter.blockDepth + 1);
   return CoreEnd::Finish;
 }
 
@@ -159,6 +159,7 @@ CoreEnd OpenBranchBlock(OperandReader& r) {
     ++list.count;
   }
   Interpreter.branchExit[depth - 1] = {true, endTarget, Interpreter.callDepth, r.slotIndex};
+  Interpreter.exitsBelow = std::max(Interpreter.exitsBelow, depth);
 
   if (op == Opcode::Switch) {
     r.pc = switchChoice >= 0 ? bodies[switchChoice] : endTarget;

@@ -31,7 +31,7 @@ Target SplitTarget(std::string_view target) {
 bool LoadInto(std::string_view name, int slot) {
   const bool loaded =
       ScriptUpcalls.loadScript ? ScriptUpcalls.loadScript(name, slot) : LoadScript(name, slot);
-  if (loaded) ForgetCodeMap(slot);
+  if (loaded) ForgetSlotCode(slot);
   return loaded;
 }
 
@@ -255,7 +255,7 @@ bool GotoLabel(std::string_view label) {
 
 bool SeekLine(int32_t line) {
   ScriptSlot& s = ScriptSlots[0];
-  const size_t limit = std::min<size_t>(s.codeSize, s.code.size());
+  const size_t limit = CodeLimit(s);
   uint32_t last = 0;
   for (size_t pc = 0; pc + 4 <= limit; pc += 3 + s.code[pc + 2]) {
     last = static_cast<uint32_t>(pc);

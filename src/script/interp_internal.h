@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "script/commands.h"
+#include "script/interpreter.h"
 
 namespace orvo::interp {
 
@@ -24,14 +25,20 @@ enum class CoreEnd {
 [[nodiscard]] bool CheckTarget(const OperandReader& r, uint32_t target);
 // Stops the script after a fault in the image.
 void StopScript();
-// The code map of a slot is rebuilt on next use (after a load).
-void ForgetCodeMap(int slot);
+// What is kept about a slot's code (its instruction starts, its decoded
+// instructions) is made again on next use.
+void ForgetSlotCode(int slot);
+void ForgetDecodedInstructions(int slot);
 
 // ASCII case-insensitive equality (how labels and names are looked up).
 bool SameName(std::string_view a, std::string_view b);
 // The offset of the label in the slot's labels, or -1.
 [[nodiscard]] int32_t FindLabel(int slot, std::string_view label);
 void ReportLabel(std::string_view label);
+
+// Past ten blocks only a broken image or deep calls go; `{` stops counting
+// here so that the depth never wraps.
+inline constexpr int32_t kMaxCountedBlockDepth = 1000000;
 
 // Block and branch-block instructions.
 [[nodiscard]] CoreEnd OpenBlock(OperandReader& r);
@@ -40,7 +47,11 @@ void ReportLabel(std::string_view label);
 [[nodiscard]] CoreEnd OpenBranchBlock(OperandReader& r);
 [[nodiscard]] CoreEnd BreakBranch(OperandReader& r);
 // Forgets the branch exits above `depth` (blocks left by a jump).
-void ForgetBranchExits(int32_t depth);
+void ForgetBranchExitsFrom(int32_t from);
+inline void ForgetBranchExits(int32_t depth) {
+  const int32_t from = depth > 0 ? depth : 0;
+  if (from < Interpreter.exitsBelow) ForgetBranchExitsFrom(from);
+}
 
 // Jumps, calls and returns.
 [[nodiscard]] CoreEnd Jump(OperandReader& r);

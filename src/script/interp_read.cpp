@@ -74,7 +74,7 @@ bool EvaluateText(std::string_view text) {
   std::memcpy(s.code.data(), code.data(), size);
   s.codeSize = static_cast<uint32_t>(size);
   s.pc = 0;
-  interp::ForgetCodeMap(3);
+  MarkCodeChanged(s);
   OperandReader r;
   r.slot = &s;
   r.slotIndex = 3;

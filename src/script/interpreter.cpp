@@ -11,6 +11,7 @@
 #include "save/state/save_state.h"
 #include "script/image/image.h"
 #include "script/image/opcodes.h"
+#include "script/interp_decoded.h"
 #include "script/interp_internal.h"
 #include "script/script_error.h"
 #include "text/state/text_state.h"
@@ -40,6 +41,11 @@ namespace {
 
 bool HeldBeforeStep() {
   const GameStateRecord& g = GameState;
+  // The usual case in one test: nothing at all holds the script.
+  if ((g.manpuHold | g.effectBusy | MessageWindow.animating) == 0 && g.sideMenuState != 3 &&
+      g.waitState == WaitState::Running) {
+    return false;
+  }
   if (g.manpuHold != 0 || g.sideMenuState == 3) return true;
   if (g.waitState != WaitState::Running && g.gameMode != GameMode::StaffRoll) return true;
   const int32_t besideEffects = SystemFlags[S::runBesideEffects];
@@ -94,11 +100,20 @@ CoreEnd RunCore(OperandReader& r) {
   }
 }
 
-int FinishNormally(OperandReader& r) {
+void FinishStores(ScriptSlot& s, uint32_t pc) {
   SaveState.justRestored = 0;
-  r.slot->pc = r.pc;
-  return SystemFlags[S::oneStepPerTick] != 0 ? 1 : 0;
+  s.pc = pc;
 }
+
+// 1 when the script runs one instruction a tick.
+int StopsAfterStep() { return SystemFlags[S::oneStepPerTick] != 0 ? 1 : 0; }
+
+int FinishAt(ScriptSlot& s, uint32_t pc) {
+  FinishStores(s, pc);
+  return StopsAfterStep();
+}
+
+int FinishNormally(OperandReader& r) { return FinishAt(*r.slot, r.pc); }
 
 #ifndef ORVO_RELEASE
 // The handler and OpcodeTable disagree about the instruction's operands:
@@ -131,24 +146,18 @@ int Broken(std::string_view message) {
   return 1;
 }
 
-}  // namespace
-
-int ExecuteInstruction() {
-  const int slot = SystemFlags[S::subScriptActive] != 0 ? 1 : 0;
-  if (HeldBeforeStep()) return 1;
-
+// Runs the instruction at `start` from its bytes (every opcode, every broken
+// form).
+int ReadAndExecute(int slot, uint32_t start) {
   OperandReader r;
   r.slot = &ScriptSlots[slot];
   r.slotIndex = slot;
-  r.start = r.slot->pc;
-  SystemFlags[S::currentPc] = static_cast<int32_t>(r.start);
-  if (uint64_t{r.start} + 4 > r.Limit()) return Broken(ScriptMessage::kCodeOverrun);
+  r.start = start;
   const uint8_t* code = &r.slot->code[r.start];
   r.slot->currentLine = code[0] | (code[1] << 8);
   r.length = code[2];
   r.opcode = code[3];
   r.pc = r.start + 4;
-
   if (Interpreter.skipNext == 1 && r.opcode != Opcode::BlockOpen) {
     Interpreter.skipNext = 0;
     r.slot->pc = r.InstructionEnd();
@@ -203,6 +212,85 @@ int ExecuteInstruction() {
   }
 }
 
+// The steps of decoded assignments and conditions. Nothing an expression
+// reads, writes or reports depends on the slot's pc or the restored mark, so
+// the step's end is stored before the expression runs; S10 is read after it,
+// as the expression may set S10.
+[[gnu::noinline]] int RunAssignment(const ExprStep* steps) {
+  RunExpression(steps);
+  return StopsAfterStep();
+}
+
+[[gnu::noinline]] int RunCondition(const ExprStep* steps) {
+  Interpreter.skipNext = RunExpression(steps) ? 0 : 1;
+  return StopsAfterStep();
+}
+
+// Runs the decoded instruction at `start` exactly as ReadAndExecute runs its
+// bytes, and leaves the rare cases to it (a `}` outside any block, a block's
+// jump to an offset that starts no instruction).
+inline int RunDecoded(int slot, ScriptSlot& s, const DecodedInstruction& d, uint32_t start) {
+  s.currentLine = d.line;
+  if (Interpreter.skipNext == 1 && d.opcode != Opcode::BlockOpen) {
+    Interpreter.skipNext = 0;
+    s.pc = d.next;
+    return 0;
+  }
+  switch (d.form) {
+    case DecodedForm::Assign:
+      FinishStores(s, d.end);
+      return RunAssignment(d.steps);
+    case DecodedForm::Condition:
+      FinishStores(s, d.end);
+      return RunCondition(d.steps);
+    case DecodedForm::Else:
+      Interpreter.skipNext = Interpreter.skipNext == 2 ? 0 : 1;
+      return FinishAt(s, d.end);
+    case DecodedForm::BlockOpen:
+      if (Interpreter.skipNext != 1) {
+        if (Interpreter.blockDepth < kMaxCountedBlockDepth) {
+          SetBlockDepth(Interpreter.blockDepth + 1);
+        }
+        return FinishAt(s, d.end);
+      }
+      if (!d.targetIsStart) return ReadAndExecute(slot, start);
+      Interpreter.skipNext = 2;
+      return FinishAt(s, d.target);
+    default:  // BlockClose
+      if (Interpreter.blockDepth <= 0 || (d.blockKind == 2 && !d.targetIsStart)) {
+        return ReadAndExecute(slot, start);
+      }
+      FinishStores(s, d.blockKind == 2 ? d.target : d.end);
+      SetBlockDepth(Interpreter.blockDepth - 1);
+      ForgetBranchExits(Interpreter.blockDepth);
+      return StopsAfterStep();
+  }
+}
+
+// The step of an instruction not decoded yet, or left to the byte reader.
+[[gnu::noinline]] int DecodeAndExecute(int slot, uint32_t start) {
+  if (const DecodedInstruction* d = DecodeAt(slot, start)) {
+    return RunDecoded(slot, ScriptSlots[slot], *d, start);
+  }
+  return ReadAndExecute(slot, start);
+}
+
+}  // namespace
+
+int ExecuteInstruction() {
+  const int slot = SystemFlags[S::subScriptActive] != 0 ? 1 : 0;
+  if (HeldBeforeStep()) return 1;
+  ScriptSlot& s = ScriptSlots[slot];
+  const uint32_t start = s.pc;
+  SystemFlags[S::currentPc] = static_cast<int32_t>(start);
+  const uint32_t limit = CodeLimit(s);
+  if (uint64_t{start} + 4 > limit) return Broken(ScriptMessage::kCodeOverrun);
+  const uint16_t entry = KeptEntry(slot, s, start, limit);
+  if (entry == kByteReader) return ReadAndExecute(slot, start);
+  if (entry == kNotDecoded) return DecodeAndExecute(slot, start);
+  return RunDecoded(slot, s, EntryOf(slot, entry), start);
+}
+
 void ResetInterpreter() {
   Interpreter = {};
   BranchTable = {};
@@ -212,7 +300,7 @@ void ResetInterpreter() {
        {S::callDepth, S::blockDepth, S::currentPc, S::lastLineRead, S::subScriptActive}) {
     SystemFlags[flag] = 0;
   }
-  for (int slot = 0; slot < kScriptSlotCount; ++slot) ForgetCodeMap(slot);
+  for (int slot = 0; slot < kScriptSlotCount; ++slot) ForgetSlotCode(slot);
 }
 
 }  // namespace orvo

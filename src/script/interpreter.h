@@ -42,7 +42,10 @@ struct InterpreterRecord {
   int32_t skipNext = 0;  // 0 run; 1 skip the next instruction or block; 2 a block was just skipped
   int32_t blockDepth = 0;
   std::array<BranchExit, kMaxBlockDepth> branchExit{};  // index = depth - 1
-  std::array<CallFrame, kMaxCallDepth> callStack{};     // index = call level - 1
+  // No branchExit entry at this index or above is set (leaving a block need
+  // not look at them).
+  int32_t exitsBelow = 0;
+  std::array<CallFrame, kMaxCallDepth> callStack{};  // index = call level - 1
   int32_t callDepth = 0;
   std::string mainScriptName;  // the script in slot 0, upper-cased
   int32_t lineBase = 0;        // read-message bit of its line 0 (negative: not tracked)

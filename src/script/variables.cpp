@@ -25,46 +25,55 @@ void SetBit(uint8_t* bits, int i, bool on) {
   }
 }
 
-int32_t ReadVariable(int32_t index) {
-  if (index >= base::V && index < base::B) return Variables.v[index - base::V];
-  if (index >= base::B && index < base::F) return Variables.b[index - base::B];
-  if (index >= base::F && index < base::E) return TestBit(Variables.f.data(), index - base::F);
-  if (index >= base::E && index < base::D) return TestBit(Variables.e.data(), index - base::E);
-  if (index >= base::D && index < base::R) return Variables.d[index - base::D];
-  if (index >= base::R && index < base::S) return Variables.r[index - base::R];
-  if (index >= base::S && index < base::L) return SystemFlags[index - base::S];
-  if (index >= base::L && index < base::G) return Variables.l[index - base::L];
-  if (index >= base::G && index < base::Q) return Variables.g[index - base::G];
-  if (index > base::Q && index <= base::Q + kMaxRandomRange)
-    return NextRandom() % (index - base::Q);
-  // Q0 lands here too: a random number below 0 does not exist.
+VariableRef ResolveVariable(int32_t index) {
+  VariableRef v;
+  auto element = [&](uint8_t kind, void* at) {
+    v.kind = kind;
+    v.at = at;
+  };
+  auto bit = [&](uint8_t kind, uint8_t* bits, int32_t i) {
+    v.kind = kind;
+    v.at = &bits[i >> 3];
+    v.mask = static_cast<uint8_t>(1u << (i & 7));
+  };
+  if (index >= base::V && index < base::B) {
+    element(VariableKind::I16, &Variables.v[index - base::V]);
+  } else if (index >= base::B && index < base::F) {
+    element(VariableKind::U8, &Variables.b[index - base::B]);
+  } else if (index >= base::F && index < base::E) {
+    bit(VariableKind::Bit, Variables.f.data(), index - base::F);
+  } else if (index >= base::E && index < base::D) {
+    bit(VariableKind::SetBit, Variables.e.data(), index - base::E);
+  } else if (index >= base::D && index < base::R) {
+    element(VariableKind::I32, &Variables.d[index - base::D]);
+  } else if (index >= base::R && index < base::S) {
+    element(VariableKind::I32, &Variables.r[index - base::R]);
+  } else if (index >= base::S && index < base::L) {
+    element(VariableKind::I32, &SystemFlags[index - base::S]);
+  } else if (index >= base::L && index < base::G) {
+    element(VariableKind::I16, &Variables.l[index - base::L]);
+  } else if (index >= base::G && index < base::Q) {
+    element(VariableKind::I32, &Variables.g[index - base::G]);
+  } else if (index > base::Q && index <= base::Q + kMaxRandomRange) {
+    v.kind = VariableKind::Random;
+    v.range = index - base::Q;
+  }
+  // Q0 stays Bad: a random number below 0 does not exist.
+  return v;
+}
+
+int32_t ReadBadVariable() {
   ReportScriptError(ScriptMessage::kVariableRange);
   return 0;
 }
 
-void WriteVariable(int32_t index, int32_t value) {
-  if (index >= base::V && index < base::B) {
-    Variables.v[index - base::V] = static_cast<int16_t>(value);
-  } else if (index >= base::B && index < base::F) {
-    // B is readable only; the engine fills it.
-  } else if (index >= base::F && index < base::E) {
-    SetBit(Variables.f.data(), index - base::F, value != 0);
-  } else if (index >= base::E && index < base::D) {
-    if (value != 0) SetBit(Variables.e.data(), index - base::E, true);
-  } else if (index >= base::D && index < base::R) {
-    Variables.d[index - base::D] = value;
-  } else if (index >= base::R && index < base::S) {
-    Variables.r[index - base::R] = value;
-  } else if (index >= base::S && index < base::L) {
-    SystemFlags[index - base::S] = value;
-  } else if (index >= base::L && index < base::G) {
-    Variables.l[index - base::L] = static_cast<int16_t>(value);
-  } else if (index >= base::G && index < base::Q) {
-    Variables.g[index - base::G] = value;
-  } else {
-    ReportScriptError(ScriptMessage::kVariableRange);
-  }
-}
+int32_t ReadRandomVariable(int32_t range) { return NextRandom() % range; }
+
+void WriteBadVariable() { ReportScriptError(ScriptMessage::kVariableRange); }
+
+int32_t ReadVariable(int32_t index) { return ReadVariable(ResolveVariable(index)); }
+
+void WriteVariable(int32_t index, int32_t value) { WriteVariable(ResolveVariable(index), value); }
 
 int32_t ReadOperand(int32_t index) {
   if (index == kNoVariable) return -1;

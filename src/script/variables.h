@@ -74,6 +74,78 @@ int32_t ReadVariable(int32_t index);
 // Writes by encoded index; Q and indices outside the banks report
 // "変数範囲外エラー" and change nothing.
 void WriteVariable(int32_t index, int32_t value);
+// A variable resolved once from its encoded index: the interpreter keeps
+// these for expressions it has already decoded, so a read or write is one
+// switch instead of the bank search. Reading and writing through a reference
+// behave exactly as ReadVariable and WriteVariable on its index.
+namespace VariableKind {
+enum : uint8_t {
+  Bad = 0,  // outside the banks, Q0 and Q above 1899: reported, reads 0
+  I16,      // V and L
+  U8,       // B: writes are ignored
+  I32,      // D, R, S and G
+  Bit,      // F
+  SetBit,   // E: non-zero sets, 0 leaves it
+  Random,   // Q n: reads 0..n-1, writes are reported
+};
+}
+
+struct VariableRef {
+  uint8_t kind = VariableKind::Bad;
+  uint8_t mask = 0;    // Bit and SetBit: the bit in *at
+  int32_t range = 0;   // Random: n
+  void* at = nullptr;  // the element (the byte for bits)
+};
+
+VariableRef ResolveVariable(int32_t index);
+int32_t ReadBadVariable();
+int32_t ReadRandomVariable(int32_t range);
+void WriteBadVariable();
+
+inline int32_t ReadVariable(const VariableRef& v) {
+  switch (v.kind) {
+    case VariableKind::I16:
+      return *static_cast<const int16_t*>(v.at);
+    case VariableKind::U8:
+      return *static_cast<const uint8_t*>(v.at);
+    case VariableKind::I32:
+      return *static_cast<const int32_t*>(v.at);
+    case VariableKind::Bit:
+    case VariableKind::SetBit:
+      return (*static_cast<const uint8_t*>(v.at) & v.mask) != 0;
+    case VariableKind::Random:
+      return ReadRandomVariable(v.range);
+    default:
+      return ReadBadVariable();
+  }
+}
+
+inline void WriteVariable(const VariableRef& v, int32_t value) {
+  switch (v.kind) {
+    case VariableKind::I16:
+      *static_cast<int16_t*>(v.at) = static_cast<int16_t>(value);
+      break;
+    case VariableKind::U8:
+      break;  // B is readable only; the engine fills it.
+    case VariableKind::I32:
+      *static_cast<int32_t*>(v.at) = value;
+      break;
+    case VariableKind::Bit:
+      if (value != 0) {
+        *static_cast<uint8_t*>(v.at) |= v.mask;
+      } else {
+        *static_cast<uint8_t*>(v.at) &= static_cast<uint8_t>(~v.mask);
+      }
+      break;
+    case VariableKind::SetBit:
+      if (value != 0) *static_cast<uint8_t*>(v.at) |= v.mask;
+      break;
+    default:
+      WriteBadVariable();
+      break;
+  }
+}
+
 // The reader of OBJ and WATCH operands: 0xFFFF reads -1 and 55100 + n reads
 // the plain number n (up to 65099), so digit operands are constants.
 int32_t ReadOperand(int32_t index);

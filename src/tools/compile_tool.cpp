@@ -131,7 +131,10 @@ int RunCompileCommand(const std::vector<std::string>& args) {
     CompileResult compiled = CompileScript(s.name, *text, options, globals);
     for (const CompileMessage& m : compiled.messages) ReportCompileMessage(report, s.label, m);
     const fs::path imagePath = ImagePath(s.path);
-    if (!platform::WriteFileAtomic(imagePath, compiled.image.data(), compiled.image.size())) {
+    // An image is made again from its source, so it is not waited onto the
+    // disk; the archive, which the game reads, is.
+    if (!platform::WriteFileAtomic(imagePath, compiled.image.data(), compiled.image.size(),
+                                   platform::Durability::Rebuildable)) {
       Report(report, {imagePath.string(), 0, true, "cannot be written"});
     }
     PackEntry entry;

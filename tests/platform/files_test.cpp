@@ -58,14 +58,20 @@ TEST(Files, RangeReadsStopAtTheEnd) {
   EXPECT_TRUE(ReadWholeFile(dir / "f", &out, 4));
 }
 
-TEST(Files, AtomicWriteReplaces) {
+class AtomicWrite : public ::testing::TestWithParam<uint8_t> {};
+
+TEST_P(AtomicWrite, ReplacesWholeAndLeavesNoTemporary) {
   auto dir = test::ScratchDir();
   test::WriteText(dir / "save", "old");
   const char text[] = "new!";
-  ASSERT_TRUE(WriteFileAtomic(dir / "save", text, 4));
+  ASSERT_TRUE(WriteFileAtomic(dir / "save", text, 4, GetParam()));
   EXPECT_EQ(test::ReadFile(dir / "save"), (std::vector<uint8_t>{'n', 'e', 'w', '!'}));
-  EXPECT_FALSE(WriteFileAtomic(dir / "no_such_folder" / "x", text, 4));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+  EXPECT_FALSE(WriteFileAtomic(dir / "no_such_folder" / "x", text, 4, GetParam()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, AtomicWrite,
+                         ::testing::Values(Durability::Synced, Durability::Rebuildable));
 
 // Pieces land only on commit; a writer dropped before it leaves the old file
 // and no temporary behind.

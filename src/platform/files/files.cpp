@@ -138,7 +138,8 @@ bool ReadFileRange(const fs::path& path, uint64_t offset, uint64_t length,
   return ReadAt(file.fd, offset, out->data(), length);
 }
 
-AtomicFileWriter::AtomicFileWriter(const fs::path& path) : path_(path) {
+AtomicFileWriter::AtomicFileWriter(const fs::path& path, uint8_t durability)
+    : path_(path), durability_(durability) {
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   temp_ = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
   fd_ = mkstemp(temp_.data());
@@ -168,7 +169,8 @@ bool AtomicFileWriter::Write(const void* data, size_t size) {
 
 bool AtomicFileWriter::Commit() {
   if (failed_ || committed_) return false;
-  bool ok = fchmod(fd_, 0644) == 0 && fsync(fd_) == 0;
+  const bool synced = durability_ == Durability::Synced;
+  bool ok = fchmod(fd_, 0644) == 0 && (!synced || fsync(fd_) == 0);
   ok = close(fd_) == 0 && ok;
   fd_ = -2;  // closed; the temporary is still to be removed on failure
   if (ok) ok = rename(temp_.c_str(), path_.c_str()) == 0;
@@ -178,14 +180,15 @@ bool AtomicFileWriter::Commit() {
     return false;
   }
   committed_ = true;
+  if (!synced) return true;
   const fs::path folder = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
   Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.fd >= 0) fsync(dir.fd);
   return true;
 }
 
-bool WriteFileAtomic(const fs::path& path, const void* data, size_t size) {
-  AtomicFileWriter writer(path);
+bool WriteFileAtomic(const fs::path& path, const void* data, size_t size, uint8_t durability) {
+  AtomicFileWriter writer(path, durability);
   return writer.Write(data, size) && writer.Commit();
 }
 

@@ -30,6 +30,16 @@ bool IsSafeGamePath(std::string_view name);
 [[nodiscard]] bool ReadFileRange(const std::filesystem::path& path, uint64_t offset,
                                  uint64_t length, std::vector<uint8_t>* out);
 [[nodiscard]] std::optional<uint64_t> FileSize(const std::filesystem::path& path);
+// How a replaced file survives a crash of the machine. Either way a reader
+// sees the whole old file or the whole new one, never a torn one.
+namespace Durability {
+enum : uint8_t {
+  Synced = 0,       // on disk before the rename, and the rename itself: saves, settings
+  Rebuildable = 1,  // written back by the system in its time: outputs made again from
+                    // their sources (compiled script images)
+};
+}
+
 // A file written in pieces through a temporary file in its folder and
 // renamed over the path by Commit. Until then the path keeps what it held; a
 // writer dropped without a successful Commit removes its temporary file, so a
@@ -37,7 +47,8 @@ bool IsSafeGamePath(std::string_view name);
 // the commit then fail too.
 class AtomicFileWriter {
  public:
-  explicit AtomicFileWriter(const std::filesystem::path& path);
+  explicit AtomicFileWriter(const std::filesystem::path& path,
+                            uint8_t durability = Durability::Synced);
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
   ~AtomicFileWriter();
@@ -50,13 +61,14 @@ class AtomicFileWriter {
   std::filesystem::path path_;
   std::string temp_;
   int fd_ = -1;  // -2 once closed by Commit
+  uint8_t durability_ = Durability::Synced;
   bool failed_ = false;
   bool committed_ = false;
 };
 
 // Writes through a temporary file in the same folder and renames it over.
-[[nodiscard]] bool WriteFileAtomic(const std::filesystem::path& path, const void* data,
-                                   size_t size);
+[[nodiscard]] bool WriteFileAtomic(const std::filesystem::path& path, const void* data, size_t size,
+                                   uint8_t durability = Durability::Synced);
 
 // A name from game data reduced to one safe file-name component: separators,
 // control bytes and leading dots become `_`; never empty.

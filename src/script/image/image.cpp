@@ -7,6 +7,10 @@ namespace orvo {
 
 std::array<ScriptSlot, kScriptSlotCount> ScriptSlots;
 
+static uint64_t lastCodeVersion = 0;
+
+void MarkCodeChanged(ScriptSlot& slot) { slot.codeVersion = ++lastCodeVersion; }
+
 void AllocateScriptSlots() {
   for (auto& slot : ScriptSlots) {
     slot.code.assign(kMaxCodeSize, 0);
@@ -16,6 +20,7 @@ void AllocateScriptSlots() {
     slot.labelOffsets.fill(0);
     slot.pc = 0;
     slot.currentLine = 0;
+    MarkCodeChanged(slot);
   }
 }
 
@@ -70,6 +75,7 @@ bool UnpackImage(std::span<const uint8_t> image, ScriptSlot& slot, std::string* 
   // closing 0 rather than the previous script.
   std::memset(slot.code.data() + h.codeSize, 0, kMaxCodeSize - h.codeSize);
   slot.codeSize = h.codeSize;
+  MarkCodeChanged(slot);
   slot.labelOffsets.fill(0);
   for (size_t i = 0; i < h.labelCount; ++i) slot.labelOffsets[i] = Le16(&image[labelTable + 2 * i]);
   slot.strings.assign(std::make_move_iterator(texts.begin()),

@@ -40,9 +40,24 @@ struct ScriptSlot {
   std::array<uint16_t, kMaxLabels> labelOffsets{};
   uint32_t pc = 0;
   int32_t currentLine = 0;
+  // A new number whenever code or codeSize change; what the interpreter
+  // keeps about the code (instruction starts, decoded instructions) holds
+  // while it stays. 0: never marked, nothing is kept.
+  uint64_t codeVersion = 0;
 };
 
 extern std::array<ScriptSlot, kScriptSlotCount> ScriptSlots;
+
+// The readable bytes of a slot's code: codeSize, never more than the area
+// holds.
+inline uint32_t CodeLimit(const ScriptSlot& slot) {
+  return slot.codeSize <= slot.code.size() ? slot.codeSize
+                                           : static_cast<uint32_t>(slot.code.size());
+}
+
+// Every change of a slot's code or codeSize goes through UnpackImage or
+// AllocateScriptSlots, or is followed by this call.
+void MarkCodeChanged(ScriptSlot& slot);
 
 // Gives every slot its code area (start-up).
 void AllocateScriptSlots();
