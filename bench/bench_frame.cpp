@@ -3,7 +3,7 @@
 // translucent panel, a screen-sized text layer of scattered glyphs), a
 // cross-fade step, a rule-wipe step and a bilinear zoom of the background.
 // Each figure also shows as x_memcpy: its time over that of a memcpy of the
-// frame's bytes, measured at the start of the same run.
+// frame's bytes, timed in alternation with it.
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
@@ -71,7 +71,6 @@ int MakeTextLayer() {
 
 struct Scene {
   std::filesystem::path folder;
-  double memcpySeconds = 0;
 
   Scene() {
     folder = std::filesystem::temp_directory_path() /
@@ -106,7 +105,6 @@ struct Scene {
     GraphicsUpcalls.drawWindowBase = [] { platform::DrawImage(50, 490, panelImage, true); };
     GraphicsUpcalls.drawMessageText = [](int) { platform::DrawImage(0, 0, textImage, true); };
     ComposeFrame();
-    memcpySeconds = bench::MeasureFrameMemcpy();
   }
   ~Scene() {
     std::error_code ignored;
@@ -121,7 +119,8 @@ Scene& TheScene() {
 
 template <typename Body>
 void Run(benchmark::State& state, Body body) {
-  bench::RunAgainstMemcpy(state, TheScene().memcpySeconds, body);
+  TheScene();
+  bench::RunAgainstMemcpy(state, body);
 }
 
 void BM_MemcpyFrame(benchmark::State& state) {
@@ -133,14 +132,14 @@ void BM_MemcpyFrame(benchmark::State& state) {
     benchmark::ClobberMemory();
   });
 }
-BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The whole frame of the typical scene, from the cleared screen to the bars.
 void BM_ComposeScene(benchmark::State& state) {
   TheScene();
   Run(state, [] { ComposeFrame(); });
 }
-BENCHMARK(BM_ComposeScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeScene)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same typical scene composed by pixman alone, for comparison: the
 // pictures premultiplied beforehand, SRC for the background, OVER for the
@@ -208,7 +207,7 @@ void BM_ComposeScenePixman(benchmark::State& state) {
   static PixmanScene scene;
   Run(state, [] { scene.Compose(); });
 }
-BENCHMARK(BM_ComposeScenePixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeScenePixman)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One transition step over the composed scene, held half way through.
 void StepAt(benchmark::State& state, int kind, int counter) {
@@ -224,11 +223,11 @@ void StepAt(benchmark::State& state, int kind, int counter) {
 }
 
 void BM_CrossFadeStep(benchmark::State& state) { StepAt(state, 2, 144); }
-BENCHMARK(BM_CrossFadeStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrossFadeStep)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Generated pattern 8 (diagonal blocks), soft edge.
 void BM_RuleWipeStep(benchmark::State& state) { StepAt(state, 22, 136); }
-BENCHMARK(BM_RuleWipeStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RuleWipeStep)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The background layer zoomed to 150 % about the screen centre (bilinear).
 void BM_ZoomedBackground(benchmark::State& state) {
@@ -239,7 +238,7 @@ void BM_ZoomedBackground(benchmark::State& state) {
   ZoomBackground(0, 0, 0, 0);
   ShowBackground("BG", -1);
 }
-BENCHMARK(BM_ZoomedBackground)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomedBackground)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvo

@@ -2,11 +2,13 @@
 // Pictures and timing shared by the drawing benchmarks.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/render/draw.h"
@@ -47,33 +49,62 @@ inline platform::SoftImage Figure() {
   return image;
 }
 
-// The median time of one memcpy of the frame's bytes, in seconds.
-inline double MeasureFrameMemcpy() {
-  const platform::SoftImage& frame = platform::Frame();
-  std::vector<uint32_t> copy(frame.pixels.size());
-  std::vector<double> runs;
-  for (int i = 0; i < 300; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    std::memcpy(copy.data(), frame.pixels.data(), copy.size() * sizeof(uint32_t));
-    benchmark::DoNotOptimize(copy.data());
+// A memcpy of the frame's bytes into a buffer of its own: the yardstick.
+class FrameCopy {
+ public:
+  void operator()() {
+    const platform::SoftImage& frame = platform::Frame();
+    copy_.resize(frame.pixels.size());
+    std::memcpy(copy_.data(), frame.pixels.data(), copy_.size() * sizeof(uint32_t));
+    benchmark::DoNotOptimize(copy_.data());
     benchmark::ClobberMemory();
-    runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  runs.erase(runs.begin(), runs.begin() + 100);  // warming up
-  std::sort(runs.begin(), runs.end());
-  return runs[runs.size() / 2];
+
+ private:
+  std::vector<uint32_t> copy_;
+};
+
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
-// Runs `body` as the benchmark loop and reports its time over memcpy's.
-template <typename Body>
-void RunAgainstMemcpy(benchmark::State& state, double memcpySeconds, Body body) {
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) body();
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double perIteration =
-      seconds / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-  state.counters["x_memcpy"] = perIteration / memcpySeconds;
+// The calling thread's processor time in seconds: unlike the wall clock it
+// leaves out the time the thread waits while others run.
+inline double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Times the bodies in turn, once each per iteration, in thread processor
+// time, so that all of them meet the same load on a shared machine; the
+// first one's time is the benchmark's own (register it with UseManualTime).
+// The median seconds of each, in order.
+inline std::vector<double> Alternate(benchmark::State& state,
+                                     const std::vector<std::function<void()>>& bodies) {
+  std::vector<std::vector<double>> times(bodies.size());
+  for (auto _ : state) {
+    for (size_t k = 0; k < bodies.size(); ++k) {
+      const double start = ThreadSeconds();
+      bodies[k]();
+      benchmark::ClobberMemory();
+      times[k].push_back(ThreadSeconds() - start);
+      if (k == 0) state.SetIterationTime(times[0].back());
+    }
+  }
+  std::vector<double> medians;
+  for (const std::vector<double>& t : times) medians.push_back(Median(t));
+  return medians;
+}
+
+// Times `body` against a memcpy of the frame, in alternation; x_memcpy is
+// the ratio of their medians.
+inline void RunAgainstMemcpy(benchmark::State& state, const std::function<void()>& body) {
+  FrameCopy copy;
+  const std::vector<double> medians = Alternate(state, {body, std::ref(copy)});
+  state.counters["x_memcpy"] = medians[1] > 0 ? medians[0] / medians[1] : 0;
 }
 
 }  // namespace orvo::bench

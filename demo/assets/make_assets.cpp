@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "demo_sounds.h"
 
@@ -177,6 +178,94 @@ SoftImage Frame() {
   return image;
 }
 
+bool Write(const std::filesystem::path& folder, const std::string& name, const SoftImage& image);
+
+// The message window's parts.
+
+// A rectangle with rounded corners of radius r (r > line): fill inside, a
+// border of `line` pixels, soft at the corners.
+SoftImage RoundedPanel(int w, int h, int r, uint32_t fill, uint32_t border, int line) {
+  SoftImage image = Blank(w, h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double cx = std::clamp<double>(x + 0.5, r, w - r);
+      const double cy = std::clamp<double>(y + 0.5, r, h - r);
+      const double outside = std::hypot(x + 0.5 - cx, y + 0.5 - cy) - r;  // < 0 inside
+      if (outside > 0.5) continue;
+      const uint32_t c = -outside < line ? border : fill;
+      const double cover = std::clamp(0.5 - outside, 0.0, 1.0);
+      image.at(x, y) = static_cast<uint32_t>((c >> 24) * cover) << 24 | (c & 0xFFFFFF);
+    }
+  return image;
+}
+
+// A triangle pointing right with its left side from (x, y1) to (x, y2).
+void RightTriangle(SoftImage& image, int x, int y1, int y2, uint32_t colour) {
+  const int half = (y2 - y1) / 2;
+  for (int y = y1; y < y2; ++y) {
+    const int reach = half - std::abs(y - (y1 + half));
+    Box(image, x, y, x + reach, y + 1, colour);
+  }
+}
+
+// The click-wait icon: four frames of a small triangle sinking and rising.
+SoftImage ClickWaitStrip() {
+  constexpr int kSide = 24, kFrames = 4;
+  SoftImage image = Blank(kSide * kFrames, kSide, 0);
+  for (int f = 0; f < kFrames; ++f) {
+    const int x0 = f * kSide, top = 4 + 2 * f;
+    for (int y = 0; y < 10; ++y) {
+      const int half = 9 - y;
+      Box(image, x0 + 12 - half - 1, top + y, x0 + 12 + half + 1, top + y + 1,
+          Argb(255, 40, 40, 70));
+      Box(image, x0 + 12 - half, top + y, x0 + 12 + half, top + y + 1, Argb(255, 255, 230, 140));
+    }
+  }
+  return image;
+}
+
+// Quick buttons: a pill with an icon; normal, hover and pressed looks.
+enum class ButtonIcon { Skip, Auto, Hide };
+
+SoftImage QuickButton(ButtonIcon icon, int look) {
+  const uint32_t fills[] = {Argb(170, 40, 50, 90), Argb(230, 80, 100, 170),
+                            Argb(240, 200, 150, 60)};
+  SoftImage image = RoundedPanel(48, 24, 11, fills[look], Argb(230, 200, 210, 240), 2);
+  const uint32_t ink = Argb(255, 250, 250, 255);
+  switch (icon) {
+    case ButtonIcon::Skip:
+      RightTriangle(image, 12, 6, 18, ink);
+      RightTriangle(image, 22, 6, 18, ink);
+      Box(image, 32, 6, 35, 18, ink);
+      break;
+    case ButtonIcon::Auto:
+      RightTriangle(image, 18, 5, 19, ink);
+      break;
+    case ButtonIcon::Hide:
+      Box(image, 14, 15, 34, 18, ink);
+      break;
+  }
+  return image;
+}
+
+// Darkens the scene behind full-screen text.
+SoftImage DarkVeil() { return Blank(kWidth, kHeight, Argb(150, 0, 0, 20)); }
+
+bool WriteWindowParts(const std::filesystem::path& gra) {
+  bool ok = Write(gra, "sys_tw",
+                  RoundedPanel(1160, 200, 18, Argb(200, 16, 24, 52), Argb(235, 170, 190, 235), 3));
+  ok = ok && Write(gra, "sys_np",
+                   RoundedPanel(240, 40, 12, Argb(225, 50, 70, 130), Argb(235, 170, 190, 235), 2));
+  ok = ok && Write(gra, "sys_clickw", ClickWaitStrip()) && Write(gra, "OVR_DARK", DarkVeil());
+  const std::pair<int, ButtonIcon> buttons[] = {
+      {1, ButtonIcon::Skip}, {2, ButtonIcon::Hide}, {4, ButtonIcon::Auto}};
+  for (const auto& [number, icon] : buttons)
+    for (int look = 0; look < 3; ++look)
+      ok = ok && Write(gra, "SYS_QB0" + std::to_string(number) + static_cast<char>('A' + look),
+                       QuickButton(icon, look));
+  return ok;
+}
+
 bool Write(const std::filesystem::path& folder, const std::string& name, const SoftImage& image) {
   const auto path = folder / (name + ".png");
   if (!orvo::platform::WritePng(image, path)) {
@@ -212,6 +301,7 @@ int main(int argc, char** argv) {
     ok = ok && Write(gra, "CH_A_FACE_" + std::to_string(e), Face(e));
     ok = ok && Write(gra, "CH_B_FACE_" + std::to_string(e), Face(e));
   }
+  ok = ok && WriteWindowParts(gra);
   const char* music = std::getenv("ORVO_DEMO_MUSIC");
   const bool streamed = !(music && std::string(music) == "ogg");
   ok = ok && demo::WriteDemoSounds(argv[1], streamed);

@@ -1,6 +1,7 @@
 #include "engine/gamemain.h"
 
 #include "debug/state/debug_state.h"
+#include "engine/game_commands.h"
 #include "engine/input.h"
 #include "engine/standins.h"
 #include "engine/state/global.h"
@@ -10,7 +11,9 @@
 #include "script/interpreter.h"
 #include "sound/sound.h"
 #include "sound/state/sound_state.h"
+#include "text/message.h"
 #include "text/state/text_state.h"
+#include "text/win.h"
 
 namespace orvo {
 
@@ -55,7 +58,7 @@ static void AutoAdvance() {
   --countdown;
   if (countdown == 0 && SoundState.voicePlaying != 0) countdown = 1;
   if (countdown == 0) {
-    if (GameState.waitState == WaitState::MessageClick) standin::CloseMessagePage();
+    if (GameState.waitState == WaitState::MessageClick) CloseMessagePage();
     GameState.waitState = WaitState::Running;
   }
 }
@@ -82,7 +85,7 @@ static void ReleaseChannelWait() {
 void ScriptModeStep() {
   if (MessageState.skip != 0) {
     if (GameState.waitState == WaitState::MessageClick) {
-      standin::CloseMessagePage();
+      CloseMessagePage();
       GameState.waitState = WaitState::Running;
     } else if (GameState.waitState == WaitState::Click) {
       GameState.waitState = WaitState::Running;
@@ -100,7 +103,7 @@ void ScriptModeStep() {
       ReleaseChannelWait();
       break;
   }
-  standin::RunScheduledCommands();
+  RunScheduledCommands();
   standin::AdvanceManpu();
 }
 
@@ -122,7 +125,7 @@ static void TickWork() {
     return;
   if (GameState.overlayScreen == OverlayScreen::None &&
       GameState.previousOverlay != OverlayScreen::None)
-    standin::RefreshQuickButtonHover();
+    UpdateButtonHover();
   GameState.previousOverlay = GameState.overlayScreen;
   // An open overlay screen takes the tick; the game mode's screen waits.
   if (GameState.overlayScreen != OverlayScreen::None) {

@@ -2,16 +2,21 @@
 // The start-up sequence between the window set-up and the main loop.
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace orvo {
 
-// On a fatal condition shows a notice and sets FrameTiming.quitRequested.
-void RunStartup(std::optional<uint32_t> seed = std::nullopt);
+// How the start-up sequence ended.
+namespace StartupEnd {
+enum : int {
+  Started = 0,  // "_start" is loaded in slot 0 and the game mode is Script
+  Quit = 1,     // the player asked to leave (Shift held: full screen reset)
+  Failed = 2,   // a file the game needs is missing; shown and on standard error
+};
+}
 
-// A blocking notice; waits for a key (a headless run with no input left
-// treats it as answered).
-void ShowStartupNotice(const std::string& textCp932);
+// Every step in its order, traced in the start-up log when it is on. Quit
+// and Failed have shown their notice and set FrameTiming.quitRequested.
+[[nodiscard]] int RunStartup(std::optional<uint32_t> seed = std::nullopt);
 
 // Day of month x 86400 + hour x 3600 + minute x 60 + second, local time.
 uint32_t SeedFromLocalTime();

@@ -13,6 +13,10 @@ int HandleMouseRelease(int buttons);
 int HandleMouseMove();
 int HandleWheel();
 int HandleKeyDown(int code);
+
+// The developer configuration's reload key (F5): a game played from its
+// source folder sets this to rebuild and restart; null otherwise.
+extern void (*DeveloperReloadKey)();
 int HandleKeyUp(int code);
 
 }  // namespace orvo

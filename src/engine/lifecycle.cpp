@@ -1,5 +1,8 @@
 #include "engine/lifecycle.h"
 
+#include <filesystem>
+
+#include "debug/state/debug_state.h"
 #include "engine/input.h"
 #include "engine/rebuild.h"
 #include "engine/standins.h"
@@ -10,9 +13,14 @@
 #include "graphics/layers.h"
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
+#include "platform/files/text_convert.h"
+#include "save/state/save_state.h"
+#include "script/interpreter.h"
 #include "script/variables.h"
 #include "sound/sound.h"
-#include "text/lifecycle.h"
+#include "system/lifecycle.h"
+#include "text/message.h"
+#include "text/win.h"
 
 namespace orvo {
 
@@ -43,21 +51,28 @@ void CloseGameModeScreen() {
   }
 }
 
+// Each custom option's value goes to the script variable bound to it.
+void ApplyCustomOptions() {
+  for (int k = 0; k < kCustomOptionCount; ++k) {
+    const int32_t variable = Config.customOptionVariables[static_cast<size_t>(k)];
+    if (variable != 0) WriteVariable(variable, Variables.g[G::CustomOption(k)]);
+  }
+}
+
 }  // namespace
 
 void ResetAtStartup() {
-  ResetSoundAtStartup();
-  ResetTextAtStartup();
+  ResetSystemAtStartup();
   WireSubsystems();
 }
 
 void ResetForNewScript() {
   standin::CloseMenus();
-  standin::ResetWindowParts();
+  LoadSystemParts();
   CloseOverlayScreen();
   ResetSpriteLayer();
   ReleaseScreenCapture();
-  standin::ClearPendingName();
+  ClearPendingName();
   standin::ClearManpu();
   ShowFace("", -1);
   DeleteObject(255);
@@ -76,22 +91,41 @@ void ResetForNewScript() {
     SystemFlags[S::playContext] = 0;
   }
   CloseGameModeScreen();
-  standin::CloseMessagePage();
+  CloseMessagePage();
 }
 
 void ResetForNewGame() {
   ClearSaveSlotVariables();  // V, B0..B19999, F, D, R, L and S
-  standin::ClearChapterTitle();
+  SaveState.chapterTitle.clear();
   SystemFlags[S::namesChanged] = PlayerNamesChanged() ? 1 : 0;
-  // S40..S49 take ten configuration values and S184..S195 the window layout;
-  // both come with the message window, which reads them.
+  // S40..S49 take ten values of the configuration that no reader of ours
+  // names yet; they stay 0.
   for (size_t i = 0; i < Config.textColours.size(); ++i)
     SystemFlags[S::TextColour(static_cast<int>(i))] = static_cast<int32_t>(Config.textColours[i]);
   SystemFlags[S::spriteMotionSet] = 0;
   ResetSpriteTables();
-  standin::ApplyCustomOptions();
-  standin::ResetWindowParts();
+  ApplyConfiguredWindowLayout();  // S184..S195
+  ApplyCustomOptions();
+  LoadSystemParts();
   standin::ClearBacklog();
+}
+
+bool RestartWithScript(std::string_view name) {
+#ifdef ORVO_RELEASE
+  (void)name;
+  return false;
+#else
+  ResetForNewScript();
+  GameState.gameMode = GameMode::Script;
+  Debugger.holdScript = 0;
+  Debugger.breakRequested = 0;
+  return StartScript(name);
+#endif
+}
+
+std::string DroppedFileScriptName(std::string_view utf8Path) {
+  const std::string stem = std::filesystem::path(utf8Path).stem().string();
+  return platform::Utf8ToCp932(stem).value_or("");
 }
 
 void AfterLoad() { RebuildImageHandles(true); }

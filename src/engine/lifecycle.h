@@ -1,6 +1,9 @@
 #pragma once
 // Every subsystem's resets, each sequence written once and in the order the
 // game needs. A subsystem that lands adds its step to each sequence here.
+#include <string>
+#include <string_view>
+
 namespace orvo {
 
 // Every record of every subsystem to its start-up state, then the command
@@ -15,9 +18,21 @@ void ResetAtStartup();
 void ResetForNewScript();
 
 // The game reset of GAMEINIT and TITLEMODE, also run once at start-up: the
-// save-slot variables cleared, the configured text colours and the sprite
-// position tables set, the window parts and the backlog emptied.
+// save-slot variables and the chapter title cleared, the configured text
+// colours, the sprite position tables, the message window's layout and the
+// custom options set, the window parts and the backlog emptied.
 void ResetForNewGame();
+
+// A dropped file (developer configuration only): the common reset, the
+// game mode Script with no debugger hold, and the script `name` (CP932, a
+// catalog name) started from its beginning. False, changing nothing in the
+// release configuration, and false when no archive holds the script (then
+// reported, with the reset done).
+[[nodiscard]] bool RestartWithScript(std::string_view name);
+// The script name of a dropped file: its file name without folder and
+// extension, in CP932 (a catalog name only; the file itself is never
+// opened). "" when the name has no CP932 form.
+std::string DroppedFileScriptName(std::string_view utf8Path);
 
 // After a saved game was restored: the image handles and the scene made
 // again from the restored records.

@@ -2,11 +2,13 @@
 
 #include <cstdio>
 
+#include "engine/developer_logs.h"
 #include "engine/gamemain.h"
 #include "engine/init.h"
 #include "engine/input.h"
 #include "engine/lifecycle.h"
 #include "engine/pacing.h"
+#include "engine/standins.h"
 #include "engine/state/global.h"
 #include "engine/state/settings.h"
 #include "graphics/makescr.h"
@@ -117,7 +119,7 @@ int RunGame(const RunOptions& options) {
         ScreenInfo.windowScale = fit;
         backend->setWindowScale(fit);
       }
-      RunStartup(options.seed);
+      if (RunStartup(options.seed) == StartupEnd::Failed) status = 1;
       // SDL reports 0 when it cannot tell (virtual displays); such a display
       // is taken as the usual 60 Hz rather than the 20 Hz of a real report.
       int reportedRate = backend->refreshRateHz();
@@ -128,6 +130,8 @@ int RunGame(const RunOptions& options) {
       FrameTiming.msPerRefresh = sync.msPerRefresh;
       FrameTiming.syncMode = sync.syncMode;
       while (FrameTiming.quitRequested == 0) MainLoopPass();
+      WriteDeveloperLogs();
+      standin::SaveGame(0);
       ShutdownSound();
       backend->close();
     }

@@ -22,7 +22,9 @@ struct RunOptions {
 
 // The whole run: single-instance guard, settings, window, start-up, main
 // loop, shutdown. Exit status 0 in every case the game itself decides
-// (second instance, missing configuration); 1 when the platform cannot start.
+// (second instance, missing configuration, the game's own end); 1 when the
+// platform cannot start or a file the game needs is missing (its notice
+// shown and the reason on standard error).
 [[nodiscard]] int RunGame(const RunOptions& options);
 
 // One main-loop pass (exposed for tests).

@@ -10,6 +10,7 @@
 #include "script/commands.h"
 #include "sound/voice.h"
 #include "text/atlas.h"
+#include "text/win.h"
 
 namespace orvo {
 
@@ -53,11 +54,12 @@ int MemoryClearCommand(OperandReader&) {
 
 void RebuildImageHandles(bool restoreScene) {
   DropSpriteComposites();
-  // Every image kept beside a soft image: the probe and the shared hiragana
-  // here; the window parts, the page's glyph images and choice images join
-  // with their subsystems.
+  // Every image kept beside a soft image: the probe, the shared hiragana,
+  // the window parts and the page's glyph and name images; the choice
+  // images join with their subsystem.
   RemakeProbeImage();
   MakeHiraganaImages(kHiraganaAfterRebuild);
+  RebuildWindowImages();
   EmptyImageCaches();
   RebuildObjectImages();
   if (!restoreScene) return;

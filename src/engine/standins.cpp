@@ -4,20 +4,14 @@
 
 namespace orvo::standin {
 
-void CloseMessagePage() {}
-void ClearPendingName() {}
-void RemoveSpeakerName() {}
-void RemoveMarkedSpeaker() {}
-void DrawWindowBase() {}
-void DrawMessageText(int) {}
-void DrawFaceWindowOverlay() {}
-void DrawSecondWindowOverlay() {}
-void DrawSpeakerName(int, int) {}
-void DrawWindowButtons() {}
-void RefreshQuickButtons() {}
-void RefreshQuickButtonHover() {}
-void ResetWindowParts() {}
-void RunScheduledCommands() {}
+void AddBacklogEntry(const BacklogEntry&) {}
+void OpenBacklog() {}
+bool QuickSave() { return false; }
+void QuickLoad() {}
+void OpenSaveScreen() {}
+void OpenLoadScreen() {}
+void OpenConfigScreen() {}
+void OpenConfirm(int) {}
 void AttachManpu(int, std::string_view) {}
 void DrawManpuBack() {}
 void DrawManpuFront() {}
@@ -38,8 +32,6 @@ void StaffRollImage(std::string_view) {}
 void StaffRollStep() {}
 void GalleryScrollStep() {}
 void CloseMenus() {}
-void ClearChapterTitle() {}
-void ApplyCustomOptions() {}
 void ClearBacklog() {}
 void BacklogScreenStep() {}
 void ConfigScreenStep() {}
@@ -49,5 +41,17 @@ void DrawSideMenu() {}
 void SetWindowMenuEnabled(bool) {}
 void ResetScreenMode() {}
 bool BlinkHidesSlot(int) { return false; }
+
+void SaveGame(int) {}
+void WriteGlobal() {}
+void LoadGlobalData() {}
+bool OpenConfirmPanel(std::string_view, int) { return false; }
+void BuildWindowMenu(bool) {}
+void SwitchScreenMode(int) {}
+void LeaveFullScreen() {}
+void LoadGalleryDefinitions() {}
+void RegisterGalleryImage(std::string_view) {}
+void OpenAllGalleryEntries() {}
+int GalleryImageIndex(std::string_view) { return -1; }
 
 }  // namespace orvo::standin

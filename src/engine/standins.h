@@ -7,27 +7,22 @@
 #include <cstdint>
 #include <string_view>
 
+#include "text/upcalls.h"
+
 namespace orvo::standin {
 
-// Message text: close the page (its lines go to the backlog); the pending
-// speaker name cleared.
-void CloseMessagePage();
-void ClearPendingName();
-// Message text: remove the speaker name (now, or when marked for removal).
-void RemoveSpeakerName();
-void RemoveMarkedSpeaker();
-// Message window: its parts in the composition; the quick buttons.
-void DrawWindowBase();
-void DrawMessageText(int textOpacity);
-void DrawFaceWindowOverlay();
-void DrawSecondWindowOverlay();
-void DrawSpeakerName(int plateOpacity, int textOpacity);
-void DrawWindowButtons();
-void RefreshQuickButtons();
-void RefreshQuickButtonHover();
-void ResetWindowParts();
-// The scheduled-command queue of SYNC.
-void RunScheduledCommands();
+// Backlog: a closed page handed over; the backlog screen.
+void AddBacklogEntry(const BacklogEntry& entry);
+void OpenBacklog();
+// Save data and the system screens of the quick buttons: quick save (never
+// saves) and load, the save, load and configuration screens; the
+// confirmation panel of a kind.
+bool QuickSave();
+void QuickLoad();
+void OpenSaveScreen();
+void OpenLoadScreen();
+void OpenConfigScreen();
+void OpenConfirm(int kind);
 // Manpu effects.
 void AttachManpu(int slot, std::string_view name);
 void DrawManpuBack();
@@ -55,10 +50,6 @@ void StaffRollStep();
 void GalleryScrollStep();
 // Menus: every menu closed (the common reset).
 void CloseMenus();
-// Save data: the chapter title emptied (the game reset).
-void ClearChapterTitle();
-// Configuration: the custom options written into their bound variables.
-void ApplyCustomOptions();
 // Backlog: emptied (the game reset).
 void ClearBacklog();
 // Backlog and configuration screens.
@@ -75,5 +66,27 @@ void SetWindowMenuEnabled(bool on);
 void ResetScreenMode();
 // Developer watch: the watched sprite's blink.
 bool BlinkHidesSlot(int slot);
+
+// --- Called by the system commands and the start-up sequence ---
+// Save data: the global file and slot n written (0: the global data only);
+// the global file written from memory; the global data read at start-up
+// (until then the configured defaults stand, as for a missing file).
+void SaveGame(int slot);
+void WriteGlobal();
+void LoadGlobalData();
+// Menus: the confirmation panel of `kind` opened with the text; false while
+// there is no panel (the caller then acts as if it was answered yes).
+bool OpenConfirmPanel(std::string_view textCp932, int kind);
+// Window menu: built again, with or without its items.
+void BuildWindowMenu(bool withItems);
+// Screen modes: switched to the stored mode at start-up; full screen left.
+void SwitchScreenMode(int mode);
+void LeaveFullScreen();
+// Gallery: the definitions read at start-up; a picture registered; every
+// entry opened; a picture's place in the picture list (-1: none).
+void LoadGalleryDefinitions();
+void RegisterGalleryImage(std::string_view name);
+void OpenAllGalleryEntries();
+int GalleryImageIndex(std::string_view name);
 
 }  // namespace orvo::standin

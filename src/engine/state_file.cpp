@@ -19,6 +19,8 @@
 #include "sound/state/sound_state.h"
 #include "sound/voice.h"
 #include "sound/volume.h"
+#include "text/message.h"
+#include "text/state/text_state.h"
 
 namespace orvo {
 
@@ -192,6 +194,11 @@ std::string EngineStateJson(int32_t pass) {
   json.Field("objects", ObjectsJson());
   json.Field("face", JsonString(FaceLayer.name));
   json.Int("transition", Transition.kind);
+  json.Field("message", JsonString(PageText()));
+  json.Field("speaker",
+             JsonString(SpeakerName.state != NameState::None ? SpeakerName.text : std::string()));
+  json.Field("typing", MessageState.typing != 0 ? "true" : "false");
+  json.Field("windowShown", SystemFlags[S::messageWindowShown] != 0 ? "true" : "false");
   SoundFields(json);
   return json.Close();
 }

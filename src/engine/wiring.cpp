@@ -3,9 +3,12 @@
 #include <span>
 
 #include "archive/file.h"
+#include "engine/developer_logs.h"
+#include "engine/game_commands.h"
 #include "engine/gamemain.h"
 #include "engine/input.h"
 #include "engine/main.h"
+#include "engine/maintenance.h"
 #include "engine/rebuild.h"
 #include "engine/standins.h"
 #include "engine/state/global.h"
@@ -15,13 +18,20 @@
 #include "graphics/transition.h"
 #include "graphics/upcalls.h"
 #include "script/commands.h"
+#include "script/sync_queue.h"
 #include "script/upcalls.h"
+#include "script/variable_commands.h"
 #include "script/wait_commands.h"
 #include "sound/effects.h"
 #include "sound/sound.h"
 #include "sound/sound_commands.h"
 #include "sound/voice.h"
+#include "text/glyph_service.h"
+#include "text/message.h"
 #include "text/state/text_state.h"
+#include "text/text_commands.h"
+#include "text/upcalls.h"
+#include "text/win.h"
 
 namespace orvo {
 
@@ -33,22 +43,32 @@ void InstallCommands() {
   InstallLayerCommands();
   InstallTransitionCommands();
   InstallSceneCommands();
+  InstallVariableCommands();
+  InstallSyncCommand();
+  InstallGameCommands();
+  InstallUnbuiltScreenCommands();
+  InstallMaintenanceCommand();
   InstallSoundCommands();
+  InstallTextCommands();
   WaitSkipMode = [] { return MessageState.skip != 0; };
   WaitVoicePlaying = &IsVoicePlaying;
   WaitSoundPlaying = &IsEffectPlaying;
+  GlyphService = AtlasGlyphService();
 }
 
 void WireScriptUpcalls() {
   ScriptUpcallTable& up = ScriptUpcalls;
   up.loadScript = &LoadScript;
-  up.removeMarkedSpeaker = &standin::RemoveMarkedSpeaker;
+  up.removeMarkedSpeaker = &RemoveMarkedSpeaker;
   up.openChoices = &standin::OpenChoices;
   up.openClickMap = &standin::OpenClickMap;
   up.releaseSceneForJump = &ReleaseSceneImages;
   up.endReplay = &standin::EndReplay;
   up.resetSpritePositions = &ResetSpriteTables;
-  up.refreshQuickButtons = &standin::RefreshQuickButtons;
+  up.refreshQuickButtons = &UpdateButtonHover;
+  up.writeGlobal = &standin::WriteGlobal;
+  up.galleryImageIndex = &standin::GalleryImageIndex;
+  up.mainScriptLoaded = &LogScriptLoad;
 }
 
 void WireGraphicsUpcalls() {
@@ -69,16 +89,28 @@ void WireGraphicsUpcalls() {
   up.attachManpu = &standin::AttachManpu;
   up.drawManpuBack = &standin::DrawManpuBack;
   up.drawManpuFront = &standin::DrawManpuFront;
-  up.removeSpeakerName = &standin::RemoveSpeakerName;
-  up.drawWindowBase = &standin::DrawWindowBase;
-  up.drawMessageText = &standin::DrawMessageText;
-  up.drawFaceWindowOverlay = &standin::DrawFaceWindowOverlay;
-  up.drawSecondWindowOverlay = &standin::DrawSecondWindowOverlay;
-  up.drawSpeakerName = &standin::DrawSpeakerName;
-  up.drawWindowButtons = &standin::DrawWindowButtons;
+  up.removeSpeakerName = &RemoveSpeakerName;
+  up.drawWindowBase = &DrawWindowBase;
+  up.drawMessageText = &DrawMessageText;
+  up.drawFaceWindowOverlay = &DrawFaceWindowOverlay;
+  up.drawSecondWindowOverlay = &DrawSecondWindowOverlay;
+  up.drawSpeakerName = &DrawSpeakerName;
+  up.drawWindowButtons = &DrawQuickButtons;
   up.drawBattleWindowOverlay = &standin::DrawBattleWindowOverlay;
   up.drawConfirmPanel = &standin::DrawConfirmPanel;
   up.drawSideMenu = &standin::DrawSideMenu;
+}
+
+void WireTextUpcalls() {
+  TextUpcallTable& up = TextUpcalls;
+  up.addBacklogEntry = &standin::AddBacklogEntry;
+  up.openBacklog = &standin::OpenBacklog;
+  up.quickSave = &standin::QuickSave;
+  up.quickLoad = &standin::QuickLoad;
+  up.openSaveScreen = &standin::OpenSaveScreen;
+  up.openLoadScreen = &standin::OpenLoadScreen;
+  up.openConfigScreen = &standin::OpenConfigScreen;
+  up.openConfirm = &standin::OpenConfirm;
 }
 
 // The screens that exist so far; every later screen fills its own entry.
@@ -90,6 +122,10 @@ void WireScreens() {
   GameModeScreen(GameMode::StaffRoll).tick = &StaffRollModeStep;
   OverlayScreenDriver(OverlayScreen::BacklogScreen).tick = &standin::BacklogScreenStep;
   OverlayScreenDriver(OverlayScreen::Config).tick = &standin::ConfigScreenStep;
+  OverlayScreenDriver(OverlayScreen::WindowHidden).press = &PressWhileHidden;
+  ScreenDriver& panic = OverlayScreenDriver(OverlayScreen::Panic);
+  panic.draw = &DrawPanicPicture;
+  panic.press = &PressDuringPanic;
 }
 
 // An upcall table is a record of function pointers only; seen as such, no
@@ -110,9 +146,13 @@ void WireSubsystems() {
   InstallCommands();
   WireScriptUpcalls();
   WireGraphicsUpcalls();
+  WireTextUpcalls();
   WireScreens();
 }
 
-bool AllUpcallsWired() { return EveryEntrySet(ScriptUpcalls) && EveryEntrySet(GraphicsUpcalls); }
+bool AllUpcallsWired() {
+  return EveryEntrySet(ScriptUpcalls) && EveryEntrySet(GraphicsUpcalls) &&
+         EveryEntrySet(TextUpcalls);
+}
 
 }  // namespace orvo

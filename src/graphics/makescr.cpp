@@ -140,6 +140,7 @@ void DrawClickWaitIcon() {
 Continue DrawMessageWindowLayer() {
   if (GameState.overlayScreen == OverlayScreen::BacklogScreen) return Continue::OverlayScreens;
   const WindowOpacity o = StepWindowFade(WindowFade, ConfiguredOpacity());
+  MessageWindow.animating = WindowFade.framesLeft > 0 ? 1 : 0;
   if (SystemFlags[S::messageWindowShown] != 0 || o.fading) DrawWindow(o);
   const ScreenDriver& mode = GameModeScreen(GameState.gameMode);
   // A mode with its own screen that shows the scene behind it (a click map)

@@ -72,6 +72,7 @@ int16_t AppendString(State& s, std::string_view text) {
     return -1;
   }
   s.pool.emplace_back(text);
+  s.stringLines.push_back(s.lineIndex);
   return static_cast<int16_t>(s.pool.size() - 1);
 }
 
@@ -411,6 +412,37 @@ std::string_view PreprocessLine(State& s, std::string_view stripped) {
   return line;
 }
 
+// A "#NAME" word ends at a blank or at ASCII punctuation other than "_";
+// double-byte characters belong to it.
+bool EndsName(uint8_t c) {
+  if (c <= ' ' || c == 0x7F) return true;
+  if (c >= 0x80 || c == '_') return false;
+  return !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+}
+
+// Records the "#NAME" words of a code line (not of "#", remark, label, wait
+// and brace lines, which take no names).
+void CollectNameUses(State& s, std::string_view line) {
+  constexpr std::string_view kNoNames = "#/;:={}\\";
+  if (kNoNames.find(line[0]) != std::string_view::npos) return;
+  const char form =
+      std::string_view("!@*<>").find(line[0]) != std::string_view::npos ? line[0] : 'T';
+  for (size_t at = FindChar(line, '#'); at != std::string_view::npos;
+       at = FindChar(line, '#', at + 1)) {
+    size_t end = at + 1;
+    while (end < line.size() && !EndsName(static_cast<uint8_t>(line[end]))) {
+      end += IsCp932LeadByte(static_cast<uint8_t>(line[end])) && end + 1 < line.size() ? 2 : 1;
+    }
+    if (end == at + 1) continue;
+    NameUse use{s.lineIndex, form, std::string(line.substr(at, end - at))};
+    for (const MacroTable* table : {s.globals, static_cast<const MacroTable*>(&s.locals)}) {
+      use.defined = use.defined || std::find(table->names.begin(), table->names.end(), use.name) !=
+                                       table->names.end();
+    }
+    s.nameUses->push_back(std::move(use));
+  }
+}
+
 void CompileEmptyLine(State& s) {
   BeginInstruction(s);
   const bool wait = s.options.textWaitMode == 2 && s.textLine;
@@ -439,6 +471,7 @@ void CompileCodeLine(State& s, std::string_view substituted) {
 
   const std::string_view line = PreprocessLine(s, stripped);
   if (line.empty()) return CompileEmptyLine(s);
+  if (s.nameUses) CollectNameUses(s, line);
   s.textLine = false;
   BeginInstruction(s);
   const std::string_view rest = line.substr(1);
@@ -519,6 +552,7 @@ void RollBack(State& s, const Checkpoint& c,
     s.indexed = 0;
   }
   s.pool.resize(c.poolSize);
+  s.stringLines.resize(c.poolSize);
   for (size_t i = c.labelCount; i < s.labels.size(); ++i)
     s.labelIndex.erase(UpperAscii(s.labels[i]));
   s.labels.resize(c.labelCount);
@@ -678,6 +712,7 @@ CompileResult CompileScript(std::string_view /*name*/, std::string_view sourceCp
   }
   s.lines = &lines;
   s.messages = &result.messages;
+  if (options.collectNameUses) s.nameUses = &result.nameUses;
   s.code.reserve(4096);
   for (size_t i = 0; i < lines.size(); ++i) {
     s.lineIndex = static_cast<int>(i);
@@ -696,11 +731,43 @@ CompileResult CompileScript(std::string_view /*name*/, std::string_view sourceCp
   }
   s.code.push_back(0);
   result.image = AssembleImage(s, result.sourceLineCount);
+  result.stringLines = std::move(s.stringLines);
   return result;
 }
 
 std::string FormatCompileMessage(std::string_view name, const CompileMessage& message) {
   return std::string(name) + "(" + std::to_string(message.line + 1) + "):(COMPILE) " + message.text;
+}
+
+std::string CompileMessageMeaning(std::string_view text) {
+  using namespace compiler;
+  struct Meaning {
+    std::string_view head;
+    std::string_view english;
+  };
+  static constexpr Meaning kMeanings[] = {
+      {msg::kDuplicateLabel, "label defined twice"},
+      {msg::kTooManyLabels, "more than 256 labels in one script"},
+      {msg::kBlocksTooDeep, "blocks nested deeper than 10"},
+      {msg::kBadBlock, "unbalanced block: a } without {, or a { never closed"},
+      {msg::kCommandTooLong, "command too long (an instruction holds at most 255 bytes)"},
+      {msg::kBadParameter, "invalid parameter"},
+      {msg::kSyntax, "unknown command or malformed command line"},
+      {msg::kTooManyBranches, "more than 100 branch targets open at once"},
+      {msg::kCodeTooLarge, "script code passes 60000 bytes; the rest of the script is dropped"},
+      {msg::kMacroTooLong, "macro expansion too long; a substitution was left out"},
+      {msg::kTooManyStrings, "more than 65535 strings in one script"},
+  };
+  if (StartsWith(text, msg::kVariableRange)) {
+    const std::string range = text.size() > msg::kVariableRange.size()
+                                  ? BankRangeText(text[msg::kVariableRange.size()])
+                                  : std::string();
+    return range.empty() ? "variable out of range" : "variable out of range (" + range + ")";
+  }
+  for (const Meaning& m : kMeanings) {
+    if (StartsWith(text, m.head)) return std::string(m.english);
+  }
+  return {};
 }
 
 }  // namespace orvo

@@ -21,6 +21,9 @@ struct CompileOptions {
   // 0: nothing; 1: "【name】text" becomes the name line ">name";
   // 2: a line beginning with "【" gets ">" in front.
   uint8_t nameBracketMode = 0;
+  // Tools that check sources (orvo lint) ask for the "#NAME" words that
+  // are left in code lines after the macros were applied.
+  bool collectNameUses = false;
 };
 
 // Macro definitions in the order they were read. A name includes its leading
@@ -35,11 +38,27 @@ struct CompileMessage {
   std::string text;  // CP932
 };
 
+// A "#NAME" word still in a code line after macro substitution: a set name,
+// or a macro that was never defined. `form` is the line's first character
+// after preprocessing ('!', '@', '<', '>', ...; 'T' for a message line).
+struct NameUse {
+  int line = 0;  // 0-based source line
+  char form = 'T';
+  std::string name;  // CP932, with its "#"
+  // A macro of that name exists: only the first occurrence of a name in a
+  // line is replaced, and this is a later one.
+  bool defined = false;
+};
+
 struct CompileResult {
   std::vector<uint8_t> image;  // header + payload, ready to write as NAME.CMP
   std::vector<CompileMessage> messages;
   uint16_t sourceLineCount = 0;  // lines of the source as read
   bool definitionFile = false;   // the first line began with "#RULE"
+  // The 0-based source line that added each string of the image's string
+  // table (for definition files: the line each stored definition came from).
+  std::vector<int> stringLines;
+  std::vector<NameUse> nameUses;  // with CompileOptions::collectNameUses
 };
 
 // The global definitions of "_DEF": from the second line on, every line that
@@ -76,5 +95,10 @@ std::vector<CommandEntry> CommandEntries();
 
 // "NAME(LINE):(COMPILE) TEXT" with the 1-based line, for people.
 std::string FormatCompileMessage(std::string_view name, const CompileMessage& message);
+
+// The English meaning of a compile message (its CP932 text), for authors who
+// do not read Japanese: "変数範囲外 V10000" -> "variable out of range (V takes
+// 0..9999)". Empty for a text the compiler does not write.
+std::string CompileMessageMeaning(std::string_view textCp932);
 
 }  // namespace orvo

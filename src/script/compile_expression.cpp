@@ -71,6 +71,13 @@ uint8_t TransitionCode(int32_t n) {
   return static_cast<uint8_t>(code > 255 ? 255 : code);
 }
 
+std::string BankRangeText(char letter) {
+  const Bank* bank = FindBank(letter);
+  if (!bank) return {};
+  return std::string(1, letter) + " takes " + std::to_string(bank->first) + ".." +
+         std::to_string(bank->last);
+}
+
 uint16_t VariableReference(std::string_view text) {
   if (text.empty()) return 0xFFFF;
   if (IsDigit(text[0])) {

@@ -138,9 +138,11 @@ struct State {
   std::vector<uint32_t> globalPlain, localPlain;
   const std::vector<std::string_view>* lines = nullptr;
   std::vector<CompileMessage>* messages = nullptr;
+  std::vector<NameUse>* nameUses = nullptr;  // null unless collected
 
   std::vector<uint8_t> code;
   std::vector<std::string> pool;
+  std::vector<int> stringLines;  // the source line that added each pool string
   PoolIndex poolIndex;
   size_t indexed = 0;  // pool entries in poolIndex
   bool poolFull = false;
@@ -252,6 +254,8 @@ void EmitExpression(State& s, std::string_view text);
 uint16_t VariableReference(std::string_view text);
 // A written number as a transition code.
 uint8_t TransitionCode(int32_t n);
+// "V takes 0..9999" for a bank letter; empty for a letter of no bank.
+std::string BankRangeText(char letter);
 
 // --- Commands (compile_commands.cpp) ----------------------------------------
 // A `*` or `@` line: block command or command-table entry.

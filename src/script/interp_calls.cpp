@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "archive/file.h"
+#include "engine/state/call_up.h"
 #include "engine/state/global.h"
 #include "platform/files/ov_archive.h"
 #include "script/image/image.h"
@@ -169,6 +170,7 @@ CoreEnd EndOrReturn(OperandReader&) {
   }
   Interpreter.mainScriptName = std::move(frame.scriptName);
   Interpreter.lineBase = ReadFlagBase;
+  CallUp(ScriptUpcalls.mainScriptLoaded);
   ScriptSlots[0].pc = frame.returnPc;
   if (!IsInstructionStart(0, frame.returnPc)) {
     ReportScriptError(ScriptMessage::kBadTarget);
@@ -225,6 +227,7 @@ bool LoadMainScript(std::string_view target, bool asCall) {
   EndSubScript();
   Interpreter.mainScriptName = platform::UpperCaseCp932(t.script);
   Interpreter.lineBase = ReadFlagBase;
+  CallUp(ScriptUpcalls.mainScriptLoaded);
   GameState.waitState = WaitState::Running;
   StartAtLabel(0, t.label);
   return true;

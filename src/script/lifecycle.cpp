@@ -6,6 +6,7 @@
 #include "script/commands.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"
+#include "script/sync_queue.h"
 #include "script/variables.h"
 #include "sound/state/sound_state.h"
 #include "text/state/text_state.h"
@@ -21,6 +22,7 @@ void ResetScriptAtStartup() {
   ResetVariables();
   ResetInterpreter();
   ClearScriptErrors();
+  SyncQueue = {};
   ResetCommandTable();
   ScriptUpcalls = {};
 }

@@ -25,6 +25,15 @@ struct ScriptUpcallTable {
   void (*resetSpritePositions)() = nullptr;
   // Message window: the quick buttons' state after the read state changed.
   void (*refreshQuickButtons)() = nullptr;
+  // Save data: the global file written from memory, so that bits cleared by
+  // the flag commands are cleared in the file too.
+  void (*writeGlobal)() = nullptr;
+  // Gallery: the position of a picture in the gallery's picture list (its
+  // seen-image bit), or -1 when the list does not hold it.
+  int (*galleryImageIndex)(std::string_view name) = nullptr;
+  // Developer logs: a script was loaded into slot 0 (a jump, a call, a
+  // return, the start).
+  void (*mainScriptLoaded)() = nullptr;
 };
 extern ScriptUpcallTable ScriptUpcalls;
 

@@ -7,6 +7,7 @@
 #include "engine/state/settings.h"
 #include "platform/audio/sound.h"
 #include "platform/files/ov_archive.h"
+#include "script/sync_queue.h"
 #include "script/variables.h"
 #include "sound/channel.h"
 #include "sound/state/sound_state.h"
@@ -120,6 +121,7 @@ int PlayVoice(std::string_view name) {
                    &SoundState.voiceLevel);
   (void)platform::PlaySound(handle, platform::SoundPlay::Once);
   SoundState.voicePlaying = IsVoicePlaying() ? 1 : 0;
+  ClearSyncQueue();  // SYNC entries were timed from the voice before
   return VoiceResult::Playing;
 }
 

@@ -1,15 +1,29 @@
 #include "text/lifecycle.h"
 
+#include "archive/file.h"
 #include "graphics/lifecycle.h"
+#include "sound/sound.h"
 #include "text/atlas.h"
+#include "text/glyph_service.h"
+#include "text/message.h"
 #include "text/system_text.h"
+#include "text/upcalls.h"
+#include "text/win.h"
 
 namespace orvo {
 
 void ResetTextAtStartup() {
+  ResetSoundAtStartup();
   ResetGraphicsAtStartup();
   ResetGlyphAtlas();
   ResetSystemText();
+  ResetMessagePage();
+  ReleaseSystemParts();
+  SystemParts = {};
+  QuickButtons = {};
+  LoadSystemPicture = &LoadImage;
+  GlyphService = {};
+  TextUpcalls = {};
 }
 
 }  // namespace orvo

@@ -15,6 +15,8 @@
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "script/interpreter.h"
+#include "tools/report.h"
+#include "tools/source_play.h"
 
 namespace orvo {
 
@@ -103,10 +105,19 @@ int RunRunCommand(const std::vector<std::string>& args) {
       positional.push_back(a);
     }
   }
-  if (positional.size() != 1) return Usage("give exactly one GAME_DIR");
+  if (positional.size() != 1) return Usage("give exactly one GAME_DIR or SRC_DIR");
+  for (const auto* frames : {&shots, &states}) {
+    for (const auto& [frame, file] : *frames) {
+      if (options.frames > 0 && frame >= options.frames)
+        return Usage(("frame " + std::to_string(frame) + " of " + file +
+                      " is past the run's last frame (--frames " + std::to_string(options.frames) +
+                      " runs frames 0.." + std::to_string(options.frames - 1) + ")")
+                         .c_str());
+    }
+  }
   if (!fs::is_directory(positional[0])) {
     std::fprintf(stderr, "orvo run: %s: no such folder\n", positional[0].c_str());
-    return 1;
+    return kExitFailure;
   }
   options.gameFolder = positional[0];
 
@@ -129,6 +140,8 @@ int RunRunCommand(const std::vector<std::string>& args) {
   } else if (!shots.empty() || !states.empty() || !inputFile.empty() || !audioFile.empty()) {
     return Usage("--input, --shot, --state and --audio need --headless");
   }
+  if (IsGameSource(positional[0]) && !PrepareSourcePlay(positional[0], "run", &options))
+    return kExitFailure;
 
   bool writeFailed = false;
   options.onPassEnd = [&](int32_t pass) {
@@ -177,14 +190,21 @@ int RunPlayCommand(const std::vector<std::string>& args) {
   RunOptions options;
   fs::path folder = args.empty() ? fs::current_path() : fs::path(args[0]);
   if (args.size() > 1) {
-    std::fprintf(stderr, "usage: orvo [GAME_DIR]\n");
-    return 2;
+    std::fprintf(stderr, "orvo: give one GAME_DIR or SRC_DIR\nusage: orvo [GAME_DIR|SRC_DIR]\n");
+    return kExitUsage;
+  }
+  if (IsGameSource(folder)) {
+    if (!PrepareSourcePlay(folder, "", &options)) return kExitFailure;
+    return RunGame(options);
   }
   if (!HoldsGame(folder)) {
     const fs::path demo = BundledDemo();
     if (!args.empty() || demo.empty() || !HoldsGame(demo)) {
       if (!args.empty()) {
-        std::fprintf(stderr, "orvo: %s holds no game (_CONFIG.OVD)\n", folder.c_str());
+        std::fprintf(stderr,
+                     "orvo: %s holds no game (_CONFIG.OVD) and no game source (config.ini and "
+                     "scripts/)\n",
+                     folder.c_str());
         return 1;
       }
       std::fprintf(stderr,

@@ -15,6 +15,6 @@
 
 namespace orvo {
 
-int RunWadyCommand(const std::vector<std::string>& args);
+[[nodiscard]] int RunWadyCommand(const std::vector<std::string>& args);
 
 }  // namespace orvo

@@ -23,26 +23,21 @@
 #include "platform/render/soft_image.h"
 #include "script/upcalls.h"
 #include "script/variables.h"
+#include "support/test_support.h"
 
 namespace orvo {
 namespace {
 
 std::vector<std::string> calls;
 
-platform::SoftImage Solid(int w, int h, uint32_t colour) {
-  platform::SoftImage image;
-  image.width = w;
-  image.height = h;
-  image.pixels.assign(static_cast<size_t>(w) * h, colour);
-  return image;
-}
+using test::SolidImage;
 
 class Lifecycle : public ::testing::Test {
  protected:
   std::map<std::string, platform::SoftImage> pictures = {
-      {"BG", Solid(64, 48, 0xFFFF0000)},
-      {"C0", Solid(8, 8, 0xFF0000FF)},
-      {"C2", Solid(8, 8, 0xFF00FF00)},
+      {"BG", SolidImage(64, 48, 0xFFFF0000)},
+      {"C0", SolidImage(8, 8, 0xFF0000FF)},
+      {"C2", SolidImage(8, 8, 0xFF00FF00)},
   };
 
   void SetUp() override {

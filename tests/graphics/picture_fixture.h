@@ -26,6 +26,7 @@
 #include "script/interpreter.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "support/script_line.h"
 #include "text/state/text_state.h"
 
 namespace orvo::test {
@@ -84,24 +85,8 @@ class PictureTest : public ::testing::Test {
   }
 
   // Compiles one script line and runs its first instruction through the
-  // command table; the step end. The handler must consume the instruction
-  // exactly.
-  static int RunLine(std::string_view line) {
-    const CompileResult c = CompileScript("T", line, {}, {});
-    ScriptSlot& slot = ScriptSlots[0];
-    std::string error;
-    EXPECT_TRUE(UnpackImage(c.image, slot, &error)) << error;
-    OperandReader r;
-    r.slot = &slot;
-    r.start = 0;
-    r.length = slot.code[2];
-    r.opcode = slot.code[3];
-    r.pc = 4;
-    const int end = CommandTable[r.opcode](r);
-    EXPECT_FALSE(r.truncated) << line;
-    EXPECT_EQ(r.pc, r.InstructionEnd()) << line;
-    return end;
-  }
+  // command table; the step end.
+  static int RunLine(std::string_view line) { return RunScriptLine(line); }
 
   static uint32_t Pixel(int x, int y) { return platform::Frame().at(x, y) & 0xFFFFFFu; }
 };

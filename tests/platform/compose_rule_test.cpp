@@ -139,6 +139,63 @@ const RuleCase kRuleCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, RuleDrawTest, ::testing::ValuesIn(kRuleCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// Rules of blocks, as generated patterns are: stretches of one value long
+// enough to be drawn whole (all hidden, all shown, or at one mid coverage)
+// among short ones and ramps, on a picture wide enough for several of them.
+TEST(RuleDrawTest, BlockRulesMatchTheReference) {
+  constexpr int kWide = 150;
+  constexpr int kRows = 6;
+  SoftImage rule;
+  rule.width = kWide;
+  rule.height = kRows;
+  rule.pixels.resize(kWide * kRows);
+  for (int y = 0; y < kRows; ++y) {
+    for (int x = 0; x < kWide; ++x) {
+      const int block = (x + 7 * y) / (5 + 13 * (y % 3));
+      const uint32_t grey =
+          y == 5 ? static_cast<uint32_t>(x * 255 / kWide) : static_cast<uint32_t>(block * 37 % 256);
+      rule.at(x, y) = 0xFF000000u | grey * 0x010101u;
+    }
+  }
+  const int ruleHandle = MakeRuleHandleFrom(rule);
+  SoftImage withAlpha = RandomImage(kWide, kRows, 15);
+  SoftImage withoutAlpha = withAlpha;
+  withoutAlpha.hasAlpha = false;
+  const std::vector<uint32_t> start = RandomFrame(kWide, kRows, 16);
+  for (const SoftImage* image : {&withAlpha, &withoutAlpha}) {
+    const int handle = MakeImageHandleFrom(*image);
+    for (auto [threshold, range] : {std::pair{100, 64}, {37, 1}, {0, 255}, {200, 20}}) {
+      for (const Blend& b : SomeBlends()) {
+        for (bool transparent : {true, false}) {
+          SetFrameSize(kWide, kRows);
+          Frame().pixels = start;
+          Apply(b);
+          ASSERT_TRUE(
+              DrawImageThroughRule(0, 0, handle, ruleHandle, threshold, range, transparent));
+          Expected e = Unchanged(start, kWide);
+          for (size_t i = 0; i < start.size(); ++i) {
+            const int r = Luma(rule.pixels[i]);
+            const double coverage =
+                r > threshold ? std::min(255.0, std::round((r - threshold) * 255.0 / range)) : 0.0;
+            const uint32_t src = image->pixels[i];
+            const double alpha = transparent && image->hasAlpha
+                                     ? double(std::lround(Byte(src, 3) * coverage / 255.0))
+                                     : coverage;
+            e.pixels[i] = Pixel(start[i], src, alpha, true, b);
+            e.tolerance[i] = 1;
+          }
+          ExpectFrame(e, Describe(b) + " threshold " + std::to_string(threshold) + " range " +
+                             std::to_string(range) + (transparent ? " transparent" : " opaque") +
+                             (image->hasAlpha ? " with alpha" : " without alpha"));
+        }
+      }
+    }
+    DeleteImageHandle(handle);
+  }
+  DeleteRuleHandle(ruleHandle);
+  ResetBlend();
+}
+
 // A left-to-right ramp: as the threshold rises the picture goes from the
 // dark (left) side first, and the soft edge spans `range` rule values.
 TEST(RuleDrawTest, PictureVanishesWhereTheRuleIsDarkestFirst) {

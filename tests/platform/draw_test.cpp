@@ -321,6 +321,7 @@ TEST(DrawTest, SimdAndPortableSpansAgree) {
 // The AVX2 loops must give the same bytes as the SSE2 ones. Sources mix runs
 // of transparent, opaque and partial alpha, so that eight-pixel groups come
 // whole, half and not at all transparent; the frame's alpha is random too.
+// The dense hint (sampled rows) sends per-pixel alpha to the wide loops.
 TEST(DrawTest, Avx2AndSse2SpansAgree) {
   if (!CpuHasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
   std::mt19937 rng(23);
@@ -336,8 +337,9 @@ TEST(DrawTest, Avx2AndSse2SpansAgree) {
   for (int mode = 0; mode <= 3; ++mode) {
     for (int parameter : {1, 77, 128, 254, 255}) {
       for (int bright : {255, 90}) {
-        for (int flags = 0; flags < 4; ++flags) {
-          SpanOp op{mode, parameter, bright, 255, bright, (flags & 1) != 0, (flags & 2) != 0};
+        for (int flags = 0; flags < 8; ++flags) {
+          SpanOp op{mode,   parameter,        bright,           255,
+                    bright, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0};
           const std::vector<uint32_t>& from = op.sourceOpaque ? opaqueSrc : src;
           SpanBlender avx2 = MakeSpanBlenderFor(op, SimdLevel::Avx2);
           SpanBlender sse2 = MakeSpanBlenderFor(op, SimdLevel::Sse2);

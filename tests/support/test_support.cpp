@@ -69,4 +69,12 @@ int RunOrvo(const std::vector<std::string>& args, std::string* output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+platform::SoftImage SolidImage(int width, int height, uint32_t colour) {
+  platform::SoftImage image;
+  image.width = width;
+  image.height = height;
+  image.pixels.assign(static_cast<size_t>(width) * height, colour);
+  return image;
+}
+
 }  // namespace orvo::test

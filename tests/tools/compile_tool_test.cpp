@@ -86,8 +86,15 @@ TEST(CompileTool, MessagesGoToStandardErrorAndImagesAreStillWritten) {
   std::string errors;
   EXPECT_EQ(Compile({dir.string(), "--out", (dir / "out").string()}, &errors), 1);
   const std::string label = (dir / "BAD.S").string();
-  EXPECT_NE(errors.find(label + "(2):(COMPILE) 変数範囲外 V10000\n"), std::string::npos) << errors;
-  EXPECT_NE(errors.find(label + "(3):(COMPILE) Syntax: NOPE\n"), std::string::npos) << errors;
+  // The system's texts, each with its English meaning.
+  EXPECT_NE(errors.find(label + "(2):(COMPILE) 変数範囲外 V10000 — variable out of range (V takes "
+                                "0..9999)\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find(label + "(3):(COMPILE) Syntax: NOPE — unknown command or malformed command "
+                                "line\n"),
+            std::string::npos)
+      << errors;
   EXPECT_TRUE(fs::exists(dir / "BAD.CMP"));
   EXPECT_TRUE(fs::exists(dir / "out" / "ov_scr.ovd"));
   EXPECT_FALSE(fs::exists(dir / "ov_scr.ovd"));
@@ -112,7 +119,8 @@ TEST(CompileTool, Utf8SourcesAreConvertedAndUnmappableCharactersReported) {
   WriteText(dir / "A.S", "#WHO、こんにちは\nsmile 😀 ok\n");
   std::string errors;
   EXPECT_EQ(Compile({dir.string(), "--encoding", "utf-8"}, &errors), 1);
-  EXPECT_NE(errors.find((dir / "A.S").string() + ":2: U+1F600"), std::string::npos) << errors;
+  EXPECT_NE(errors.find((dir / "A.S").string() + ":2: error: U+1F600"), std::string::npos)
+      << errors;
   const std::string hanako = "\x89\xd4\x8eq";                                    // 花子
   const std::string hello = "\x81\x41\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd";  // 、こんにちは
   EXPECT_EQ(ReadFile(dir / "A.CMP"),

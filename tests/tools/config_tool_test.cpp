@@ -27,11 +27,16 @@ TEST(ConfigTool, BuildThenDump) {
 TEST(ConfigTool, ErrorsNameTheLineAndFail) {
   auto dir = test::ScratchDir();
   const std::string ini = (dir / "bad.ini").string();
-  test::WriteText(ini, "gameTitle = \"Demo\"\nfontSize = 999\n");
+  // Every error is reported, each at its line.
+  test::WriteText(ini,
+                  "gameTitle = \"Demo\"\nfontSize = 999\n# fine\nnoSuchKey = 1\nfontType = 1\n"
+                  "fontType = 0\n");
   testing::internal::CaptureStderr();
   EXPECT_NE(RunConfigCommand({"build", ini, (dir / "out").string()}), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            ini + ":2: fontSize: 999 is out of range 0..255\n");
+            ini + ":2: error: fontSize: 999 is out of range 0..255\n" + ini +
+                ":4: error: unknown key 'noSuchKey'\n" + ini +
+                ":6: error: 'fontType' is given twice\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out"));
   EXPECT_NE(RunConfigCommand({"dump", (dir / "missing").string()}), 0);
   EXPECT_NE(RunConfigCommand({"frobnicate"}), 0);

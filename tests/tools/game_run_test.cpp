@@ -10,60 +10,17 @@
 
 #include "platform/render/soft_image.h"
 #include "support/test_support.h"
+#include "tools/game_fixture.h"
 
 namespace orvo {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Game {
-  fs::path source, folder;
-};
-
-// Builds a 640x480 game from scripts given as UTF-8 text, with further
-// configuration lines.
-Game BuildGame(const std::map<std::string, std::string>& scripts,
-               const std::string& moreConfig = "") {
-  Game game;
-  const fs::path dir = test::ScratchDir();
-  game.source = dir / "src";
-  game.folder = dir / "game";
-  test::WriteText(
-      game.source / "config.ini",
-      "gameTitle = \"Test\"\nwindowTitle = \"Test\"\nscreenSizeCode = 0\n" + moreConfig);
-  test::WriteText(game.source / "scripts" / "_DEF.S", "; definitions\n#ANSWER\tV42\n");
-  for (const auto& [name, text] : scripts)
-    test::WriteText(game.source / "scripts" / (name + ".S"), text);
-  std::string out;
-  const int status = test::RunOrvo(
-      {"build-game", game.source.string(), game.folder.string(), "--encoding", "utf-8"}, &out);
-  EXPECT_EQ(status, 0) << out;
-  return game;
-}
-
-// Runs the game headless and returns the state file of the last pass.
-std::string RunAndState(const Game& game, int frames, const std::string& input = "") {
-  std::vector<std::string> args = {
-      "run",
-      game.folder.string(),
-      "--headless",
-      "--frames",
-      std::to_string(frames),
-      "--state",
-      std::to_string(frames - 1) + ":" + (game.folder / "state.json").string()};
-  if (!input.empty()) {
-    test::WriteText(game.folder / "input.txt", input);
-    args.insert(args.end(), {"--input", (game.folder / "input.txt").string()});
-  }
-  std::string out;
-  EXPECT_EQ(test::RunOrvo(args, &out), 0) << out;
-  const auto bytes = test::ReadFile(game.folder / "state.json");
-  return std::string(bytes.begin(), bytes.end());
-}
-
-void ExpectHas(const std::string& state, const std::string& part) {
-  EXPECT_NE(state.find(part), std::string::npos) << "missing " << part << " in\n" << state;
-}
+using test::BuildGame;
+using test::ExpectHas;
+using test::Game;
+using test::RunAndState;
 
 TEST(GameRun, CallsAndReturnsAcrossScripts) {
   Game game = BuildGame({

@@ -16,28 +16,22 @@ namespace fs = std::filesystem;
 constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00;
 constexpr uint32_t kYellow = 0xFFFFFF00, kMagenta = 0xFFFF00FF, kWhite = 0xFFFFFFFF;
 
-platform::SoftImage Solid(int w, int h, uint32_t colour) {
-  platform::SoftImage image;
-  image.width = w;
-  image.height = h;
-  image.pixels.assign(static_cast<size_t>(w) * h, colour);
-  return image;
-}
+using test::SolidImage;
 
 // Pictures of a 640x480 test game.
 void WritePictures(const fs::path& gra) {
   fs::create_directories(gra);
-  platform::SoftImage halves = Solid(640, 480, kRed);
+  platform::SoftImage halves = SolidImage(640, 480, kRed);
   for (int y = 0; y < 480; ++y)
     for (int x = 320; x < 640; ++x) halves.at(x, y) = kBlue;
   // The overlay: a white square at the top left, and a magenta one where
   // the first two sprites overlap.
-  platform::SoftImage overlay = Solid(640, 480, 0);
+  platform::SoftImage overlay = SolidImage(640, 480, 0);
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 40; ++x) overlay.at(x, y) = kWhite;
   for (int y = 290; y < 330; ++y)
     for (int x = 140; x < 180; ++x) overlay.at(x, y) = kMagenta;
-  platform::SoftImage rule = Solid(640, 480, 0);
+  platform::SoftImage rule = SolidImage(640, 480, 0);
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
       const uint32_t v = static_cast<uint32_t>(x * 255 / 639);
@@ -45,11 +39,11 @@ void WritePictures(const fs::path& gra) {
     }
   const std::map<std::string, platform::SoftImage> pictures = {
       {"HALVES", halves},
-      {"BLUE", Solid(640, 480, kBlue)},
-      {"SA", Solid(400, 300, kGreen)},
-      {"SB", Solid(400, 300, kYellow)},
-      {"SC", Solid(400, 300, kWhite)},
-      {"OBJ", Solid(20, 20, kMagenta)},
+      {"BLUE", SolidImage(640, 480, kBlue)},
+      {"SA", SolidImage(400, 300, kGreen)},
+      {"SB", SolidImage(400, 300, kYellow)},
+      {"SC", SolidImage(400, 300, kWhite)},
+      {"OBJ", SolidImage(20, 20, kMagenta)},
       {"OVR", overlay},
       {"RULE", rule},
   };

@@ -103,6 +103,7 @@ struct GameStateRecord {
   int32_t stopAfterStep = 0;
   int32_t sleepRemainingMs = 0;
   int32_t rollRunsScript = 0;
+  int32_t titleMode = 0;  // TITLEMODE: 0 play started, 1 title screen, 2, 3 (a sequence of its own)
 };
 
 extern FrameTimingRecord FrameTiming;

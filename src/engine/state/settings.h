@@ -25,7 +25,6 @@ struct ScreenElement {
 
 inline constexpr int kScreenElementCount = 300;
 inline constexpr int kVoiceGroupCount = 16;
-inline constexpr int kCustomOptionCount = 4;
 
 // Message-window layout of one window type (0 the message window, 1 full-screen
 // text). Type 1 has no window size or position of its own.

@@ -29,6 +29,7 @@ inline constexpr int kTextColourCount = 8;    // configured text colours, from S
 inline constexpr int kVoiceVolumeCount = 32;  // per-character voice volumes, from G voiceVolumes on
 inline constexpr int kSlotVolumeCount = 10;   // volume slots of slot volume mode
 inline constexpr int kFixedVolumeCount = 5;   // the volumes of fixed volume mode
+inline constexpr int kCustomOptionCount = 4;
 
 // The fields of one object record.
 namespace ObjectField {
@@ -54,6 +55,7 @@ enum : int {
   namesChanged = 6,       // 1 when a character name is not its default; written by LoadSettings
   skipHeld = 8,           // 1 while skipping; written with the skip mode (STOP, read tracking)
   refreshRate = 16,       // display refresh rate in Hz as reported; written at start-up
+  noSaveExists = 24,      // 1 when no save slot file exists; written by the game reset
   extraStepsScript = 29,  // as GameState.extraSteps; counted down by the run loop
 };
 
@@ -139,7 +141,9 @@ enum : int {
   linePitch = 193,
   namePlateX = 194,  // offset from the window position
   namePlateY = 195,
-  messageWindowType = 803,  // kept by the interpreter; -1 after the reset for a new script
+  defaultGlyphEffect = 23,   // appearance effect 0..6 of glyphs whose message sets none
+  removeNameAtPageEnd = 40,  // 1: a shown speaker name goes at once when its page closes
+  messageWindowType = 803,   // kept by the interpreter; -1 after the reset for a new script
 };
 
 // Entry `entry` of a position table; entries past 14 fall into the tables
@@ -196,6 +200,9 @@ enum : int {
   // are skipped too.
   skipUnreadMode = 65,
   rightButtonAction = 66,  // what the right button does during play
+  // kCustomOptionCount values: custom option k, written into the script
+  // variable the configuration binds it to at every game reset.
+  customOptions = 86,
 };
 
 // Sound: volumes 0..255 and switches, kept by the configuration screen.
@@ -217,6 +224,8 @@ enum : int {
   effectOff = 97,
   loopSystemOff = 98,
 };
+
+constexpr int CustomOption(int k) { return customOptions + k; }
 
 }  // namespace G
 
@@ -248,6 +257,7 @@ inline constexpr std::array kNamedS = {
     NamedIndices{S::namesChanged},
     NamedIndices{S::skipHeld},
     NamedIndices{S::refreshRate},
+    NamedIndices{S::noSaveExists},
     NamedIndices{S::extraStepsScript},
     NamedIndices{S::effectsUnskippable},
     NamedIndices{S::transitionSpeed},
@@ -306,6 +316,8 @@ inline constexpr std::array kNamedS = {
     NamedIndices{S::linePitch},
     NamedIndices{S::namePlateX},
     NamedIndices{S::namePlateY},
+    NamedIndices{S::defaultGlyphEffect},
+    NamedIndices{S::removeNameAtPageEnd},
     NamedIndices{S::messageWindowType},
     NamedIndices{S::loopDucking},
     NamedIndices{S::musicOnce},
@@ -341,6 +353,7 @@ inline constexpr std::array kNamedG = {
     NamedIndices{G::voiceOff},
     NamedIndices{G::effectOff},
     NamedIndices{G::loopSystemOff},
+    NamedIndices{G::customOptions, kCustomOptionCount},
 };
 static_assert(EachIndexNamedOnce(kNamedS, kSystemFlagCount), "an S index has two names");
 static_assert(EachIndexNamedOnce(kNamedG, kUserVariableCount), "a G index has two names");

@@ -1,16 +1,31 @@
 // The window backend: an SDL2 window showing the composed frame, scaled to
 // the window's size with black bars, and the real clock, mouse and keyboard.
+//
+// The frame is composed in software, so the window only has to show it. With
+// a graphics processor an SDL renderer scales it in hardware. Without one,
+// OpenGL would be a software rasteriser (llvmpipe, softpipe) that costs a
+// tenth of a second to start and most of the program's memory for no gain:
+// there the frame is scaled by our own scaler straight into the window's
+// surface (SDL's framebuffer, with SDL_FRAMEBUFFER_ACCELERATION=0 so that
+// SDL does not put a renderer behind it). ORVO_PRESENT=surface or renderer
+// overrides the choice.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <utility>
 
 #include "platform/audio/al_output.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/key_codes.h"
+#include "platform/render/pixel_rows.h"
+#include "platform/render/scale.h"
 #include "platform/render/soft_image.h"
 
 namespace orvo::platform {
@@ -20,10 +35,20 @@ constexpr uint32_t kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 // Pacing for a renderer that cannot wait for the display (about 60 Hz).
 constexpr uint64_t kFallbackFrameMs = 16;
 
+// How frames reach the window.
+namespace PresentPath {
+enum : int {
+  Renderer = 0,  // an SDL renderer scales a texture of the frame
+  Surface = 1,   // our scaler writes into the window surface
+};
+}
+
 struct WindowState {
   SDL_Window* window = nullptr;
+  int path = PresentPath::Renderer;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;  // the game screen, streaming ARGB8888
+  std::vector<uint32_t> scaled;    // the scaled frame, for a surface of another format
   bool vsync = false;
   uint64_t lastPresentMs = 0;
   int gameWidth = 0;
@@ -72,15 +97,62 @@ bool DisplayChosen() {
   return asked && std::strstr(asked, driver) != nullptr;
 }
 
-void Close() {
-  CloseOutput();
+void DestroyRenderer() {
   if (state.texture) SDL_DestroyTexture(state.texture);
   if (state.renderer) SDL_DestroyRenderer(state.renderer);
+  state.texture = nullptr;
+  state.renderer = nullptr;
+}
+
+void Close() {
+  CloseOutput();
+  DestroyRenderer();
   if (state.window) {
     SDL_DestroyWindow(state.window);
     SDL_QuitSubSystem(kSubsystems);
   }
   state = WindowState();
+}
+
+// Whether a graphics processor may be there to draw with: a DRM device node,
+// unless Mesa is told to render in software anyway.
+bool MayHaveGraphicsProcessor() {
+  const char* software = SDL_getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (software && std::strcmp(software, "0") != 0 && *software) return false;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("render", 0) == 0 || name.rfind("card", 0) == 0) return true;
+  }
+  return false;
+}
+
+// Whether the renderer SDL made draws in software after all: its own
+// software renderer, or OpenGL on a software rasteriser.
+bool RendersInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return true;
+  if ((info.flags & SDL_RENDERER_SOFTWARE) || std::strcmp(info.name, "software") == 0) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  if (!name) return false;
+  std::string lower(reinterpret_cast<const char*>(name));
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* soft : {"llvmpipe", "softpipe", "software rasterizer", "swrast"}) {
+    if (lower.find(soft) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The window surface, usable for drawing into; nullptr when SDL has none.
+// SDL makes it again after the window changes size.
+SDL_Surface* WindowSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(state.window);
+  if (!surface || surface->w <= 0 || surface->h <= 0 || !surface->pixels) return nullptr;
+  return surface;
 }
 
 // The window icon: a soft ring drawn at start, so no picture ships with it.
@@ -112,6 +184,8 @@ bool Open(const WindowSettings& settings) {
   }
   // Keeps running, and keeps its size, while another window has the focus.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // A window surface is the system's own framebuffer, not a texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(kSubsystems) != 0) {
     Report("cannot start the video system");
     return false;
@@ -132,28 +206,55 @@ bool Open(const WindowSettings& settings) {
   const int height = std::max(1, static_cast<int>(std::lround(settings.gameHeight * scale)));
   uint32_t flags = SDL_WINDOW_SHOWN;
   if (settings.sizingPolicy != 1) flags |= SDL_WINDOW_RESIZABLE;
-  state.window = SDL_CreateWindow(settings.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, width, height, flags);
-  if (!state.window) {
+  auto createWindow = [&] {
+    state.window = SDL_CreateWindow(settings.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!state.window) return false;
+    if (settings.sizingPolicy == 2)
+      SDL_SetWindowMinimumSize(state.window, state.gameWidth, state.gameHeight);
+    SetIcon(state.window);
+    return true;
+  };
+  if (!createWindow()) {
     Report("cannot open the window");
     SDL_QuitSubSystem(kSubsystems);
     state = WindowState();
     return false;
   }
-  if (settings.sizingPolicy == 2)
-    SDL_SetWindowMinimumSize(state.window, state.gameWidth, state.gameHeight);
-  SetIcon(state.window);
 
-  state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!state.renderer) state.renderer = SDL_CreateRenderer(state.window, -1, 0);
-  if (!state.renderer || !CreateTexture()) {
-    Report("cannot draw into the window");
-    Close();
-    return false;
+  const char* asked = SDL_getenv("ORVO_PRESENT");
+  const bool askedSurface = asked && std::strcmp(asked, "surface") == 0;
+  const bool askedRenderer = asked && std::strcmp(asked, "renderer") == 0;
+  bool surface = askedSurface || (!askedRenderer && !MayHaveGraphicsProcessor());
+  if (!surface) {
+    state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!state.renderer) state.renderer = SDL_CreateRenderer(state.window, -1, 0);
+    if (state.renderer && !askedRenderer && RendersInSoftware(state.renderer)) {
+      // A window made for OpenGL is made again without it for the surface.
+      DestroyRenderer();
+      SDL_DestroyWindow(state.window);
+      state.window = nullptr;
+      if (!createWindow()) {
+        Report("cannot open the window");
+        Close();
+        return false;
+      }
+      surface = true;
+    }
   }
-  SDL_RendererInfo info;
-  state.vsync = SDL_GetRendererInfo(state.renderer, &info) == 0 &&
-                (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  if (surface && WindowSurface()) {
+    state.path = PresentPath::Surface;
+  } else {
+    if (!state.renderer) state.renderer = SDL_CreateRenderer(state.window, -1, 0);
+    if (!state.renderer || !CreateTexture()) {
+      Report("cannot draw into the window");
+      Close();
+      return false;
+    }
+    SDL_RendererInfo info;
+    state.vsync = SDL_GetRendererInfo(state.renderer, &info) == 0 &&
+                  (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  }
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   // SDL starts with text input on; name entry switches it on when it needs it.
   SDL_StopTextInput();
@@ -200,8 +301,72 @@ int ProcessMessages() {
   return state.quit ? -1 : 0;
 }
 
+// The frame scaled into the window surface inside black bars. A surface of
+// 32-bit pixels with the colour bytes where the frame has them (XRGB or
+// ARGB) is written in place; another is converted from a scaled copy.
+void PresentToSurface(const SoftImage& frame, bool fits) {
+  SDL_Surface* surface = WindowSurface();
+  if (!surface) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  const Rect box = Letterbox(surface->w, surface->h);
+  const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+  const SDL_Rect bars[4] = {
+      {0, 0, surface->w, box.y},
+      {0, box.y + box.h, surface->w, surface->h - box.y - box.h},
+      {0, box.y, box.x, box.h},
+      {box.x + box.w, box.y, surface->w - box.x - box.w, box.h},
+  };
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+  }
+  if (!fits) {
+    SDL_UpdateWindowSurface(state.window);
+    return;
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  const uint32_t format = surface->format->format;
+  const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+  auto* base = static_cast<uint8_t*>(surface->pixels);
+  uint32_t* out = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(box.y) * surface->pitch +
+                                              static_cast<size_t>(box.x) * 4);
+  size_t stride = static_cast<size_t>(surface->pitch) / 4;
+  if (!direct) {
+    state.scaled.resize(static_cast<size_t>(box.w) * box.h);
+    out = state.scaled.data();
+    stride = static_cast<size_t>(box.w);
+  }
+  if (box.w == frame.width && box.h == frame.height) {
+    for (int y = 0; y < box.h; ++y) {
+      CopyPixels(out + y * stride, &frame.pixels[static_cast<size_t>(y) * frame.width],
+                 static_cast<size_t>(frame.width));
+    }
+  } else {
+    ScalePixels(frame.pixels.data(), frame.width, frame.height, static_cast<size_t>(frame.width),
+                out, box.w, box.h, stride);
+  }
+  if (!direct) {
+    SDL_ConvertPixels(box.w, box.h, SDL_PIXELFORMAT_ARGB8888, state.scaled.data(), box.w * 4,
+                      format,
+                      base + static_cast<size_t>(box.y) * surface->pitch +
+                          static_cast<size_t>(box.x) * surface->format->BytesPerPixel,
+                      surface->pitch);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(state.window);
+}
+
+void PaceFrames() {
+  if (!state.vsync) {
+    const uint64_t now = SDL_GetTicks64();
+    const uint64_t next = state.lastPresentMs + kFallbackFrameMs;
+    if (now < next) SDL_Delay(static_cast<uint32_t>(next - now));
+  }
+  state.lastPresentMs = SDL_GetTicks64();
+}
+
 void Present(const SoftImage& frame) {
-  if (!state.renderer) return;
+  if (!state.window) return;
   if (SDL_GetWindowFlags(state.window) & SDL_WINDOW_MINIMIZED) {
     // Nothing to show and no display to wait for: keep the game's pace.
     SDL_Delay(static_cast<uint32_t>(kFallbackFrameMs));
@@ -209,6 +374,12 @@ void Present(const SoftImage& frame) {
   }
   const bool fits = frame.width == state.gameWidth && frame.height == state.gameHeight &&
                     frame.pixels.size() == static_cast<size_t>(frame.width) * frame.height;
+  if (state.path == PresentPath::Surface) {
+    PresentToSurface(frame, fits);
+    PaceFrames();
+    return;
+  }
+  if (!state.renderer) return;
   if (state.texture && fits) {
     SDL_UpdateTexture(state.texture, nullptr, frame.pixels.data(),
                       frame.width * static_cast<int>(sizeof(uint32_t)));
@@ -224,12 +395,7 @@ void Present(const SoftImage& frame) {
     SDL_RenderCopy(state.renderer, state.texture, nullptr, &target);
   }
   SDL_RenderPresent(state.renderer);
-  if (!state.vsync) {
-    const uint64_t now = SDL_GetTicks64();
-    const uint64_t next = state.lastPresentMs + kFallbackFrameMs;
-    if (now < next) SDL_Delay(static_cast<uint32_t>(next - now));
-  }
-  state.lastPresentMs = SDL_GetTicks64();
+  PaceFrames();
 }
 
 int RefreshRateHz() {

@@ -34,11 +34,21 @@ void IndexRow(const uint32_t* row, int32_t width, std::vector<AlphaRun>* out) {
   }
 }
 
+// The alpha all pixels share, or -1.
+int ConstantAlpha(const PixelBuffer& pixels) {
+  if (pixels.empty()) return -1;
+  const uint32_t alpha = pixels[0] & 0xFF000000u;
+  uint32_t differs = 0;
+  for (uint32_t p : pixels) differs |= (p & 0xFF000000u) ^ alpha;
+  return differs ? -1 : static_cast<int>(alpha >> 24);
+}
+
 }  // namespace
 
 void IndexAlphaRuns(Picture* picture) {
   picture->runs.clear();
   picture->rowRuns.clear();
+  picture->constantAlpha = picture->opaque ? 255 : ConstantAlpha(picture->pixels);
   if (picture->opaque) return;
   picture->rowRuns.reserve(static_cast<size_t>(picture->height) + 1);
   for (int y = 0; y < picture->height; ++y) {
@@ -49,7 +59,32 @@ void IndexAlphaRuns(Picture* picture) {
   picture->rowRuns.push_back(static_cast<uint32_t>(picture->runs.size()));
 }
 
-PictureBlender MakePictureBlender(const SpanOp& op, const Picture& picture, bool portable) {
+namespace {
+
+// A transparent draw of a picture whose pixels all have alpha A (0 < A < 255)
+// blends every pixel at Div255(A * parameter): it is the opaque draw at that
+// parameter, and None draws every pixel. A strength of 0 stays with the
+// per-pixel loop, which leaves the frame's alpha bytes as they are there.
+SpanOp WithConstantAlpha(const SpanOp& op, const Picture& picture) {
+  const int alpha = picture.constantAlpha;
+  if (!op.useAlpha || op.sourceOpaque || alpha <= 0 || alpha >= 255) return op;
+  SpanOp resolved = op;
+  if (op.mode == BlendMode::None) {
+    resolved.useAlpha = false;
+    return resolved;
+  }
+  const auto strength = static_cast<int>(Div255(
+      static_cast<uint32_t>(alpha) * static_cast<uint32_t>(std::clamp(op.parameter, 0, 255))));
+  if (strength == 0) return op;
+  resolved.useAlpha = false;
+  resolved.parameter = strength;
+  return resolved;
+}
+
+}  // namespace
+
+PictureBlender MakePictureBlender(const SpanOp& requested, const Picture& picture, bool portable) {
+  const SpanOp op = WithConstantAlpha(requested, picture);
   PictureBlender b;
   b.any = MakeSpanBlender(op, portable);
   b.useRuns = op.useAlpha && !op.sourceOpaque && !picture.rowRuns.empty();

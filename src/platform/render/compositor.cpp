@@ -1,9 +1,9 @@
 #include "platform/render/compositor.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/render/draw.h"
+#include "platform/render/pixel_rows.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -73,7 +73,7 @@ inline uint32_t BlendPixel(const SpanBlender& b, uint32_t d, uint32_t s) {
 }
 
 void CopyKernel(const SpanBlender&, uint32_t* dst, const uint32_t* src, int count) {
-  std::memcpy(dst, src, static_cast<size_t>(count) * sizeof(uint32_t));
+  CopyPixels(dst, src, static_cast<size_t>(count));
 }
 
 #if ORVO_SSE2
@@ -310,26 +310,73 @@ ORVO_TARGET_AVX2 void BlendKernelAvx2(const SpanBlender& b, uint32_t* dst, const
   BlendKernel<Mode, Bright, Kind, true>(b, dst + i, src + i, count - i);
 }
 
-// Only spans at a constant alpha (panels, fades) take the wide loop: spans
-// with per-pixel alpha (text, sprites) run faster on the SSE2 loop, whose
-// quick exit over clear pixels the wider groups would lose.
-SpanKernel PickAvx2(int mode, bool bright) {
-  constexpr int kConstant = AlphaFrom::Parameter;
+// The None loop eight pixels at a time, on the same terms.
+template <bool Bright, bool Keyed>
+ORVO_TARGET_AVX2 void NoneKernelAvx2(const SpanBlender& b, uint32_t* dst, const uint32_t* src,
+                                     int count) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(kOpaque));
+  const __m256i bright = _mm256_setr_epi16(
+      b.bright[0], b.bright[1], b.bright[2], 255, b.bright[0], b.bright[1], b.bright[2], 255,
+      b.bright[0], b.bright[1], b.bright[2], 255, b.bright[0], b.bright[1], b.bright[2], 255);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i skip;
+    if constexpr (Keyed) {
+      skip = _mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), zero);
+      if (static_cast<uint32_t>(_mm256_movemask_epi8(skip)) == 0xFFFFFFFFu) continue;
+    }
+    if constexpr (Bright) {
+      __m256i lo = Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), bright));
+      __m256i hi = Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), bright));
+      s = _mm256_packus_epi16(lo, hi);
+    }
+    s = _mm256_or_si256(s, opaque);
+    if constexpr (Keyed) {
+      __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+      s = _mm256_blendv_epi8(s, d, skip);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+  }
+  NoneKernel<Bright, Keyed, true>(b, dst + i, src + i, count - i);
+}
+
+SpanKernel PickNoneAvx2(bool bright, bool keyed) {
+  if (bright) return keyed ? NoneKernelAvx2<true, true> : NoneKernelAvx2<true, false>;
+  return keyed ? NoneKernelAvx2<false, true> : NoneKernelAvx2<false, false>;
+}
+
+template <int Mode>
+SpanKernel PickBlendAvx2(bool bright, int kind) {
+  switch (kind) {
+    case AlphaFrom::Parameter:
+      return bright ? BlendKernelAvx2<Mode, true, AlphaFrom::Parameter>
+                    : BlendKernelAvx2<Mode, false, AlphaFrom::Parameter>;
+    case AlphaFrom::Pixel:
+      return bright ? BlendKernelAvx2<Mode, true, AlphaFrom::Pixel>
+                    : BlendKernelAvx2<Mode, false, AlphaFrom::Pixel>;
+    default:
+      return bright ? BlendKernelAvx2<Mode, true, AlphaFrom::PixelScaled>
+                    : BlendKernelAvx2<Mode, false, AlphaFrom::PixelScaled>;
+  }
+}
+
+SpanKernel PickAvx2(int mode, bool bright, int kind) {
   switch (mode) {
     case BlendMode::Add:
-      return bright ? BlendKernelAvx2<BlendMode::Add, true, kConstant>
-                    : BlendKernelAvx2<BlendMode::Add, false, kConstant>;
+      return PickBlendAvx2<BlendMode::Add>(bright, kind);
     case BlendMode::Sub:
-      return bright ? BlendKernelAvx2<BlendMode::Sub, true, kConstant>
-                    : BlendKernelAvx2<BlendMode::Sub, false, kConstant>;
+      return PickBlendAvx2<BlendMode::Sub>(bright, kind);
     default:
-      return bright ? BlendKernelAvx2<BlendMode::Alpha, true, kConstant>
-                    : BlendKernelAvx2<BlendMode::Alpha, false, kConstant>;
+      return PickBlendAvx2<BlendMode::Alpha>(bright, kind);
   }
 }
 #endif
 
 uint16_t Clamp255(int v) { return static_cast<uint16_t>(std::clamp(v, 0, 255)); }
+
+int simdLimit = SimdLevel::Avx2;
 
 }  // namespace
 
@@ -342,10 +389,21 @@ bool CpuHasAvx2() {
 #endif
 }
 
+int ActiveSimdLevel() {
+#if ORVO_SSE2
+  const int best = CpuHasAvx2() ? SimdLevel::Avx2 : SimdLevel::Sse2;
+#else
+  const int best = SimdLevel::Portable;
+#endif
+  return std::min(best, simdLimit);
+}
+
+void LimitSimdLevel(int level) {
+  simdLimit = std::clamp<int>(level, SimdLevel::Portable, SimdLevel::Avx2);
+}
+
 SpanBlender MakeSpanBlender(const SpanOp& op, bool portable) {
-  return MakeSpanBlenderFor(op, portable       ? SimdLevel::Portable
-                                : CpuHasAvx2() ? SimdLevel::Avx2
-                                               : SimdLevel::Sse2);
+  return MakeSpanBlenderFor(op, portable ? SimdLevel::Portable : ActiveSimdLevel());
 }
 
 SpanBlender MakeSpanBlenderFor(const SpanOp& op, int level) {
@@ -370,8 +428,12 @@ SpanBlender MakeSpanBlenderFor(const SpanOp& op, int level) {
     b.replaces = !useAlpha;
     if (!bright && !useAlpha && op.sourceOpaque) {
       b.kernel = CopyKernel;
+      b.copies = true;
     } else {
       b.kernel = portable ? PickNone<false>(bright, useAlpha) : PickNone<true>(bright, useAlpha);
+#if ORVO_AVX2
+      if (level == SimdLevel::Avx2 && CpuHasAvx2()) b.kernel = PickNoneAvx2(bright, useAlpha);
+#endif
     }
     return b;
   }
@@ -380,8 +442,12 @@ SpanBlender MakeSpanBlenderFor(const SpanOp& op, int level) {
                                   : AlphaFrom::PixelScaled;
   b.kernel = portable ? Pick<false>(mode, bright, kind) : Pick<true>(mode, bright, kind);
 #if ORVO_AVX2
-  if (level == SimdLevel::Avx2 && CpuHasAvx2() && kind == AlphaFrom::Parameter)
-    b.kernel = PickAvx2(mode, bright);
+  // Only spans at a constant alpha (panels, fades), or sampled ones whose
+  // pixels are seldom clear, take the wide loop: spans with per-pixel alpha
+  // (text, sprites) run faster on the SSE2 loop, whose quick exit over clear
+  // pixels the wider groups would lose.
+  if (level == SimdLevel::Avx2 && CpuHasAvx2() && (kind == AlphaFrom::Parameter || op.dense))
+    b.kernel = PickAvx2(mode, bright, kind);
 #endif
   return b;
 }

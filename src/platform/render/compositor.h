@@ -24,6 +24,7 @@ struct SpanOp {
   int blue = 255;
   bool useAlpha = true;       // false: the source is drawn as if its alpha were 255
   bool sourceOpaque = false;  // the caller knows every source alpha is 255 (a hint)
+  bool dense = false;         // few source pixels are clear (a hint: sampled rows)
 };
 
 struct SpanBlender;
@@ -36,6 +37,7 @@ struct SpanBlender {
   uint32_t parameter = 255;
   uint16_t bright[4] = {255, 255, 255, 255};  // B, G, R, A(255) multipliers
   bool replaces = false;  // every pixel of the span is written without reading the frame
+  bool copies = false;    // the span is copied as it is
 };
 
 // `portable`: use the plain C++ loops even where SIMD ones exist (the two
@@ -52,6 +54,11 @@ SpanBlender MakeSpanBlenderFor(const SpanOp& op, int level);
 
 // Whether this processor runs the AVX2 loops.
 bool CpuHasAvx2();
+
+// The loops every draw uses: the best this processor runs, unless limited
+// (tests compare the levels; the bytes must not change).
+int ActiveSimdLevel();
+void LimitSimdLevel(int level);
 
 inline void BlendSpan(const SpanBlender& blender, uint32_t* dst, const uint32_t* src, int count) {
   if (blender.kernel && count > 0) blender.kernel(blender, dst, src, count);

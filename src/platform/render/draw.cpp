@@ -7,6 +7,7 @@
 
 #include "platform/render/handle_table.h"
 #include "platform/render/picture.h"
+#include "platform/render/pixel_rows.h"
 
 namespace orvo::platform {
 namespace {
@@ -51,7 +52,7 @@ void SettleFrame() {
   if (!clearPending) return;
   clearPending = false;
   SoftImage& frame = FrameImage();
-  std::fill(frame.pixels.begin(), frame.pixels.end(), 0xFF000000u);
+  FillPixels(frame.pixels.data(), 0xFF000000u, frame.pixels.size());
 }
 
 // A rectangle of source pixels and where it lands in the frame, after
@@ -119,21 +120,19 @@ int MakeImageHandleFrom(const SoftImage& image) {
   picture->width = image.width;
   picture->height = image.height;
   try {
-    picture->pixels.resize(count);
+    picture->pixels.resize(count);  // left uncleared: every pixel is written below
   } catch (const std::bad_alloc&) {
     return -1;
   }
   uint32_t* out = picture->pixels.data();
-  if (image.paletted) {
-    for (size_t i = 0; i < count; ++i) out[i] = image.palette[image.indices[i]];
-  } else {
-    std::copy(image.pixels.begin(), image.pixels.end(), out);
-  }
   // Soft images without alpha (and paletted ones) draw with alpha 255.
   bool opaque = !image.hasAlpha || image.paletted;
-  if (opaque) {
-    for (size_t i = 0; i < count; ++i) out[i] |= 0xFF000000u;
+  if (image.paletted) {
+    for (size_t i = 0; i < count; ++i) out[i] = image.palette[image.indices[i]] | 0xFF000000u;
+  } else if (opaque) {
+    CopyPixelsOpaque(out, image.pixels.data(), count);
   } else {
+    CopyPixels(out, image.pixels.data(), count);
     opaque = std::all_of(out, out + count, [](uint32_t p) { return (p >> 24) == 0xFF; });
   }
   picture->opaque = opaque;
@@ -204,6 +203,14 @@ bool DrawImageRect(int x, int y, int srcX, int srcY, int width, int height, int 
   } else {
     SettleFrame();
   }
+  // Whole rows of a picture the frame's width lie end to end in both: a
+  // draw that needs no runs takes them as one span (of fewer than 2^28
+  // pixels, as sides are at most 16384).
+  if (!blender.useRuns && p.width == frame.width && p.width == picture->width) {
+    BlendSpan(blender.any, &frame.at(0, p.dstY),
+              &picture->pixels[static_cast<size_t>(p.srcY) * picture->width], p.width * p.height);
+    return true;
+  }
   for (int row = 0; row < p.height; ++row) {
     BlendPictureRow(blender, *picture, p.srcX, p.srcY + row, p.width,
                     &frame.at(p.dstX, p.dstY + row));
@@ -225,8 +232,24 @@ void DrawFilledRect(int x1, int y1, int x2, int y2, uint32_t colour) {
   if (!blender.kernel) return;
   SettleFrame();
   int width = static_cast<int>(right - left);
+  uint32_t source = colour | 0xFF000000u;
+  if (blender.replaces) {
+    // Every pixel becomes what the blend makes of the colour alone.
+    uint32_t value = 0;
+    BlendSpan(blender, &value, &source, 1);
+    if (width == FrameImage().width) {
+      FillPixels(&FrameImage().at(0, static_cast<int>(top)), value,
+                 static_cast<size_t>(width) * static_cast<size_t>(bottom - top));
+      return;
+    }
+    for (int64_t y = top; y < bottom; ++y) {
+      FillPixels(&FrameImage().at(static_cast<int>(left), static_cast<int>(y)), value,
+                 static_cast<size_t>(width));
+    }
+    return;
+  }
   static std::vector<uint32_t> row;
-  row.assign(width, colour | 0xFF000000u);
+  row.assign(width, source);
   for (int64_t y = top; y < bottom; ++y) {
     BlendSpan(blender, &FrameImage().at(static_cast<int>(left), static_cast<int>(y)), row.data(),
               width);

@@ -165,16 +165,18 @@ bool DecodeImageFile(std::span<const uint8_t> fileBytes, SoftImage* out) {
   image.width = argb->w;
   image.height = argb->h;
   image.hasAlpha = hasAlpha;
+  // Filled row by row from the surface, never cleared first.
   try {
-    image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+    image.pixels.reserve(static_cast<size_t>(image.width) * image.height);
+    const auto* base = static_cast<const uint8_t*>(argb->pixels);
+    for (int y = 0; y < image.height; ++y) {
+      const auto* row =
+          reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * argb->pitch);
+      image.pixels.insert(image.pixels.end(), row, row + image.width);
+    }
   } catch (const std::bad_alloc&) {
     SDL_UnlockSurface(argb.get());
     return false;
-  }
-  const auto* base = static_cast<const uint8_t*>(argb->pixels);
-  for (int y = 0; y < image.height; ++y) {
-    std::memcpy(&image.at(0, y), base + static_cast<size_t>(y) * argb->pitch,
-                static_cast<size_t>(image.width) * sizeof(uint32_t));
   }
   SDL_UnlockSurface(argb.get());
   *out = std::move(image);
@@ -191,13 +193,13 @@ bool EncodePng(const SoftImage& image, std::vector<uint8_t>* out) {
   if (image.paletted ? image.indices.size() != count : image.pixels.size() != count) return false;
   std::vector<uint32_t> pixels;
   try {
-    pixels.resize(count);
+    pixels.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+      uint32_t p = image.paletted ? image.palette[image.indices[i]] : image.pixels[i];
+      pixels.push_back(image.hasAlpha ? p : p | 0xFF000000u);
+    }
   } catch (const std::bad_alloc&) {
     return false;
-  }
-  for (size_t i = 0; i < count; ++i) {
-    pixels[i] = image.paletted ? image.palette[image.indices[i]] : image.pixels[i];
-    if (!image.hasAlpha) pixels[i] |= 0xFF000000u;
   }
   SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(
       pixels.data(), image.width, image.height, 32, image.width * 4, SDL_PIXELFORMAT_ARGB8888));

@@ -1,6 +1,9 @@
 #pragma once
 // What an image handle holds, shared by the draw shapes.
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/render/compositor.h"
@@ -22,23 +25,51 @@ struct AlphaRun {
   int32_t kind = AlphaClass::Mixed;
 };
 
+// An allocator whose resize leaves new elements uninitialised: picture
+// pixels are always written in full right after they are made.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <typename U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+using PixelBuffer = std::vector<uint32_t, UninitialisedAllocator<uint32_t>>;
+
 struct Picture {
   int width = 0;
   int height = 0;
-  bool opaque = false;           // every alpha is 255
-  std::vector<uint32_t> pixels;  // 0xAARRGGBB, straight alpha, width * height
+  bool opaque = false;  // every alpha is 255
+  PixelBuffer pixels;   // 0xAARRGGBB, straight alpha, width * height
   // Runs of row y are runs[rowRuns[y]] .. runs[rowRuns[y + 1] - 1]. Empty for
   // opaque pictures, which never need them.
   std::vector<AlphaRun> runs;
   std::vector<uint32_t> rowRuns;
+  // The alpha every pixel has (255 for opaque pictures), or -1 when they
+  // differ: panels and fades made of one alpha draw as opaque pictures at a
+  // lower strength.
+  int constantAlpha = -1;
 };
 
-// Rebuilds the runs after the pixels or `opaque` changed.
+// Rebuilds the runs and constantAlpha after the pixels or `opaque` changed.
 void IndexAlphaRuns(Picture* picture);
 
 // A draw's blend, resolved once: `any` for every pixel, `solid` (same bytes
 // on alpha-255 pixels, often a plain copy) for Solid runs. With `useRuns`
-// false the runs are not consulted (opaque draws, opaque pictures).
+// false the runs are not consulted (opaque draws, opaque pictures, and
+// pictures of one alpha, whose draws blend at the strength it gives).
 struct PictureBlender {
   SpanBlender any;
   SpanBlender solid;

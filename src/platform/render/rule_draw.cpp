@@ -2,11 +2,22 @@
 // copied into a scratch row with the rule's coverage folded into its alpha;
 // the span blender then draws that row as a transparent one, so the blend
 // arithmetic stays in one place.
+//
+// Rules are mostly flat: blocks, bands and the settled parts of a wipe. The
+// rule values of a row are looked at sixteen at a time, and stretches where
+// the coverage is 0 are left alone, where it is 255 drawn straight from the
+// picture, and where one mid coverage holds (and the picture's own alpha
+// plays no part) drawn as an opaque picture at the strength it gives; only
+// the rest is folded pixel by pixel. Each way gives the bytes the fold does.
 #include <algorithm>
 #include <array>
 #include <memory>
 #include <new>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/render/compositor.h"
 #include "platform/render/draw.h"
@@ -35,8 +46,9 @@ uint8_t Luma(uint32_t p) {
 }
 
 struct RowScratch {
-  std::vector<int> columns;   // per drawn pixel: the rule column it reads
-  std::vector<uint32_t> row;  // the picture row with coverage folded in
+  std::vector<int> columns;     // per drawn pixel: the rule column it reads
+  std::vector<uint8_t> values;  // the rule values of a row, read through columns
+  std::vector<uint32_t> row;    // the picture row with coverage folded in
 };
 
 RowScratch& Scratch() {
@@ -53,24 +65,156 @@ std::array<uint8_t, 256> CoverageTable(int threshold, int range) {
   return table;
 }
 
-// The picture row with each pixel's coverage folded into its alpha; the
-// rule value of pixel i is values[i], or values[columns[i]] when Mapped.
-template <bool Mapped, bool KeepAlpha>
-void FoldRow(const uint32_t* src, const uint8_t* values, const int* columns,
-             const uint8_t* coverage, int count, uint32_t* out) {
+// The picture row with each pixel's coverage (its rule value values[i]
+// through the table) folded into its alpha.
+template <bool KeepAlpha>
+void FoldRow(const uint32_t* src, const uint8_t* values, const uint8_t* coverage, int count,
+             uint32_t* out) {
   for (int i = 0; i < count; ++i) {
-    uint32_t c = coverage[Mapped ? values[columns[i]] : values[i]];
+    uint32_t c = coverage[values[i]];
     uint32_t a = KeepAlpha ? Div255((src[i] >> 24) * c) : c;
     out[i] = (src[i] & 0xFFFFFFu) | a << 24;
   }
 }
 
-using FoldFn = void (*)(const uint32_t*, const uint8_t*, const int*, const uint8_t*, int,
-                        uint32_t*);
+// How a stretch of rule values covers the picture.
+namespace Cover {
+enum : int {
+  None = 0,   // every coverage is 0
+  Full = 1,   // every coverage is 255
+  Flat = 2,   // one mid coverage throughout
+  Mixed = 3,  // anything else
+};
+}
 
-FoldFn PickFold(bool mapped, bool keepAlpha) {
-  if (mapped) return keepAlpha ? FoldRow<true, true> : FoldRow<true, false>;
-  return keepAlpha ? FoldRow<false, true> : FoldRow<false, false>;
+constexpr int kGroup = 16;
+constexpr int kMinRun = 8;  // shorter stretches are folded with their neighbours
+
+// Whether a value belongs to a stretch of this kind: hidden (at most
+// lastClear), shown (at least firstFull) or equal to `value`.
+template <int Kind>
+bool InRun(uint8_t v, int lastClear, int firstFull, uint8_t value) {
+  if constexpr (Kind == Cover::None) return v <= lastClear;
+  if constexpr (Kind == Cover::Full) return v >= firstFull;
+  return v == value;
+}
+
+// The end of the stretch of this kind that starts at v[0], within n values;
+// sixteen values are tested at a time.
+template <int Kind>
+int RunEnd(const uint8_t* v, int n, int lastClear, int firstFull, uint8_t value) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i bound = _mm_set1_epi8(static_cast<char>(Kind == Cover::None   ? lastClear
+                                                        : Kind == Cover::Full ? firstFull
+                                                                              : value));
+  for (; i + kGroup <= n; i += kGroup) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i));
+    __m128i in;
+    if constexpr (Kind == Cover::None) in = _mm_cmpeq_epi8(_mm_max_epu8(x, bound), bound);
+    if constexpr (Kind == Cover::Full) in = _mm_cmpeq_epi8(_mm_min_epu8(x, bound), bound);
+    if constexpr (Kind == Cover::Flat) in = _mm_cmpeq_epi8(x, bound);
+    const auto mask = static_cast<uint32_t>(_mm_movemask_epi8(in));
+    if (mask != 0xFFFF) return i + __builtin_ctz(~mask);
+  }
+#endif
+  while (i < n && InRun<Kind>(v[i], lastClear, firstFull, value)) ++i;
+  return i;
+}
+
+// One draw through a rule: the blenders each kind of stretch takes.
+struct RuleDraw {
+  SpanOp op;               // the per-pixel blend of a folded row
+  SpanBlender perPixel;    // folded rows, and Full stretches when the alpha is kept
+  SpanBlender full;        // Full stretches of an opaque draw: alpha 255
+  bool keepAlpha = false;  // the picture's alpha is multiplied in
+  std::array<uint8_t, 256> coverage{};
+  int lastClear = 0;
+  int firstFull = 256;
+  // Flat stretches of an opaque draw, by coverage, made when first needed.
+  std::array<SpanBlender, 256> flat{};
+  std::array<bool, 256> flatMade{};
+};
+
+// The blender of a Flat stretch at coverage c; no kernel when the per-pixel
+// fold must do it (a strength of 0, which leaves the frame's alpha bytes
+// unlike the fold does).
+const SpanBlender& FlatBlender(RuleDraw& d, int c) {
+  if (!d.flatMade[c]) {
+    d.flatMade[c] = true;
+    SpanOp flat = d.op;
+    flat.useAlpha = false;
+    if (flat.mode != BlendMode::None) {
+      flat.parameter = static_cast<int>(Div255(
+          static_cast<uint32_t>(c) * static_cast<uint32_t>(std::clamp(d.op.parameter, 0, 255))));
+    }
+    if (flat.mode == BlendMode::None || flat.parameter > 0) d.flat[c] = MakeSpanBlender(flat);
+  }
+  return d.flat[c];
+}
+
+// Draws pixels [from, to) of a row: src and values start at the row's first
+// drawn pixel.
+void DrawStretch(RuleDraw& d, int kind, const uint32_t* src, const uint8_t* values, int from,
+                 int to, uint32_t* dst, uint32_t* scratch) {
+  const int count = to - from;
+  if (count <= 0 || kind == Cover::None) return;
+  if (kind == Cover::Full) {
+    BlendSpan(d.keepAlpha ? d.perPixel : d.full, dst + from, src + from, count);
+    return;
+  }
+  if (kind == Cover::Flat && !d.keepAlpha) {
+    const SpanBlender& flat = FlatBlender(d, d.coverage[values[from]]);
+    if (flat.kernel) {
+      BlendSpan(flat, dst + from, src + from, count);
+      return;
+    }
+  }
+  if (d.keepAlpha) {
+    FoldRow<true>(src + from, values + from, d.coverage.data(), count, scratch);
+  } else {
+    FoldRow<false>(src + from, values + from, d.coverage.data(), count, scratch);
+  }
+  BlendSpan(d.perPixel, dst + from, scratch, count);
+}
+
+// A row of `count` pixels, as stretches: from each pixel, the stretch of
+// its kind (hidden, shown, or the same mid value) runs as far as it goes;
+// one shorter than kMinRun is folded with the rest of its group of sixteen
+// instead. Neighbours of the same kind (and, when Flat, the same coverage)
+// are drawn together.
+void DrawRow(RuleDraw& d, const uint32_t* src, const uint8_t* values, int count, uint32_t* dst,
+             uint32_t* scratch) {
+  int start = 0;
+  int kind = -1;
+  int level = -1;  // the coverage of a Flat stretch
+  int i = 0;
+  while (i < count) {
+    const uint8_t value = values[i];
+    const int c = d.coverage[value];
+    int next = c == 0 ? Cover::None : c == 255 ? Cover::Full : Cover::Flat;
+    const int left = count - i;
+    int end;
+    if (next == Cover::None) {
+      end = i + RunEnd<Cover::None>(values + i, left, d.lastClear, d.firstFull, value);
+    } else if (next == Cover::Full) {
+      end = i + RunEnd<Cover::Full>(values + i, left, d.lastClear, d.firstFull, value);
+    } else {
+      end = i + RunEnd<Cover::Flat>(values + i, left, d.lastClear, d.firstFull, value);
+    }
+    if (end - i < kMinRun) {
+      next = Cover::Mixed;
+      end = std::min(count, i + kGroup);
+    }
+    if (next != kind || (kind == Cover::Flat && c != level)) {
+      DrawStretch(d, kind, src, values, start, i, dst, scratch);
+      start = i;
+      kind = next;
+      level = c;
+    }
+    i = end;
+  }
+  DrawStretch(d, kind, src, values, start, count, dst, scratch);
 }
 
 }  // namespace
@@ -129,13 +273,22 @@ bool DrawImageThroughRule(int x, int y, int imageHandle, int ruleHandle, int thr
   int64_t bottom = std::min<int64_t>(pic->height, static_cast<int64_t>(frame.height) - y);
   if (left >= right || top >= bottom) return true;
 
-  SpanOp op = CurrentSpanOp(*pic, true);
-  op.sourceOpaque = false;  // the coverage makes every row transparent
-  SpanBlender blender = MakeSpanBlender(op);
-  if (!blender.kernel) return true;
-  const std::array<uint8_t, 256> coverage =
-      CoverageTable(std::clamp(threshold, 0, 255), std::clamp(edgeRange, 1, 255));
-  const bool keepAlpha = transparent && !pic->opaque;
+  static RuleDraw d;
+  d.op = CurrentSpanOp(*pic, true);
+  d.op.sourceOpaque = false;  // the coverage makes every row transparent
+  d.perPixel = MakeSpanBlender(d.op);
+  if (!d.perPixel.kernel) return true;
+  SpanOp full = d.op;
+  full.useAlpha = false;
+  full.sourceOpaque = pic->opaque;  // then a shown stretch may be a plain copy
+  d.full = MakeSpanBlender(full);
+  d.keepAlpha = transparent && !pic->opaque;
+  const int t = std::clamp(threshold, 0, 255);
+  d.coverage = CoverageTable(t, std::clamp(edgeRange, 1, 255));
+  d.lastClear = t;
+  d.firstFull =
+      static_cast<int>(std::find(d.coverage.begin(), d.coverage.end(), 255) - d.coverage.begin());
+  d.flatMade.fill(false);
 
   int count = static_cast<int>(right - left);
   RowScratch& s = Scratch();
@@ -145,20 +298,22 @@ bool DrawImageThroughRule(int x, int y, int imageHandle, int ruleHandle, int thr
   const bool sameSize = rule->width == pic->width && rule->height == pic->height;
   if (!sameSize) {
     s.columns.resize(count);
+    s.values.resize(count);
     for (int i = 0; i < count; ++i) {
       s.columns[i] = static_cast<int>((left + i) * static_cast<int64_t>(rule->width) / pic->width);
     }
   }
-  const FoldFn fold = PickFold(!sameSize, keepAlpha);
-  const int* columns = s.columns.data();
-  const uint8_t* table = coverage.data();
-  uint32_t* out = s.row.data();
   for (int64_t py = top; py < bottom; ++py) {
     int ruleY = static_cast<int>(py * rule->height / pic->height);
     const uint8_t* ruleRow = &rule->values[static_cast<size_t>(ruleY) * rule->width];
+    const uint8_t* values = ruleRow + left;
+    if (!sameSize) {
+      for (int i = 0; i < count; ++i) s.values[i] = ruleRow[s.columns[i]];
+      values = s.values.data();
+    }
     const uint32_t* src = &pic->pixels[static_cast<size_t>(py) * pic->width + left];
-    fold(src, sameSize ? ruleRow + left : ruleRow, columns, table, count, out);
-    BlendSpan(blender, &frame.at(static_cast<int>(x + left), static_cast<int>(y + py)), out, count);
+    DrawRow(d, src, values, count, &frame.at(static_cast<int>(x + left), static_cast<int>(y + py)),
+            s.row.data());
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #include "platform/render/soft_ops.h"
 #include "platform/render/clip.h"
+#include "platform/render/pixel_rows.h"
 
 #include <algorithm>
 #include <optional>
@@ -101,14 +102,14 @@ void Put(SoftImage& image, int64_t left, int64_t top, int64_t right, int64_t bot
   top = std::max<int64_t>(top, 0);
   right = std::min<int64_t>(right, image.width);
   bottom = std::min<int64_t>(bottom, image.height);
+  if (left >= right) return;
+  const auto width = static_cast<size_t>(right - left);
   for (int64_t y = top; y < bottom; ++y) {
-    size_t start = static_cast<size_t>(y) * image.width;
-    for (int64_t x = left; x < right; ++x) {
-      if (image.paletted) {
-        image.indices[start + x] = static_cast<uint8_t>(value);
-      } else {
-        image.pixels[start + x] = value;
-      }
+    size_t start = static_cast<size_t>(y) * image.width + static_cast<size_t>(left);
+    if (image.paletted) {
+      std::fill_n(&image.indices[start], width, static_cast<uint8_t>(value));
+    } else {
+      FillPixels(&image.pixels[start], value, width);
     }
   }
 }
@@ -169,13 +170,22 @@ bool CopySoftImageRect(SoftImage& dst, const SoftImage& srcIn, int srcX, int src
   const SoftImage& src = Unaliased(dst, srcIn, &copy);
   Overlap o;
   if (!Clip(srcX, srcY, width, height, x, y, src, dst, &o)) return true;
+  const auto count = static_cast<size_t>(o.width);
   for (int row = 0; row < o.height; ++row) {
-    for (int col = 0; col < o.width; ++col) {
-      if (dst.paletted) {
-        dst.indices[static_cast<size_t>(o.dstY + row) * dst.width + o.dstX + col] =
-            src.indices[static_cast<size_t>(o.srcY + row) * src.width + o.srcX + col];
+    const size_t from = static_cast<size_t>(o.srcY + row) * src.width + o.srcX;
+    const size_t to = static_cast<size_t>(o.dstY + row) * dst.width + o.dstX;
+    if (dst.paletted) {
+      std::copy_n(&src.indices[from], count, &dst.indices[to]);
+    } else if (!src.paletted) {
+      // 32-bit rows as they are, or with alpha 255 from a source without it.
+      if (src.hasAlpha) {
+        CopyPixels(&dst.pixels[to], &src.pixels[from], count);
       } else {
-        dst.at(o.dstX + col, o.dstY + row) = Read(src, o.srcX + col, o.srcY + row);
+        CopyPixelsOpaque(&dst.pixels[to], &src.pixels[from], count);
+      }
+    } else {
+      for (int col = 0; col < o.width; ++col) {
+        dst.pixels[to + col] = Read(src, o.srcX + col, o.srcY + row);
       }
     }
   }

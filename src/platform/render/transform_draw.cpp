@@ -2,6 +2,11 @@
 // the picture by an affine map, find per frame row the run of pixels that
 // belong to the shape, sample those bilinearly into a scratch row and hand
 // it to the span blender.
+//
+// The sampling is in double-precision positions and single-precision
+// channels. Where the processor has AVX2 eight pixels are sampled at a
+// time, channel by channel, with the same IEEE operations in the same order
+// as the one-pixel form: the bytes are the same.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +16,12 @@
 #include "platform/render/draw.h"
 #include "platform/render/picture.h"
 #include "platform/render/pixel4.h"
+
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ORVO_AVX2 1
+#define ORVO_TARGET_AVX2 __attribute__((target("avx2")))
+#endif
 
 namespace orvo::platform {
 namespace {
@@ -89,12 +100,171 @@ void SampleRun(const Picture& pic, const RowMap& m, int64_t j0, int count, uint3
   }
 }
 
+#if ORVO_AVX2
+// Four taps along one axis, as TapAt gives them, from four positions.
+struct Taps4 {
+  __m128i i0;
+  __m128i i1;
+  __m128 weight;
+};
+
+// A 64-bit lane mask narrowed to 32-bit lanes.
+ORVO_TARGET_AVX2 inline __m128i Mask32(__m256d m) {
+  const __m256i narrow = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(m), narrow));
+}
+
+ORVO_TARGET_AVX2 inline Taps4 TapsAt(__m256d p, int size) {
+  const __m256d q = _mm256_sub_pd(p, _mm256_set1_pd(0.5));
+  const __m128i inside = Mask32(_mm256_cmp_pd(q, _mm256_setzero_pd(), _CMP_GT_OQ));
+  const __m128i beyond =
+      _mm_and_si128(inside, Mask32(_mm256_cmp_pd(q, _mm256_set1_pd(size - 1), _CMP_GE_OQ)));
+  const __m128i between = _mm_andnot_si128(beyond, inside);
+  const __m128i i0 = _mm256_cvttpd_epi32(q);
+  const __m128 weight = _mm256_cvtpd_ps(_mm256_sub_pd(q, _mm256_cvtepi32_pd(i0)));
+  const __m128i last = _mm_and_si128(beyond, _mm_set1_epi32(size - 1));
+  Taps4 t;
+  t.i0 = _mm_or_si128(_mm_and_si128(between, i0), last);
+  t.i1 = _mm_or_si128(_mm_and_si128(between, _mm_add_epi32(i0, _mm_set1_epi32(1))), last);
+  t.weight = _mm_and_ps(_mm_castsi128_ps(between), weight);
+  return t;
+}
+
+// The four channels of eight pixels as floats.
+struct Channels8 {
+  __m256 c[4];
+};
+
+ORVO_TARGET_AVX2 inline Channels8 Unpack8(__m256i p) {
+  const __m256i byte = _mm256_set1_epi32(0xFF);
+  Channels8 out;
+  out.c[0] = _mm256_cvtepi32_ps(_mm256_and_si256(p, byte));
+  out.c[1] = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, 8), byte));
+  out.c[2] = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, 16), byte));
+  out.c[3] = _mm256_cvtepi32_ps(_mm256_srli_epi32(p, 24));
+  return out;
+}
+
+ORVO_TARGET_AVX2 inline Channels8 Premultiply8(Channels8 p) {
+  for (int c = 0; c < 3; ++c) p.c[c] = _mm256_mul_ps(p.c[c], p.c[3]);
+  return p;
+}
+
+// As Mix: the rows first, then between them.
+ORVO_TARGET_AVX2 inline Channels8 Mix8(const Channels8& p00, const Channels8& p10,
+                                       const Channels8& p01, const Channels8& p11, __m256 fx,
+                                       __m256 fy) {
+  const __m256 one = _mm256_set1_ps(1.0f);
+  const __m256 wx0 = _mm256_sub_ps(one, fx);
+  const __m256 wy0 = _mm256_sub_ps(one, fy);
+  Channels8 out;
+  for (int c = 0; c < 4; ++c) {
+    const __m256 top = _mm256_add_ps(_mm256_mul_ps(p00.c[c], wx0), _mm256_mul_ps(p10.c[c], fx));
+    const __m256 bottom = _mm256_add_ps(_mm256_mul_ps(p01.c[c], wx0), _mm256_mul_ps(p11.c[c], fx));
+    out.c[c] = _mm256_add_ps(_mm256_mul_ps(top, wy0), _mm256_mul_ps(bottom, fy));
+  }
+  return out;
+}
+
+// As Pack, eight pixels at once: rounded, saturated, in pixel order.
+ORVO_TARGET_AVX2 inline __m256i Pack8(const Channels8& v) {
+  const __m256 half = _mm256_set1_ps(0.5f);
+  __m256i c[4];
+  for (int k = 0; k < 4; ++k) c[k] = _mm256_cvttps_epi32(_mm256_add_ps(v.c[k], half));
+  const __m256i bytes =
+      _mm256_packus_epi16(_mm256_packs_epi32(c[0], c[1]), _mm256_packs_epi32(c[2], c[3]));
+  // Per half: B0-3 G0-3 R0-3 A0-3, to pixels 0-3.
+  const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4,
+                                         8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  return _mm256_shuffle_epi8(bytes, order);
+}
+
+template <bool Premultiplied>
+ORVO_TARGET_AVX2 void SampleRunAvx2(const Picture& pic, const RowMap& m, int64_t j0, int count,
+                                    uint32_t* out) {
+  const uint32_t* pixels = pic.pixels.data();
+  const __m256d steps = _mm256_setr_pd(0, 1, 2, 3);
+  const __m128i width = _mm_set1_epi32(pic.width);
+  alignas(32) int32_t index[4][8];
+  alignas(32) uint32_t taps[4][8];
+  int k = 0;
+  for (; k + 8 <= count; k += 8) {
+    __m128 fx[2], fy[2];
+    for (int half = 0; half < 2; ++half) {
+      // Offset(m, j) for four pixels: the integer offsets are exact.
+      const __m256d t = _mm256_add_pd(
+          _mm256_add_pd(_mm256_set1_pd(static_cast<double>(j0 + k + 4 * half - m.origin)), steps),
+          _mm256_set1_pd(0.5));
+      const Taps4 tx =
+          TapsAt(_mm256_add_pd(_mm256_set1_pd(m.uBase), _mm256_mul_pd(_mm256_set1_pd(m.uStep), t)),
+                 pic.width);
+      const Taps4 ty =
+          TapsAt(_mm256_add_pd(_mm256_set1_pd(m.vBase), _mm256_mul_pd(_mm256_set1_pd(m.vStep), t)),
+                 pic.height);
+      const __m128i row0 = _mm_mullo_epi32(ty.i0, width);
+      const __m128i row1 = _mm_mullo_epi32(ty.i1, width);
+      _mm_store_si128(reinterpret_cast<__m128i*>(&index[0][4 * half]), _mm_add_epi32(row0, tx.i0));
+      _mm_store_si128(reinterpret_cast<__m128i*>(&index[1][4 * half]), _mm_add_epi32(row0, tx.i1));
+      _mm_store_si128(reinterpret_cast<__m128i*>(&index[2][4 * half]), _mm_add_epi32(row1, tx.i0));
+      _mm_store_si128(reinterpret_cast<__m128i*>(&index[3][4 * half]), _mm_add_epi32(row1, tx.i1));
+      fx[half] = tx.weight;
+      fy[half] = ty.weight;
+    }
+    for (int tap = 0; tap < 4; ++tap) {
+      for (int i = 0; i < 8; ++i) taps[tap][i] = pixels[index[tap][i]];
+    }
+    const __m256i p00 = _mm256_load_si256(reinterpret_cast<const __m256i*>(taps[0]));
+    const __m256i p10 = _mm256_load_si256(reinterpret_cast<const __m256i*>(taps[1]));
+    const __m256i p01 = _mm256_load_si256(reinterpret_cast<const __m256i*>(taps[2]));
+    const __m256i p11 = _mm256_load_si256(reinterpret_cast<const __m256i*>(taps[3]));
+    const __m256 wx = _mm256_set_m128(fx[1], fx[0]);
+    const __m256 wy = _mm256_set_m128(fy[1], fy[0]);
+    uint32_t* dst = out + k;
+    if constexpr (!Premultiplied) {
+      const __m256i v = Pack8(Mix8(Unpack8(p00), Unpack8(p10), Unpack8(p01), Unpack8(p11), wx, wy));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), v);
+      continue;
+    }
+    // As MixWeighted: footprints all clear give 0, all opaque mix as they
+    // are, the rest premultiplied.
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i any = _mm256_and_si256(
+        _mm256_or_si256(_mm256_or_si256(p00, p10), _mm256_or_si256(p01, p11)), alpha);
+    const __m256i all = _mm256_and_si256(
+        _mm256_and_si256(_mm256_and_si256(p00, p10), _mm256_and_si256(p01, p11)), alpha);
+    const __m256i clear = _mm256_cmpeq_epi32(any, _mm256_setzero_si256());
+    const __m256i opaque = _mm256_cmpeq_epi32(all, alpha);
+    const auto clearMask = static_cast<uint32_t>(_mm256_movemask_epi8(clear));
+    const auto opaqueMask = static_cast<uint32_t>(_mm256_movemask_epi8(opaque));
+    if (clearMask == 0xFFFFFFFFu) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_setzero_si256());
+      continue;
+    }
+    const Channels8 c00 = Unpack8(p00), c10 = Unpack8(p10), c01 = Unpack8(p01), c11 = Unpack8(p11);
+    __m256i v = _mm256_setzero_si256();
+    if (opaqueMask != 0) v = Pack8(Mix8(c00, c10, c01, c11, wx, wy));
+    if ((clearMask | opaqueMask) != 0xFFFFFFFFu) {
+      Channels8 w =
+          Mix8(Premultiply8(c00), Premultiply8(c10), Premultiply8(c01), Premultiply8(c11), wx, wy);
+      // As Unpremultiply: colour over alpha, 0 throughout where alpha is 0.
+      const __m256 none = _mm256_cmp_ps(w.c[3], _mm256_setzero_ps(), _CMP_EQ_OQ);
+      for (int c = 0; c < 3; ++c) w.c[c] = _mm256_andnot_ps(none, _mm256_div_ps(w.c[c], w.c[3]));
+      w.c[3] = _mm256_andnot_ps(none, w.c[3]);
+      v = _mm256_blendv_epi8(Pack8(w), v, opaque);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_andnot_si256(clear, v));
+  }
+  SampleRun<Premultiplied>(pic, m, j0 + k, count - k, out + k);
+}
+#endif
+
 // One draw's settings and scratch row, shared by its rows.
 struct MappedDraw {
   const Picture* pic = nullptr;
   SpanBlender blender;
   bool premultiplied = false;
   std::vector<uint32_t>* row = nullptr;
+  bool wide = false;  // the AVX2 sampler
 };
 
 bool StartDraw(const Picture& pic, bool transparent, MappedDraw* d) {
@@ -103,6 +273,7 @@ bool StartDraw(const Picture& pic, bool transparent, MappedDraw* d) {
   d->pic = &pic;
   d->blender = MakeSpanBlender(op);
   d->premultiplied = op.useAlpha && !op.sourceOpaque;
+  d->wide = ActiveSimdLevel() >= SimdLevel::Avx2;
   static std::vector<uint32_t> row;
   d->row = &row;
   return d->blender.kernel != nullptr;
@@ -112,6 +283,17 @@ void DrawRun(const MappedDraw& d, const RowMap& m, int y, int64_t j0, int64_t j1
   if (j0 >= j1) return;
   int count = static_cast<int>(j1 - j0);
   if (d.row->size() < static_cast<size_t>(count)) d.row->resize(count);
+#if ORVO_AVX2
+  if (d.wide) {
+    if (d.premultiplied) {
+      SampleRunAvx2<true>(*d.pic, m, j0, count, d.row->data());
+    } else {
+      SampleRunAvx2<false>(*d.pic, m, j0, count, d.row->data());
+    }
+    BlendSpan(d.blender, &Frame().at(static_cast<int>(j0), y), d.row->data(), count);
+    return;
+  }
+#endif
   if (d.premultiplied) {
     SampleRun<true>(*d.pic, m, j0, count, d.row->data());
   } else {

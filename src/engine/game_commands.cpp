@@ -1,0 +1,211 @@
+#include "engine/game_commands.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "engine/lifecycle.h"
+#include "engine/rebuild.h"
+#include "engine/standins.h"
+#include "engine/state/global.h"
+#include "graphics/image_store.h"
+#include "graphics/layers.h"
+#include "platform/files/save_folder.h"
+#include "platform/os/open_url.h"
+#include "save/state/save_state.h"
+#include "script/commands.h"
+#include "script/script_error.h"
+#include "script/variables.h"
+#include "sound/loops.h"
+#include "sound/music.h"
+#include "sound/voice.h"
+#include "system/system_settings.h"
+#include "text/state/text_state.h"
+#include "text/win.h"
+
+namespace orvo {
+
+namespace {
+
+constexpr int kLastSaveSlot = 200;
+constexpr int kGameClearedFlag = 999;  // E999: set when a game has been played to its end
+constexpr int kConfirmExit = 2;
+constexpr int kAllLoops = 255;
+
+namespace TitleModeValue {
+enum : int { PlayStarted = 0, TitleScreen = 1, NoGame = 2, OwnSequence = 3 };
+}
+
+void SkipOff() {
+  MessageState.skip = 0;
+  SystemFlags[S::skipHeld] = 0;
+}
+
+int GameInit(OperandReader&) {
+  ResetForNewGame();
+  AnySaveExists();
+  return StepEnd::Next;
+}
+
+// TITLEMODE n: where the game stands (play, title screen, ...), with the
+// reset each of them needs.
+int TitleMode(OperandReader& r) {
+  const int mode = r.Byte();
+  if (r.truncated) return StepEnd::Next;
+  GameState.titleMode = mode;
+  switch (mode) {
+    case TitleModeValue::PlayStarted:
+      ResetForNewGame();
+      SystemFlags[S::playContext] = 1;
+      SystemFlags[S::saveControl] = 0;
+      SkipOff();
+      SystemFlags[S::messageWindowShown] = 0;
+      standin::BuildWindowMenu(true);
+      break;
+    case TitleModeValue::TitleScreen:
+      ResetForNewGame();
+      AnySaveExists();
+      SetWindowType(0);
+      SystemFlags[S::playContext] = 0;
+      SkipOff();
+      SystemFlags[S::messageWindowShown] = 0;
+      SystemFlags[S::saveControl] = 1;
+      StopLoop(kAllLoops);
+      ShowOverlay("OFF", -1);
+      standin::BuildWindowMenu(true);
+      break;
+    case TitleModeValue::NoGame:
+      SystemFlags[S::playContext] = 0;
+      SkipOff();
+      SystemFlags[S::messageWindowShown] = 0;
+      SystemFlags[S::saveControl] = 1;
+      break;
+    case TitleModeValue::OwnSequence:
+      ResetForNewGame();
+      SystemFlags[S::playContext] = 0;
+      SkipOff();
+      SystemFlags[S::messageWindowShown] = 0;
+      SystemFlags[S::saveControl] = 3;
+      PlayMusic(0);
+      StopLoop(kAllLoops);
+      ShowOverlay("OFF", -1);
+      standin::BuildWindowMenu(true);
+      break;
+    default:
+      break;
+  }
+  return StepEnd::Next;
+}
+
+int SaveControl(OperandReader& r) {
+  const int control = r.Byte();
+  if (r.truncated) return StepEnd::Next;
+  GameState.inGame = 1;
+  SystemFlags[S::saveControl] = control;
+  standin::BuildWindowMenu(true);
+  return StepEnd::Next;
+}
+
+// TITLE: the chapter title of the save captions; the scene's pictures and
+// background voices released for the new chapter.
+int ChapterTitle(OperandReader& r) {
+  std::string title = r.Str();
+  if (r.truncated) return StepEnd::Next;
+  SaveState.chapterTitle = std::move(title);
+  EmptyImageStore();
+  StopBackgroundVoices();
+  return StepEnd::Next;
+}
+
+int SaveThumbnail(OperandReader& r) {
+  std::string name = r.Str();
+  if (!r.truncated) SaveState.thumbnailName = std::move(name);
+  return StepEnd::Next;
+}
+
+// GAMECLR: the game is over: E999 set and saved, everything of the play
+// reset, the scene released and shown again.
+int GameClear(OperandReader&) {
+  SetBit(Variables.e.data(), kGameClearedFlag, true);
+  standin::SaveGame(0);
+  ResetForNewScript();
+  ReleaseSceneImages();
+  return StepEnd::Stop;
+}
+
+// EXITGAME asks the player; until the confirmation panel exists the answer
+// is taken as yes.
+int ExitGame(OperandReader&) {
+  standin::SaveGame(0);
+  if (!standin::OpenConfirmPanel(SystemSettings.confirmTexts[ConfirmText::Exit], kConfirmExit)) {
+    ResetForNewScript();
+    FrameTiming.quitRequested = 1;
+  }
+  return StepEnd::Stop;
+}
+
+int ExitReplay(OperandReader&) {
+  if (SystemFlags[S::playContext] != 2) return StepEnd::Next;
+  standin::EndReplay();
+  return StepEnd::Stop;
+}
+
+int GalleryEntry(OperandReader& r) {
+  const std::string name = r.Str();
+  if (!r.truncated) standin::RegisterGalleryImage(name);
+  return StepEnd::Next;
+}
+
+int OpenGallery(OperandReader&) {
+  standin::OpenAllGalleryEntries();
+  standin::WriteGlobal();
+  return StepEnd::Next;
+}
+
+// WEB: full screen left, then a web address opened by the desktop; any
+// other text (a file, another scheme) is refused.
+int Web(OperandReader& r) {
+  const std::string address = r.Str();
+  if (r.truncated) return StepEnd::Stop;
+  standin::LeaveFullScreen();
+  if (address.empty()) return StepEnd::Stop;
+  if (!platform::IsWebAddress(address)) {
+    ReportScriptError("WEB: only http and https addresses are opened: " + address);
+  } else if (!platform::OpenWebAddress(address)) {
+    ReportScriptError("WEB: the desktop's opener (xdg-open) could not be started");
+  }
+  return StepEnd::Stop;
+}
+
+}  // namespace
+
+void AnySaveExists() {
+  const std::filesystem::path& folder = platform::SaveFolder();
+  bool any = false;
+  std::error_code ec;
+  for (int n = 1; n <= kLastSaveSlot && !any && !folder.empty(); ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "save%02d.sav", n);
+    any = std::filesystem::is_regular_file(folder / name, ec);
+  }
+  SystemFlags[S::noSaveExists] = any ? 0 : 1;
+}
+
+void ReportNotBuiltYet(std::string_view command, std::string_view what) {
+  ReportScriptError(std::string(command) + ": " + std::string(what) + " is not available yet");
+}
+
+void InstallGameCommands() {
+  CommandTable[Opcode::GameInit] = &GameInit;
+  CommandTable[Opcode::TitleMode] = &TitleMode;
+  CommandTable[Opcode::SaveCtrl] = &SaveControl;
+  CommandTable[Opcode::Title] = &ChapterTitle;
+  CommandTable[Opcode::SaveThmb] = &SaveThumbnail;
+  CommandTable[Opcode::GameClr] = &GameClear;
+  CommandTable[Opcode::ExitGame] = &ExitGame;
+  CommandTable[Opcode::ExitKaiso] = &ExitReplay;
+  CommandTable[Opcode::GraEntry] = &GalleryEntry;
+  CommandTable[Opcode::FullOpen] = &OpenGallery;
+  CommandTable[Opcode::Web] = &Web;
+}
+
+}  // namespace orvo

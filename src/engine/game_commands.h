@@ -1,0 +1,24 @@
+#pragma once
+// The script commands that span subsystems: the game reset (GAMEINIT,
+// TITLEMODE), save control and captions (SAVECTRL, TITLE, SAVE_THMB), the
+// end of a game (GAMECLR, EXITGAME), the gallery's (GRA_ENTRY, FULLOPEN,
+// EXIT_KAISO), WEB and MAINTENANCE; and the commands of screens that are not
+// built yet, which report so and end their step as the command does.
+#include <string_view>
+
+namespace orvo {
+
+// S noSaveExists = 1 when none of the save slot files 1..200 exists.
+void AnySaveExists();
+
+// "COMMAND: WHAT is not available yet" on the script error report.
+void ReportNotBuiltYet(std::string_view command, std::string_view what);
+
+// The tick's run of the SYNC queue: every entry whose time has come acts
+// once (script mode, after the script's step).
+void RunScheduledCommands();
+
+void InstallGameCommands();
+void InstallUnbuiltScreenCommands();
+
+}  // namespace orvo

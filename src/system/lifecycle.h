@@ -1,0 +1,8 @@
+#pragma once
+namespace orvo {
+
+// The system settings back to their defaults, after every library below
+// (ResetTextAtStartup).
+void ResetSystemAtStartup();
+
+}  // namespace orvo

@@ -1,0 +1,224 @@
+// Closing the page with its hand-off to the backlog, the speaker name, and
+// the page's text as laid out.
+#include <algorithm>
+
+#include "engine/state/global.h"
+#include "engine/state/settings.h"
+#include "graphics/layers.h"
+#include "graphics/sprites.h"
+#include "platform/render/draw.h"
+#include "text/cp932_chars.h"
+#include "text/glyph_service.h"
+#include "text/message.h"
+#include "text/message_internal.h"
+#include "text/state/text_state.h"
+#include "text/text_draw.h"
+
+namespace orvo {
+
+SpeakerNameRecord SpeakerName;
+
+namespace {
+
+constexpr std::string_view kVoiceTagOpen = "[cv ";
+
+void ReleaseItemImages() {
+  MessagePageRecord& page = MessagePage;
+  for (int i = 0; i < page.count; ++i) {
+    PageItem& item = page.items[static_cast<size_t>(i)];
+    platform::DeleteImageHandle(item.stretchImage);
+    item.stretchImage = -1;
+  }
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+    text.replace(at, from.size(), to);
+}
+
+// Every "[...]" left out, character by character.
+std::string WithoutTags(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '[') {
+      const size_t end = cp932::TagEnd(text, i);
+      if (end != std::string_view::npos) {
+        i = end + 1;
+        continue;
+      }
+    }
+    const size_t n = cp932::CharBytes(text, i);
+    out.append(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+std::string BackgroundDescriptor() {
+  if (SystemFlags[S::bgMode] == BgMode::Plain) return BgLayer.name;
+  return BgLayer.name + "," + std::to_string(SystemFlags[S::bgZoom]) + "," +
+         std::to_string(SystemFlags[S::bgTargetX]) + "," +
+         std::to_string(SystemFlags[S::bgTargetY]);
+}
+
+std::string SpriteDescriptor() {
+  if (Sprites.count <= 0) return {};
+  std::string out;
+  for (int i = 0; i < std::min(Sprites.count, kLineUpMax); ++i) {
+    if (i > 0) out += ",";
+    out += Sprites.slots[static_cast<size_t>(i)].name;
+  }
+  return out + "," + std::to_string(Sprites.lastLine);
+}
+
+// The name image's size from the configuration (the game screen at most);
+// a size the configuration leaves at 0 fits ten characters of the type-0
+// pitch in one glyph cell's height.
+void NameImageSize(int* width, int* height) {
+  const AtlasGeometry g = CellGeometry();
+  const int pitch = Config.textWindow[0].charPitch;
+  const int maxW = std::max(1, ScreenInfo.gameWidth > 0 ? ScreenInfo.gameWidth : 1280);
+  const int maxH = std::max(1, ScreenInfo.gameHeight > 0 ? ScreenInfo.gameHeight : 720);
+  const int w =
+      Config.namePlate.imageWidth > 0 ? Config.namePlate.imageWidth : 10 * pitch + g.cellWidth;
+  const int h = Config.namePlate.imageHeight > 0 ? Config.namePlate.imageHeight : g.cellHeight;
+  *width = std::clamp(w, 1, maxW);
+  *height = std::clamp(h, 1, maxH);
+}
+
+void ClearNameImage() {
+  if (platform::SoftImage* image = platform::GetSoftImage(SpeakerName.softImage))
+    std::fill(image->pixels.begin(), image->pixels.end(), 0u);
+  platform::DeleteImageHandle(SpeakerName.image);
+  SpeakerName.image = -1;
+}
+
+}  // namespace
+
+BacklogEntry MakeBacklogEntry(const std::vector<std::string>& lines, std::string_view speaker) {
+  std::string text;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    if (k > 0 && lines[k].empty()) continue;
+    if (k > 0) text += "\n";
+    text += lines[k];
+  }
+  std::string voices;
+  for (size_t at = text.find(kVoiceTagOpen); at != std::string::npos;
+       at = text.find(kVoiceTagOpen, at)) {
+    const size_t end = cp932::TagEnd(text, at);
+    if (end == std::string::npos) break;
+    if (!voices.empty()) voices += ",";
+    voices += text.substr(at + kVoiceTagOpen.size(), end - at - kVoiceTagOpen.size());
+    text.erase(at, end + 1 - at);
+  }
+  ReplaceAll(text, "\n\n", "\n");
+  ReplaceAll(text, "\\n", "");
+  ReplaceAll(text, "\\N", "");
+  BacklogEntry entry;
+  entry.text = WithoutTags(text);
+  entry.background = BackgroundDescriptor();
+  entry.sprites = SpriteDescriptor();
+  entry.speakerAndVoices = std::string(speaker) + "," + voices;
+  return entry;
+}
+
+void CloseMessagePage() {
+  MessagePageRecord& page = MessagePage;
+  ReleaseItemImages();
+  page.count = 0;
+  page.largeGlyphs.clear();
+  page.revealTotal = PageStartTotal();
+  page.currentStep = kUnsetStep;
+  page.eventCount = 0;
+  page.drawStart = 0;
+  page.row = page.column = 0;
+  page.speedOverride = page.effect = page.sizeMode = 0;
+  page.overfull = false;
+  GameState.pageClickMark = 0;
+  MessageState.typing = 0;
+
+  if (SystemFlags[S::playContext] != 0 && GameState.gameMode != GameMode::Battle &&
+      !page.lines.empty()) {
+    const BacklogEntry entry = MakeBacklogEntry(page.lines, SpeakerName.recorded);
+    if (!entry.text.empty()) CallUp(TextUpcalls.addBacklogEntry, entry);
+  }
+  page.lines.clear();
+  page.position = 0;
+
+  if (SpeakerName.state != NameState::None) {
+    if (Config.plainSpeakerName == 0 && SystemFlags[S::removeNameAtPageEnd] != 1)
+      SpeakerName.state = NameState::RemoveAtNextMessage;
+    else
+      RemoveSpeakerName();
+  }
+}
+
+void SetSpeakerName(std::string_view name, uint32_t colour) {
+  if (name.empty()) {
+    RemoveSpeakerName();
+    return;
+  }
+  int width = 0, height = 0;
+  NameImageSize(&width, &height);
+  platform::SoftImage* image = platform::GetSoftImage(SpeakerName.softImage);
+  if (image == nullptr || image->width != width || image->height != height) {
+    platform::DeleteSoftImage(SpeakerName.softImage);
+    SpeakerName.softImage = platform::CreateSoftImage(width, height, true);
+    image = platform::GetSoftImage(SpeakerName.softImage);
+  }
+  ClearNameImage();
+  SpeakerName.text = std::string(name);
+  SpeakerName.state = NameState::Shown;
+  if (image == nullptr) return;
+  const int pitch = Config.textWindow[0].charPitch;
+  const int length = static_cast<int>(name.size());
+  const int x = Config.centreSpeakerName != 0 ? width / 2 - length * pitch / 4 - pitch / 2 : 0;
+  (void)DrawTextInto(*image, name, x, 0, colour, pitch);
+  SpeakerName.image = platform::MakeImageHandle(SpeakerName.softImage);
+}
+
+void RemoveSpeakerName() {
+  SpeakerName.state = NameState::None;
+  SpeakerName.text.clear();
+  ClearNameImage();
+}
+
+void RemoveMarkedSpeaker() {
+  if (SpeakerName.state == NameState::RemoveAtNextMessage) RemoveSpeakerName();
+}
+
+void ClearPendingName() {
+  SpeakerName.recorded.clear();
+  RemoveSpeakerName();
+}
+
+std::string PageText() {
+  const MessagePageRecord& page = MessagePage;
+  std::string out;
+  int32_t line = -1;
+  for (int i = std::max(0, page.drawStart); i < page.count; ++i) {
+    const PageItem& item = page.items[static_cast<size_t>(i)];
+    if (item.kind == PageItemKind::Control || item.ruby) continue;
+    if (line >= 0 && item.line != line) out += "\n";
+    line = item.line;
+    cp932::AppendCode(out, item.character);
+  }
+  return out;
+}
+
+void RebuildMessageImages() {
+  ReleaseItemImages();
+  platform::DeleteImageHandle(SpeakerName.image);
+  SpeakerName.image = platform::MakeImageHandle(SpeakerName.softImage);
+}
+
+void ResetMessagePage() {
+  ReleaseItemImages();
+  platform::DeleteImageHandle(SpeakerName.image);
+  platform::DeleteSoftImage(SpeakerName.softImage);
+  MessagePage.count = 0;
+  MessagePage = MessagePageRecord{};
+  SpeakerName = SpeakerNameRecord{};
+}
+
+}  // namespace orvo

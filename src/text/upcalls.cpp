@@ -1,0 +1,7 @@
+#include "text/upcalls.h"
+
+namespace orvo {
+
+TextUpcallTable TextUpcalls;
+
+}  // namespace orvo

@@ -1,0 +1,41 @@
+#pragma once
+// The services of higher layers (the backlog, saving, the system screens
+// and the confirmation panel) that the message text and the window's quick
+// buttons call. Assigned by engine/wiring.cpp (subsystems not built yet
+// get their named stand-ins); a null entry (tests of this library) does
+// nothing or answers "no".
+#include <string>
+#include <string_view>
+
+#include "engine/state/call_up.h"
+
+namespace orvo {
+
+// One closed page for the backlog: its text without tags, the background
+// and sprite descriptors of the scene it was shown over, and the speaker
+// name followed by "," and the page's voices (comma-separated). CP932.
+struct BacklogEntry {
+  std::string text;
+  std::string background;
+  std::string sprites;
+  std::string speakerAndVoices;
+};
+
+struct TextUpcallTable {
+  // Backlog: a closed page handed over; the backlog screen opened.
+  void (*addBacklogEntry)(const BacklogEntry& entry) = nullptr;
+  void (*openBacklog)() = nullptr;
+  // Save data: quick save (true when it saved) and quick load; the save and
+  // load screens; the configuration screen.
+  bool (*quickSave)() = nullptr;
+  void (*quickLoad)() = nullptr;
+  void (*openSaveScreen)() = nullptr;
+  void (*openLoadScreen)() = nullptr;
+  void (*openConfigScreen)() = nullptr;
+  // Menus: the confirmation panel of a kind with its own text (2 and 8 from
+  // the title buttons, 6 the quick-save notice CONFIRM_QS).
+  void (*openConfirm)(int kind) = nullptr;
+};
+extern TextUpcallTable TextUpcalls;
+
+}  // namespace orvo

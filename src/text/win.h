@@ -1,0 +1,120 @@
+#pragma once
+// The message window: its pictures and the other system parts the engine
+// loads once, the three window types (0 the window picture "sys_tw", 1
+// full-screen text without a picture, 2 a picture named by CHG_TW), the fade
+// in and out, the name plate, the quick buttons with hover, zoom and their
+// actions, hiding the window and the panic picture.
+//
+// The window's geometry lives in SystemFlags 182..195 (S::windowX ...); its size
+// comes from the window picture. The fade record is the composition's
+// (WindowFade, graphics/makescr.h), which steps it once a frame; the window
+// starts it. Pictures are soft images kept for rebuilding, each with an
+// image handle made from it; all are owned here.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/render/soft_image.h"
+
+namespace orvo {
+
+inline constexpr int kQuickButtonCount = 16;
+
+struct WindowPicture {
+  int softImage = -1;  // owned
+  int image = -1;      // owned, made from softImage
+  int width = 0, height = 0;
+  bool present() const { return softImage >= 0; }
+};
+
+inline constexpr int kBacklogPartCount = 11;
+
+struct SystemPartsRecord {
+  WindowPicture base;         // "sys_tw" (type 0) or the CHG_TW picture (type 2)
+  WindowPicture second;       // "sys_tw2", over the window
+  WindowPicture faceOverlay;  // "sys_tw_face", while a face is shown
+  WindowPicture frameParts;   // "win_parts", or its grey replacement
+  WindowPicture namePlate;    // "sys_np"
+  WindowPicture clickWait;    // "sys_clickw", frames side by side
+  WindowPicture choiceBase;   // "sys_sel", or a frame built from win_parts
+  WindowPicture choiceBase2;  // "sys_sel2"
+  std::array<WindowPicture, kBacklogPartCount> backlogParts;  // "sys_bl_bar" ... "sys_bl_line"
+  WindowPicture panic;  // "PANIC.BMP" while the panic picture is up
+};
+extern SystemPartsRecord SystemParts;
+
+namespace QuickButtonState {
+enum : int32_t { Absent = -1, Normal = 0, Hover = 1, Pressed = 2 };
+}
+
+struct QuickButton {
+  int32_t state = QuickButtonState::Absent;
+  int32_t width = 0, height = 0;          // of the normal picture
+  int32_t zoom = 0;                       // 0 .. the configured maximum
+  std::array<WindowPicture, 3> pictures;  // "SYS_QBnnA" normal, "B" hover, "C" pressed
+};
+
+struct QuickButtonsRecord {
+  std::array<QuickButton, kQuickButtonCount> buttons;  // index = number - 1
+  int32_t hovered = 0;                                 // button number, 0 none
+  // Set by the system settings script: 0 three pictures a button, the hover
+  // picture moved by the offset; 1 normal and pressed pictures with the
+  // common highlight ("SYS_QB_ON", "SYS_QB_ON2" for button 2) at the offset.
+  int32_t style = 0;
+  int32_t hoverOffsetX = 0, hoverOffsetY = 0;
+  WindowPicture highlight, highlight2;
+};
+extern QuickButtonsRecord QuickButtons;
+
+// Where system pictures come from: by default resource loading (LoadImage of
+// archive/file.h); tests serve their own. Returns a new soft-image handle the
+// window then owns, or -1.
+extern int (*LoadSystemPicture)(std::string_view name);
+
+// Loads every system part and the quick buttons, sets the window type to -1
+// and then 0, and closes the page (start-up and every new game).
+void LoadSystemParts();
+// Releases every picture (start-up reset).
+void ReleaseSystemParts();
+// Image handles made again from the kept soft images (after a loss).
+void RebuildWindowImages();
+
+// TW_MODE: window type 0, 1 or 2; nothing when it is the current one.
+void SetWindowType(int type);
+// CHG_TW: the picture and the ten geometry values (x, y, text x, text y,
+// text area width and height, plate x, plate y, icon x, icon y), then type 2.
+void ChangeWindowPicture(std::string_view name, const std::array<int32_t, 10>& values);
+// The type-0 layout of the configuration into SystemFlags 184..195.
+void ApplyConfiguredWindowLayout();
+// The window picture filled with the player's window colour again (after the
+// colour settings changed).
+void RemakeWindowBase();
+
+// WIN_OPEN and WIN_CLOSE: over `ms` milliseconds (one frame per 60), at once
+// below two frames or while skipping.
+void OpenWindow(int ms);
+void CloseWindow(int ms);
+
+// The composition's calls; the blend is set by the caller.
+void DrawWindowBase();
+void DrawFaceWindowOverlay();
+void DrawSecondWindowOverlay();
+void DrawSpeakerName(int plateOpacity, int textOpacity);
+
+// Quick buttons.
+void UpdateButtonHover();
+int ClickQuickButtons();  // 1 when a button took the click
+void DrawQuickButtons();
+void QuickButtonAction(int number);
+
+// The window-hidden overlay and the panic picture: their draws and presses.
+int PressWhileHidden(int buttons);
+void DrawPanicPicture();
+int PressDuringPanic(int buttons);
+
+// A frame of width x height built from a 9-part picture: corners, edges and
+// the inside copied as they are (the replacement of "sys_sel").
+platform::SoftImage BuildNinePartFrame(const platform::SoftImage& parts, int width, int height);
+
+}  // namespace orvo

@@ -1,0 +1,55 @@
+#pragma once
+// What orvo lint reads from a folder before it checks anything: every
+// script as a compiled image, and the names of the resources the game holds.
+// Shared by the lint's loader and its checks only.
+#include <filesystem>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "script/compile.h"
+#include "script/image/image.h"
+#include "tools/report.h"
+#include "tools/script_sources.h"
+
+namespace orvo::lint {
+
+struct Script {
+  std::string name;  // upper-cased, CP932
+  std::string file;  // for messages: the source path, or NAME.S in a built game
+  ScriptSlot slot;   // the compiled image, unpacked
+  bool definitionFile = false;
+  std::vector<int> stringLines;  // source line of each string (sources only)
+  std::vector<NameUse> nameUses;
+};
+
+// Upper-cased names (CP932) of what the game folder or the source holds.
+struct Resources {
+  std::unordered_set<std::string> pictures;  // entry names; loose pictures without ".PNG"
+  std::unordered_set<std::string> voices;    // file names with their extension
+  std::unordered_set<std::string> effects;   // file names with their extension
+  // Entry names of the music archives. A game with streamed music plays
+  // only that; the extracted music is used by a game without it.
+  std::unordered_set<std::string> streamedMusic;
+  std::unordered_set<std::string> extractedMusic;
+};
+
+struct Project {
+  bool fromSource = false;
+  std::string scriptsLabel;  // the scripts folder (or ov_scr.ovd) as messages name it
+  std::vector<Script> scripts;
+  Resources resources;
+  std::string defFirstLine;  // _DEF.S's first line, CP932 (sources only)
+  int lines = 0;
+};
+
+// Reads a source folder (compiling every script, config.ini for the modes
+// and its own errors) or a built game folder into `project`. False when the
+// folder is neither.
+[[nodiscard]] bool LoadProject(const std::filesystem::path& folder, const SourceReading& reading,
+                               ToolReport& report, Project* project);
+
+// Every check; findings go to `report`.
+void CheckProject(const Project& project, ToolReport& report);
+
+}  // namespace orvo::lint

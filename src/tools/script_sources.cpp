@@ -1,0 +1,180 @@
+#include "tools/script_sources.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "platform/files/files.h"
+#include "platform/files/ov_archive.h"
+#include "platform/files/text_convert.h"
+
+namespace orvo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string CodePointText(std::string_view utf8) {
+  size_t pos = 0;
+  char32_t point = 0;
+  if (!platform::NextCodePoint(utf8, &pos, &point)) return "an invalid UTF-8 byte";
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(point));
+  return std::string(buf) + " \"" + std::string(utf8.substr(0, pos)) + "\"";
+}
+
+// Bytes of the character (or the one invalid byte) at the start of `utf8`.
+size_t CharacterLength(std::string_view utf8) {
+  size_t pos = 0;
+  char32_t point = 0;
+  // An invalid byte moves the position on by one all the same.
+  (void)platform::NextCodePoint(utf8, &pos, &point);
+  return std::max<size_t>(pos, 1);
+}
+
+// UTF-8 source -> CP932. A text that converts whole is taken so (the
+// compiler reads the same lines from it); otherwise it goes line by line so
+// that every character without a CP932 form is reported with its line, and
+// such characters become "?".
+std::string ConvertUtf8Source(std::string_view text, const std::string& label, ToolReport& report) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (std::optional<std::string> whole = platform::Utf8ToCp932(text)) return std::move(*whole);
+  std::string out;
+  const std::vector<std::string> lines = SplitSourceLines(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string_view rest = lines[i];
+    while (!rest.empty()) {
+      size_t bad = 0;
+      if (const std::optional<std::string> cp932 = platform::Utf8ToCp932(rest, &bad)) {
+        out += *cp932;
+        break;
+      }
+      bad = std::min(bad, rest.size() - 1);
+      if (const std::optional<std::string> head = platform::Utf8ToCp932(rest.substr(0, bad))) {
+        out += *head;
+      }
+      Report(report, {label, static_cast<int>(i + 1), true,
+                      CodePointText(rest.substr(bad)) +
+                          " has no Shift-JIS (CP932) form; written as \"?\""});
+      out += '?';
+      rest.remove_prefix(bad + CharacterLength(rest.substr(bad)));
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+bool IsSourceFile(const fs::directory_entry& entry) {
+  const std::string ext = entry.path().extension().string();
+  std::error_code ec;
+  return (ext == ".S" || ext == ".s") && entry.is_regular_file(ec);
+}
+
+}  // namespace
+
+bool ParseSourceEncoding(const std::string& word, SourceReading* out) {
+  out->encodingDefaulted = false;
+  if (word == "utf-8" || word == "utf8") {
+    out->encoding = SourceEncoding::Utf8;
+  } else if (word == "cp932" || word == "shift-jis" || word == "sjis") {
+    out->encoding = SourceEncoding::Cp932;
+  } else if (word == "auto") {
+    out->encoding = SourceEncoding::Auto;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool GatherScriptSources(const std::vector<fs::path>& folders, std::vector<ScriptSource>* out,
+                         ToolReport& report) {
+  bool ok = true;
+  for (const fs::path& folder : folders) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) continue;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      if (!IsSourceFile(*it)) continue;
+      const fs::path& p = it->path();
+      const std::string label = (folder / p.filename()).string();
+      const std::optional<std::string> name = platform::Utf8ToCp932(p.stem().string());
+      if (!name || name->empty()) {
+        Report(report, {label, 0, true, "the name has no Shift-JIS (CP932) form"});
+        ok = false;
+        continue;
+      }
+      out->push_back({platform::UpperCaseCp932(*name), p, label});
+    }
+    if (ec) {
+      ReportToolError(report, folder.string() + ": " + ec.message());
+      return false;
+    }
+  }
+  std::stable_sort(out->begin(), out->end(),
+                   [](const ScriptSource& a, const ScriptSource& b) { return a.name < b.name; });
+  for (size_t i = 1; i < out->size(); ++i) {
+    if ((*out)[i].name == (*out)[i - 1].name) {
+      Report(report, {(*out)[i].label, 0, true,
+                      "names the same script as " + (*out)[i - 1].label + " (names ignore case)"});
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+const ScriptSource* FindScript(const std::vector<ScriptSource>& sources, std::string_view name) {
+  for (const ScriptSource& s : sources) {
+    if (s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+int FirstUtf8Line(std::string_view text) {
+  int line = 1, found = 0;
+  size_t pos = 0;
+  char32_t point = 0;
+  while (pos < text.size()) {
+    const auto c = static_cast<uint8_t>(text[pos]);
+    if (c < 0x80) {
+      if (c == '\n') ++line;
+      ++pos;
+      continue;
+    }
+    if (!platform::NextCodePoint(text, &pos, &point)) return 0;
+    if (found == 0) found = line;
+  }
+  return found;
+}
+
+std::optional<std::string> ReadScriptSource(const ScriptSource& source,
+                                            const SourceReading& reading, ToolReport& report) {
+  std::vector<uint8_t> bytes;
+  if (!platform::ReadWholeFile(source.path, &bytes)) {
+    Report(report, {source.label, 0, true, "cannot be read"});
+    return std::nullopt;
+  }
+  std::string text(bytes.begin(), bytes.end());
+  const bool utf8 = reading.encoding == SourceEncoding::Utf8 ||
+                    (reading.encoding == SourceEncoding::Auto && FirstUtf8Line(text) > 0);
+  if (utf8) return ConvertUtf8Source(text, source.label, report);
+  if (reading.encoding == SourceEncoding::Cp932 && reading.encodingDefaulted) {
+    if (const int line = FirstUtf8Line(text); line > 0) {
+      Report(report, {source.label, line, false,
+                      "this line holds non-ASCII text that is valid UTF-8, but the file is read "
+                      "as Shift-JIS (CP932); give --encoding utf-8 if the file is UTF-8"});
+    }
+  }
+  return text;
+}
+
+std::optional<CompileResult> CompileSource(const ScriptSource& source, const SourceReading& reading,
+                                           const CompileOptions& options, const MacroTable& globals,
+                                           ToolReport& report) {
+  const std::optional<std::string> text = ReadScriptSource(source, reading, report);
+  if (!text) return std::nullopt;
+  CompileResult result = CompileScript(source.name, *text, options, globals);
+  for (const CompileMessage& m : result.messages) ReportCompileMessage(report, source.label, m);
+  return result;
+}
+
+}  // namespace orvo

@@ -1,0 +1,126 @@
+// The window backend presenting through the window surface (SDL's offscreen
+// driver, so no display is needed): the frame scaled into the letterbox
+// with black bars, as the scaler makes it, and the mouse mapped back through
+// the inverse letterbox.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/backends/backend.h"
+#include "platform/compose_reference.h"
+#include "platform/render/scale.h"
+#include "platform/render/soft_image.h"
+
+namespace orvo::platform {
+namespace {
+
+constexpr int kGameW = 64;
+constexpr int kGameH = 36;
+
+class WindowSurfaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ORVO_PRESENT", "surface", 1);
+    WindowSettings settings;
+    settings.gameWidth = kGameW;
+    settings.gameHeight = kGameH;
+    settings.titleUtf8 = "surface test";
+    if (!backend.open(settings)) GTEST_SKIP() << "no offscreen video driver";
+    for (Uint32 id = 1; id < 64 && !window; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    frame.width = kGameW;
+    frame.height = kGameH;
+    frame.hasAlpha = false;
+    frame.pixels = reference::RandomFrame(kGameW, kGameH, 8);
+  }
+  void TearDown() override {
+    backend.close();
+    unsetenv("ORVO_PRESENT");
+    unsetenv("SDL_VIDEODRIVER");
+  }
+
+  // The window made `width` x `height`, the frame shown, and the surface read.
+  std::vector<uint32_t> ShowAt(int width, int height) {
+    SDL_SetWindowSize(window, width, height);
+    backend.processMessages();
+    backend.present(frame);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    EXPECT_NE(surface, nullptr);
+    std::vector<uint32_t> pixels;
+    if (!surface) return pixels;
+    EXPECT_EQ(surface->w, width);
+    EXPECT_EQ(surface->h, height);
+    for (int y = 0; y < surface->h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(
+          static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch);
+      pixels.insert(pixels.end(), row, row + surface->w);
+    }
+    return pixels;
+  }
+
+  const Backend& backend = *FindBackend("window");
+  SDL_Window* window = nullptr;
+  SoftImage frame;
+};
+
+struct Box {
+  int x, y, w, h;
+};
+
+// The letterbox pixels of a window: the frame scaled in, black around.
+void ExpectLetterbox(const std::vector<uint32_t>& shown, int width, int height, Box box,
+                     const SoftImage& frame) {
+  std::vector<uint32_t> scaled(static_cast<size_t>(box.w) * box.h);
+  ScalePixels(frame.pixels.data(), frame.width, frame.height, frame.width, scaled.data(), box.w,
+              box.h, box.w);
+  ASSERT_EQ(shown.size(), static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool inside = x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h;
+      const uint32_t want =
+          inside ? scaled[static_cast<size_t>(y - box.y) * box.w + (x - box.x)] : 0;
+      ASSERT_EQ(shown[static_cast<size_t>(y) * width + x] & 0xFFFFFFu, want & 0xFFFFFFu)
+          << "pixel " << x << "," << y << " of " << width << "x" << height;
+    }
+  }
+}
+
+TEST_F(WindowSurfaceTest, FrameIsScaledIntoTheLetterbox) {
+  ExpectLetterbox(ShowAt(kGameW, kGameH), kGameW, kGameH, {0, 0, kGameW, kGameH}, frame);
+  ExpectLetterbox(ShowAt(160, 90), 160, 90, {0, 0, 160, 90}, frame);
+  ExpectLetterbox(ShowAt(200, 90), 200, 90, {20, 0, 160, 90}, frame);    // bars left and right
+  ExpectLetterbox(ShowAt(100, 120), 100, 120, {0, 32, 100, 56}, frame);  // bars above and below
+  ExpectLetterbox(ShowAt(41, 17), 41, 17, {5, 0, 30, 17}, frame);        // smaller than the game
+}
+
+TEST_F(WindowSurfaceTest, MouseMapsThroughTheInverseLetterbox) {
+  ShowAt(200, 90);  // the game at 2.5x from x = 20
+  struct Case {
+    int windowX, windowY, gameX, gameY;
+  };
+  const Case cases[] = {
+      {20, 0, 0, 0},      // the box's first pixel
+      {179, 89, 63, 35},  // its last
+      {100, 45, 32, 18},  // the middle
+      {5, 10, -6, 4},     // the left bar: left of the game screen
+      {195, 10, 70, 4},   // the right bar: past its right edge
+      {22, 2, 1, 1},      // pixel centres: (22.5 - 20) / 2.5 = 1.0 is column 1
+  };
+  for (const Case& c : cases) {
+    SDL_WarpMouseInWindow(window, c.windowX, c.windowY);
+    backend.processMessages();
+    int x = 0, y = 0;
+    backend.mousePosition(&x, &y);
+    EXPECT_EQ(x, c.gameX) << "window " << c.windowX << "," << c.windowY;
+    EXPECT_EQ(y, c.gameY) << "window " << c.windowX << "," << c.windowY;
+  }
+}
+
+}  // namespace
+}  // namespace orvo::platform

@@ -1,0 +1,312 @@
+// The author's pages stay true: the script-language reference lists exactly
+// the commands the compiler knows, with their opcodes, and calls built only
+// what the engine runs.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "engine/lifecycle.h"
+#include "platform/files/text_convert.h"
+#include "platform/render/soft_image.h"
+#include "script/commands.h"
+#include "script/compile.h"
+#include "script/image/opcodes.h"
+#include "support/test_support.h"
+
+namespace orvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> PageLines(const std::string& page) {
+  const std::vector<uint8_t> bytes = test::ReadFile(fs::path(ORVO_SOURCE_DIR) / "docs" / page);
+  std::vector<std::string> lines;
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The lines of the section "## TITLE", up to the next "## " heading.
+std::vector<std::string> Section(const std::vector<std::string>& lines, const std::string& title) {
+  std::vector<std::string> out;
+  bool inside = false;
+  for (const std::string& line : lines) {
+    if (line.rfind("## ", 0) == 0) inside = line == "## " + title;
+    if (inside) out.push_back(line);
+  }
+  return out;
+}
+
+// The cells of a table row "| a | b |", trimmed.
+std::vector<std::string> Cells(const std::string& row) {
+  std::vector<std::string> cells;
+  std::string cell;
+  for (size_t i = 1; i < row.size(); ++i) {
+    if (row[i] != '|') {
+      cell += row[i];
+      continue;
+    }
+    const size_t a = cell.find_first_not_of(' '), b = cell.find_last_not_of(' ');
+    cells.push_back(a == std::string::npos ? "" : cell.substr(a, b - a + 1));
+    cell.clear();
+  }
+  return cells;
+}
+
+struct DocumentedCommand {
+  std::string usage;  // the summary line
+  int opcode = -1;
+  bool built = false;
+};
+
+std::map<std::string, DocumentedCommand> DocumentedCommands() {
+  const std::vector<std::string> lines = Section(PageLines("script-language.md"), "Commands");
+  std::map<std::string, DocumentedCommand> commands;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("### ", 0) != 0) continue;
+    const std::string word = lines[i].substr(4);
+    EXPECT_FALSE(commands.count(word)) << word << " is documented twice";
+    DocumentedCommand& c = commands[word];
+    if (i + 1 >= lines.size()) continue;
+    c.usage = lines[i + 1];
+    const size_t op = c.usage.find("opcode ");
+    if (op != std::string::npos) c.opcode = std::stoi(c.usage.substr(op + 7));
+    const bool built = c.usage.find("**built**") != std::string::npos;
+    const bool notYet = c.usage.find("**not yet built**") != std::string::npos;
+    EXPECT_NE(built, notYet) << word << ": the summary line says exactly one of **built** and "
+                             << "**not yet built**: " << c.usage;
+    c.built = built;
+  }
+  return commands;
+}
+
+// Every command-table word (a trailing blank it needs removed) and the block
+// commands the compiler knows before the table.
+std::map<std::string, CommandEntry> CompilerCommands() {
+  std::map<std::string, CommandEntry> words;
+  for (const CommandEntry& e : CommandEntries()) {
+    std::string word(e.word);
+    while (!word.empty() && word.back() == ' ') word.pop_back();
+    words[word] = e;
+  }
+  words["SELECT"] = {"SELECT", Opcode::Select};
+  words["CLICKMAP"] = {"CLICKMAP", Opcode::ClickMap};
+  words["SWITCH"] = {"SWITCH", Opcode::Switch};
+  return words;
+}
+
+TEST(ScriptLanguagePage, ListsExactlyTheCompilersCommands) {
+  const auto documented = DocumentedCommands();
+  const auto compiler = CompilerCommands();
+  for (const auto& [word, entry] : compiler) {
+    const auto it = documented.find(word);
+    if (it == documented.end()) {
+      ADD_FAILURE() << word << " (opcode " << int{entry.opcode}
+                    << ") is missing from docs/script-language.md";
+      continue;
+    }
+    SCOPED_TRACE(word + ": " + it->second.usage);
+    EXPECT_EQ(it->second.opcode, entry.opcode);
+    EXPECT_EQ(OpcodeTable[entry.opcode].name.empty(), false);
+    const std::string written = "`@" + word;
+    EXPECT_EQ(it->second.usage.rfind(written, 0), 0u) << "the usage begins with " << written;
+    if (entry.word.size() > word.size()) {
+      EXPECT_EQ(it->second.usage.substr(written.size(), 1), " ")
+          << "the word needs a blank after it, and the usage shows one";
+    }
+  }
+  for (const auto& [word, c] : documented) {
+    EXPECT_TRUE(compiler.count(word)) << word << " is documented but the compiler has no such word";
+  }
+}
+
+// Commands whose whole behaviour is the default step of the command table.
+constexpr uint8_t kCompleteByDefault[] = {Opcode::XFade, Opcode::Game, Opcode::Vsync,
+                                          Opcode::Special, Opcode::Dict};
+
+TEST(ScriptLanguagePage, CallsBuiltOnlyWhatTheEngineRuns) {
+  ResetAtStartup();
+  for (const auto& [word, c] : DocumentedCommands()) {
+    if (!c.built || c.opcode < 0 || c.opcode > 255) continue;
+    const auto op = static_cast<uint8_t>(c.opcode);
+    const bool handled = CommandTable[op] != &SkipCommand || IsCoreOpcode(op) ||
+                         std::find(std::begin(kCompleteByDefault), std::end(kCompleteByDefault),
+                                   op) != std::end(kCompleteByDefault);
+    EXPECT_TRUE(handled) << word << " is marked built, but no subsystem installs its handler";
+  }
+}
+
+TEST(ScriptLanguagePage, BankRangesAreTheCompilers) {
+  int banks = 0;
+  for (const std::string& row :
+       Section(PageLines("script-language.md"), "Expressions and variables")) {
+    const std::vector<std::string> cells = Cells(row);
+    if (row.empty() || row[0] != '|' || cells.size() < 2 || cells[0].size() != 1) continue;
+    ++banks;
+    const std::string meaning =
+        CompileMessageMeaning(platform::Utf8ToCp932("変数範囲外 ").value() + cells[0] + "0");
+    EXPECT_NE(meaning.find(cells[0] + " takes " + cells[1]), std::string::npos)
+        << row << "\nthe compiler says: " << meaning;
+  }
+  EXPECT_EQ(banks, 10);
+}
+
+TEST(ScriptLanguagePage, CompilerMessagesHaveTheirMeaning) {
+  int messages = 0;
+  for (const std::string& row : Section(PageLines("script-language.md"), "Compiler messages")) {
+    const std::vector<std::string> cells = Cells(row);
+    if (row.empty() || row[0] != '|' || cells.size() < 2 || cells[0] == "message" ||
+        cells[0].find("---") != std::string::npos)
+      continue;
+    ++messages;
+    const std::optional<std::string> text = platform::Utf8ToCp932(cells[0]);
+    ASSERT_TRUE(text) << row;
+    EXPECT_NE(CompileMessageMeaning(*text), "") << row;
+  }
+  EXPECT_EQ(messages, 12);
+}
+
+// The tutorial: its files come from the page's blocks marked file=PATH
+// (what runs today) and later=PATH (the same file once text and choices
+// have landed; built and checked, not played), its pictures from the table
+// of gra/ files with their sizes.
+struct Tutorial {
+  std::map<std::string, std::string> files;
+  std::vector<std::map<std::string, std::string>> later;  // each a whole version
+  std::map<std::string, std::pair<int, int>> pictures;    // "gra/BG_ROOM.png" -> size
+};
+
+Tutorial ReadTutorial() {
+  Tutorial t;
+  const std::vector<std::string> lines = PageLines("first-game.md");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.rfind("```", 0) == 0 && line.size() > 3) {
+      const size_t mark = line.find_first_of("=", 3);
+      const size_t key = line.rfind(' ', mark);
+      if (mark == std::string::npos || key == std::string::npos) continue;
+      const std::string kind = line.substr(key + 1, mark - key - 1);
+      const std::string path = line.substr(mark + 1);
+      std::string text;
+      for (++i; i < lines.size() && lines[i] != "```"; ++i) text += lines[i] + "\n";
+      if (kind == "file") {
+        t.files[path] = text;
+      } else if (kind == "later") {
+        t.later.push_back(t.later.empty() ? t.files : t.later.back());
+        t.later.back()[path] = text;
+      }
+      continue;
+    }
+    const std::vector<std::string> cells = Cells(line);
+    if (line.rfind("| `gra/", 0) == 0 && cells.size() >= 2) {
+      const std::string file = cells[0].substr(1, cells[0].size() - 2);
+      const size_t times = cells[1].find(" × ");
+      t.pictures[file] = {std::stoi(cells[1]), std::stoi(cells[1].substr(times + 4))};
+    }
+  }
+  return t;
+}
+
+// One colour per picture; a character's picture is opaque only in its
+// middle, as a standing figure is.
+uint32_t PictureColour(const std::string& file) {
+  if (file.find("BG_ROOM") != std::string::npos) return 0xFFC8A070;
+  if (file.find("BG_PARK") != std::string::npos) return 0xFF60A060;
+  return 0xFFE07090;
+}
+
+void WriteTutorial(const fs::path& folder, const std::map<std::string, std::string>& files,
+                   const Tutorial& t) {
+  for (const auto& [path, text] : files) test::WriteText(folder / path, text);
+  for (const auto& [file, size] : t.pictures) {
+    platform::SoftImage image;
+    image.width = size.first;
+    image.height = size.second;
+    const bool character = file.find("CH_") != std::string::npos;
+    image.pixels.assign(static_cast<size_t>(image.width) * image.height,
+                        character ? 0 : PictureColour(file));
+    for (int y = 20; character && y < image.height; ++y)
+      for (int x = image.width / 5; x < image.width * 4 / 5; ++x)
+        image.at(x, y) = PictureColour(file);
+    fs::create_directories((folder / file).parent_path());
+    ASSERT_TRUE(platform::WritePng(image, folder / file));
+  }
+}
+
+std::string ReadText(const fs::path& path) {
+  const std::vector<uint8_t> bytes = test::ReadFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(FirstGamePage, BuildsAndPlaysAsThePageSays) {
+  const Tutorial t = ReadTutorial();
+  ASSERT_TRUE(t.files.count("config.ini"));
+  ASSERT_TRUE(t.files.count("scripts/_start.S"));
+  ASSERT_EQ(t.pictures.size(), 3u);
+  const fs::path dir = test::ScratchDir();
+  WriteTutorial(dir / "mygame", t.files, t);
+  std::string out;
+  EXPECT_EQ(test::RunOrvo({"lint", (dir / "mygame").string()}, &out), 0) << out;
+  EXPECT_NE(out.find("orvo lint: 0 errors, 0 warnings"), std::string::npos) << out;
+  ASSERT_EQ(test::RunOrvo({"build-game", (dir / "mygame").string(), (dir / "mygame-game").string(),
+                           "--encoding", "utf-8"},
+                          &out),
+            0)
+      << out;
+
+  // Three clicks: Hana comes in, the park opens round her, the end waits.
+  test::WriteText(dir / "clicks.txt", "5 click 320 240\n40 click 320 240\n80 click 320 240\n");
+  std::vector<std::string> args = {"run",
+                                   (dir / "mygame-game").string(),
+                                   "--headless",
+                                   "--frames",
+                                   "120",
+                                   "--input",
+                                   (dir / "clicks.txt").string(),
+                                   "--shot",
+                                   "119:" + (dir / "end.png").string()};
+  for (int frame : {4, 35, 119})
+    args.insert(args.end(), {"--state", std::to_string(frame) + ":" +
+                                            (dir / (std::to_string(frame) + ".json")).string()});
+  ASSERT_EQ(test::RunOrvo(args, &out), 0) << out;
+  const std::string room = ReadText(dir / "4.json"), hana = ReadText(dir / "35.json"),
+                    end = ReadText(dir / "119.json");
+  EXPECT_NE(room.find("\"background\": \"BG_ROOM\""), std::string::npos) << room;
+  EXPECT_EQ(room.find("CH_HANA"), std::string::npos) << room;
+  EXPECT_NE(hana.find("CH_HANA"), std::string::npos) << hana;
+  EXPECT_NE(end.find("\"background\": \"BG_PARK\""), std::string::npos) << end;
+  EXPECT_NE(end.find("CH_HANA"), std::string::npos) << end;
+  EXPECT_NE(end.find("\"transition\": 0"), std::string::npos) << end;
+  EXPECT_NE(end.find("\"errors\": []"), std::string::npos) << end;
+  EXPECT_NE(end.find("\"script\": \"_START\""), std::string::npos) << end;
+
+  platform::SoftImage shot;
+  ASSERT_TRUE(platform::DecodeImageFile(test::ReadFile(dir / "end.png"), &shot));
+  EXPECT_EQ(shot.at(5, 5), PictureColour("BG_PARK"));
+  EXPECT_EQ(shot.at(320, 300), PictureColour("CH_HANA"));  // centred, standing on the bottom
+}
+
+// The dialogue and the choice are written for when text and choices land:
+// they build and lint clean today.
+TEST(FirstGamePage, LaterVersionsBuildCleanly) {
+  const Tutorial t = ReadTutorial();
+  ASSERT_EQ(t.later.size(), 2u);
+  for (size_t k = 0; k < t.later.size(); ++k) {
+    SCOPED_TRACE("version " + std::to_string(k + 1));
+    const fs::path dir = test::ScratchDir() / std::to_string(k);
+    WriteTutorial(dir / "mygame", t.later[k], t);
+    std::string out;
+    EXPECT_EQ(test::RunOrvo({"lint", (dir / "mygame").string()}, &out), 0) << out;
+    EXPECT_NE(out.find("orvo lint: 0 errors"), std::string::npos) << out;
+    EXPECT_EQ(test::RunOrvo({"build-game", (dir / "mygame").string(), (dir / "game").string(),
+                             "--encoding", "utf-8"},
+                            &out),
+              0)
+        << out;
+  }
+}
+
+}  // namespace
+}  // namespace orvo

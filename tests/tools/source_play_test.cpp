@@ -1,0 +1,173 @@
+// Playing from a source folder: the cache it builds into, what a rebuild
+// takes again, and the reload key.
+#include "tools/source_play.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include "engine/main.h"
+#include "engine/state_file.h"
+#include "platform/backends/headless.h"
+#include "platform/render/soft_image.h"
+#include "support/test_support.h"
+#include "tools/game_build.h"
+#include "tools/game_source_fixture.h"
+
+namespace orvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path WriteSource(const fs::path& dir, const std::string& start) {
+  const fs::path src = test::WriteGameSource(dir, start);
+  platform::SoftImage picture;
+  picture.width = picture.height = 8;
+  picture.pixels.assign(64, 0xFF336699);
+  fs::create_directories(src / "gra");
+  EXPECT_TRUE(platform::WritePng(picture, src / "gra" / "BG.png"));
+  return src;
+}
+
+// Each test keeps its cache in its own scratch folder.
+fs::path UseScratchCache(const fs::path& dir) {
+  setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+  return dir / "cache";
+}
+
+TEST(SourcePlay, RecognisesASourceFolderAndCachesItByPath) {
+  const fs::path dir = test::ScratchDir();
+  const fs::path cache = UseScratchCache(dir);
+  const fs::path src = WriteSource(dir, "=\n");
+  EXPECT_TRUE(IsGameSource(src));
+  EXPECT_FALSE(IsGameSource(src / "scripts"));
+  const fs::path folder = SourceCacheFolder(src);
+  EXPECT_EQ(folder.parent_path(), cache / "orvo" / "build");
+  EXPECT_EQ(folder.filename().string().size(), 16u);
+  EXPECT_EQ(SourceCacheFolder(src / "scripts" / ".."), folder);  // the canonical path counts
+  EXPECT_NE(SourceCacheFolder(dir), folder);
+}
+
+TEST(SourcePlay, RunPlaysASourceFolder) {
+  const fs::path dir = test::ScratchDir();
+  UseScratchCache(dir);
+  // UTF-8 text is read as such without being asked.
+  const fs::path src = WriteSource(dir, "; 始まり\n@BG BG,0\n!V3=7\n=\n");
+  std::string out;
+  ASSERT_EQ(test::RunOrvo({"run", src.string(), "--headless", "--frames", "3", "--state",
+                           "2:" + (dir / "s.json").string()},
+                          &out),
+            0)
+      << out;
+  const std::vector<uint8_t> bytes = test::ReadFile(dir / "s.json");
+  const std::string state(bytes.begin(), bytes.end());
+  EXPECT_NE(state.find("\"background\": \"BG\""), std::string::npos) << state;
+  EXPECT_NE(state.find("\"V3\": 7"), std::string::npos) << state;
+  EXPECT_TRUE(fs::exists(SourceCacheFolder(src) / "game" / "ov_gra.ovd"));
+  // A source that does not build is not played.
+  test::WriteText(src / "scripts" / "_start.S", "@NOPE\n");
+  EXPECT_EQ(test::RunOrvo({"run", src.string(), "--headless", "--frames", "3"}, &out), 1);
+  EXPECT_NE(out.find((src / "scripts" / "_start.S").string() + "(1):(COMPILE) Syntax: NOPE"),
+            std::string::npos)
+      << out;
+}
+
+fs::file_time_type Stamp(const fs::path& file) { return fs::last_write_time(file); }
+
+TEST(SourcePlay, RebuildsOnlyWhatChanged) {
+  const fs::path dir = test::ScratchDir();
+  const fs::path src = WriteSource(dir, "@BG BG,0\n=\n");
+  GameBuild build;
+  build.source = src;
+  build.stateDir = dir / "state";
+  build.out = dir / "state" / "game";
+  ToolReport report{"run"};
+  ASSERT_TRUE(BuildGameFolder(build, report));
+  const fs::path scripts = build.out / "ov_scr.ovd", pictures = build.out / "ov_gra.ovd",
+                 config = build.out / "_CONFIG.OVD";
+  const auto scriptsBefore = Stamp(scripts), picturesBefore = Stamp(pictures),
+             configBefore = Stamp(config);
+
+  // Nothing changed: nothing is written.
+  ASSERT_TRUE(BuildGameFolder(build, report));
+  EXPECT_EQ(Stamp(scripts), scriptsBefore);
+  EXPECT_EQ(Stamp(pictures), picturesBefore);
+  EXPECT_EQ(Stamp(config), configBefore);
+
+  // A changed script rebuilds the script archive only.
+  test::WriteText(src / "scripts" / "_start.S", "@BG BG,0\n!V1=1\n=\n");
+  ASSERT_TRUE(BuildGameFolder(build, report));
+  EXPECT_NE(Stamp(scripts), scriptsBefore);
+  EXPECT_EQ(Stamp(pictures), picturesBefore);
+  EXPECT_EQ(Stamp(config), configBefore);
+
+  // A build with an error leaves the game as it was.
+  const std::vector<uint8_t> good = test::ReadFile(scripts);
+  test::WriteText(src / "scripts" / "_start.S", "@NOPE\n");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(BuildGameFolder(build, report));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(test::ReadFile(scripts), good);
+
+  // A folder that is gone takes its archive with it.
+  test::WriteText(src / "scripts" / "_start.S", "=\n");
+  fs::remove_all(src / "gra");
+  ASSERT_TRUE(BuildGameFolder(build, report));
+  EXPECT_FALSE(fs::exists(pictures));
+  EXPECT_NE(test::ReadFile(scripts), good);
+}
+
+// F5 builds again and starts the script again at the line it ran last,
+// with the variables kept; a build that fails changes nothing.
+struct ReloadRun {
+  std::string state;
+  std::string errors;
+};
+
+ReloadRun PlayAndReload(const std::string& before, const std::string& after) {
+  const fs::path dir = test::ScratchDir();
+  UseScratchCache(dir);
+  const fs::path src = WriteSource(dir, before);
+  RunOptions options;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PrepareSourcePlay(src, "run", &options));
+  test::WriteText(src / "scripts" / "_start.S", after);
+  options.backend = "headless";
+  options.frames = 8;
+  platform::ResetHeadless();
+  std::string error;
+  EXPECT_TRUE(platform::SetHeadlessInputText("3 key F5\n", &error)) << error;
+  ReloadRun run;
+  options.onPassEnd = [&](int32_t pass) {
+    if (pass == 7) run.state = EngineStateJson(pass);
+  };
+  EXPECT_EQ(RunGame(options), 0);
+  run.errors = testing::internal::GetCapturedStderr();
+  return run;
+}
+
+TEST(SourcePlay, ReloadKeyRebuildsAndRestartsAtTheLine) {
+  const ReloadRun run = PlayAndReload("!V1=1\n=\n", "!V1=2\n!V2=5\n=\n");
+  EXPECT_NE(run.state.find("\"V1\": 1"), std::string::npos) << run.state;
+  EXPECT_NE(run.state.find("\"V2\": 5"), std::string::npos) << run.state << run.errors;
+  EXPECT_NE(run.state.find("\"waitState\": 2"), std::string::npos) << run.state;
+  EXPECT_NE(run.errors.find("orvo run: F5: building"), std::string::npos) << run.errors;
+}
+
+// Waiting at the end of a page, the page's message lines run again.
+TEST(SourcePlay, ReloadKeyShowsThePageAgain) {
+  const ReloadRun run = PlayAndReload("; s\n>Hana\nHello\n!V2=1\n=\n", "; s\n!V3=4\nHello\n=\n");
+  EXPECT_NE(run.state.find("\"V3\": 4"), std::string::npos) << run.state << run.errors;
+  EXPECT_EQ(run.state.find("\"V2\""), std::string::npos) << run.state;
+}
+
+TEST(SourcePlay, ReloadKeyKeepsTheGameWhenTheBuildFails) {
+  const ReloadRun run = PlayAndReload("!V1=1\n=\n", "!V10000=2\n");
+  EXPECT_NE(run.state.find("\"V1\": 1"), std::string::npos) << run.state;
+  EXPECT_NE(run.state.find("\"waitState\": 2"), std::string::npos) << run.state;
+  EXPECT_NE(run.errors.find("変数範囲外 V10000"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("the game goes on as it was"), std::string::npos) << run.errors;
+}
+
+}  // namespace
+}  // namespace orvo
