@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "platform/files/files.h"
@@ -129,9 +130,30 @@ const ScriptSource* FindScript(const std::vector<ScriptSource>& sources, std::st
   return nullptr;
 }
 
-int FirstUtf8Line(std::string_view text) {
-  int line = 1, found = 0;
+namespace {
+
+// The offset of the first byte with its high bit set, or the text's size;
+// eight bytes a step.
+size_t FirstNonAscii(std::string_view text) {
   size_t pos = 0;
+  for (; pos + 8 <= text.size(); pos += 8) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + pos, 8);
+    if (w & 0x8080808080808080u) break;
+  }
+  while (pos < text.size() && static_cast<uint8_t>(text[pos]) < 0x80) ++pos;
+  return pos;
+}
+
+}  // namespace
+
+int FirstUtf8Line(std::string_view text) {
+  // An ASCII text holds no UTF-8 line; up to the first other byte only the
+  // line breaks count.
+  size_t pos = FirstNonAscii(text);
+  if (pos == text.size()) return 0;
+  int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + pos, '\n'));
+  int found = 0;
   char32_t point = 0;
   while (pos < text.size()) {
     const auto c = static_cast<uint8_t>(text[pos]);
