@@ -5,15 +5,7 @@
 #include "platform/render/draw.h"
 #include "platform/render/pixel_rows.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#define ORVO_SSE2 1
-#endif
-#if ORVO_SSE2 && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define ORVO_AVX2 1
-#define ORVO_TARGET_AVX2 __attribute__((target("avx2")))
-#endif
+#include "platform/render/simd.h"
 
 namespace orvo::platform {
 namespace {

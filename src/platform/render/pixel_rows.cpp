@@ -5,13 +5,10 @@
 
 #include "platform/render/compositor.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define ORVO_X86_STRINGS 1
-#define ORVO_TARGET_AVX2 __attribute__((target("avx2")))
+#include "platform/render/simd.h"
+
+#if ORVO_AVX2
+#define ORVO_X86_STRINGS 1  // rep movsq / stosq
 #endif
 
 namespace orvo::platform {

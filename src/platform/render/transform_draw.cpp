@@ -17,11 +17,7 @@
 #include "platform/render/picture.h"
 #include "platform/render/pixel4.h"
 
-#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define ORVO_AVX2 1
-#define ORVO_TARGET_AVX2 __attribute__((target("avx2")))
-#endif
+#include "platform/render/simd.h"
 
 namespace orvo::platform {
 namespace {
