@@ -17,6 +17,7 @@
 #include "save/state/save_state.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
+#include "select/choices.h"
 #include "sound/sound.h"
 #include "system/lifecycle.h"
 #include "text/message.h"
@@ -80,7 +81,7 @@ void ResetForNewScript() {
   standin::StopBackgroundAnimation();
   ClearBackground();
   StopAllSound();
-  standin::ClearPendingChoice();
+  ClearPendingChoice();
   SystemFlags[S::messageWindowShown] = 0;
   SystemFlags[S::colourFilter] = 0;
   SystemFlags[S::forcedAutoMode] = 0;

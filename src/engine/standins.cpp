@@ -22,10 +22,6 @@ void FinishEndedMovie() {}
 void StopBackgroundAnimation() {}
 void DrawBackgroundAnimation() {}
 void RestartBackgroundAnimation() {}
-// Until the screens exist the openers only set the game mode.
-void OpenChoices() { GameState.gameMode = GameMode::Choice; }
-void ClearPendingChoice() {}
-void OpenClickMap(std::string_view) { GameState.gameMode = GameMode::ClickMap; }
 void EndReplay() {}
 void ReportSeenImage(std::string_view) {}
 void StaffRollImage(std::string_view) {}

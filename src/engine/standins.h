@@ -35,10 +35,6 @@ void FinishEndedMovie();
 void StopBackgroundAnimation();
 void DrawBackgroundAnimation();
 void RestartBackgroundAnimation();
-// Choices and click maps; the pending choice of the interpreter cleared.
-void OpenChoices();
-void ClearPendingChoice();
-void OpenClickMap(std::string_view mapName);
 // Scene replay.
 void EndReplay();
 // Save data: the seen-image bits.
