@@ -90,15 +90,26 @@ int32_t Gap() {
   return Config.choice.gap;
 }
 
+// The first button's top. A column that would leave the screen (a window
+// at the top of the screen puts the centre at 0) is moved inside it as far
+// as it fits.
+int32_t ColumnTop(int32_t count, int32_t step, int32_t height) {
+  const int32_t top = CentreY() - step * count / 2;
+  const int32_t bottom = top + step * (count - 1) + height;
+  if (bottom > ScreenInfo.gameHeight) return std::max(0, top - (bottom - ScreenInfo.gameHeight));
+  return std::max(0, top);
+}
+
 void LayOutButtons(const BranchList& list) {
   const int32_t w = ChoiceScreen.width, h = ChoiceScreen.height;
   const int32_t count = std::min<int32_t>(list.count, kMaxHotSpots);
-  const int32_t centre = CentreY(), left = LeftX(w), step = h + Gap();
+  const int32_t left = LeftX(w), step = h + Gap();
+  const int32_t first = ColumnTop(count, step, h);
   HotSpots.count = count;
   for (int32_t i = 0; i < count; ++i) {
     HotSpot& s = HotSpots.spots[static_cast<size_t>(i)];
     s = {};
-    s.top = centre + step * i - step * count / 2;
+    s.top = first + step * i;
     s.bottom = s.top + h;
     s.left = left;
     s.right = left + w;
