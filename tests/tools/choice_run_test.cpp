@@ -71,9 +71,7 @@ Game* ChoiceRun::game = nullptr;
 TEST_F(ChoiceRun, ShowsTheVisibleChoicesOnly) {
   const std::string state = RunAndState(*game, kOpenFrame);
   EXPECT_EQ(IntField(state, "gameMode"), 2);
-  std::string message = StringField(state, "message");
-  for (size_t at; (at = message.find("\\n")) != std::string::npos;) message.erase(at, 2);
-  EXPECT_EQ(message, "Which way?");  // a narrow window breaks the line
+  EXPECT_EQ(FlatMessage(state), "Which way?");  // a narrow window breaks the line
   const std::vector<ChoiceButton> buttons = ChoicesOf(state);
   ASSERT_EQ(buttons.size(), 3u) << state;
   EXPECT_EQ(buttons[0].text, "Left");

@@ -44,6 +44,13 @@ inline std::string StringField(const std::string& state, const std::string& key)
   return std::regex_search(state, m, field) ? std::string(m[1]) : std::string("?");
 }
 
+// A message with its row breaks ("\\n" in the state file) taken out.
+inline std::string FlatMessage(const std::string& state) {
+  std::string message = StringField(state, "message");
+  for (size_t at; (at = message.find("\\n")) != std::string::npos;) message.erase(at, 2);
+  return message;
+}
+
 // The value of a variable in "vars", 0 when absent.
 inline int VarOf(const std::string& state, const std::string& name) {
   const std::regex field("\"" + name + "\": (-?\\d+)");
