@@ -1,5 +1,7 @@
 #include "fake_backend.h"
 
+#include <utility>
+
 namespace orvo::test {
 
 FakePlatform Fake;
@@ -31,10 +33,15 @@ static const platform::Backend kFake = {
     .takeWheelNotches = [] { return 0; },
     .keySnapshot = [](uint8_t keys[256]) { std::fill(keys, keys + 256, uint8_t{0}); },
     .windowActive = [] { return true; },
-    .takeDroppedFiles = [] { return std::vector<std::string>{}; },
-    .windowScale = [] { return 1.0; },
-    .setWindowScale = [](double) {},
+    .takeDroppedFiles = [] { return std::exchange(Fake.droppedFiles, {}); },
+    .windowScale = [] { return Fake.windowScale; },
+    .setWindowScale = [](double scale) { Fake.windowScale = scale; },
     .setTitle = [](const std::string&) {},
+    .setMenuStrip =
+        [](const platform::SoftImage* strip, int barHeight) {
+          ++Fake.stripUpdates;
+          Fake.stripBarHeight = strip ? barHeight : 0;
+        },
     .workAreaHeight = [] { return 0; },
 };
 
