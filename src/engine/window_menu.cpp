@@ -47,6 +47,16 @@ bool SameScale(double a, double b) {
   return std::fabs(a - b) * width < 0.5;
 }
 
+// Polls a requested scale may take to show in the window (about half a
+// second).
+constexpr int32_t kScaleRequestPolls = 30;
+
+void RequestScale(double scale) {
+  WindowMenu.requestedScale = scale;
+  WindowMenu.requestWait = kScaleRequestPolls;
+  platform::ActiveBackend().setWindowScale(scale);
+}
+
 void ClearStripInteraction() {
   WindowMenu.hovered = -1;
   WindowMenu.dropDownOpen = false;
@@ -91,8 +101,9 @@ void ChooseTitle() {
 void StandardSize() {
   if (FullScreenAnimationRuns()) return;
   ScreenInfo.windowScale = 1.0;
-  platform::ActiveBackend().setWindowScale(1.0);
+  RequestScale(1.0);
   Entry(I::StandardSize) = {};
+  RefreshWindowMenuStrip();
 }
 
 void RunCommand(Item item) {
@@ -203,6 +214,11 @@ bool RunChosenWindowMenuCommand() {
 void TrackWindowScale() {
   const platform::Backend& backend = platform::ActiveBackend();
   const double scale = backend.windowScale();
+  if (WindowMenu.requestWait > 0) {
+    --WindowMenu.requestWait;
+    if (!SameScale(scale, WindowMenu.requestedScale)) return;
+    WindowMenu.requestWait = 0;
+  }
   if (SameScale(scale, ScreenInfo.windowScale)) return;
   if (Registry.screenMode == 2) standin::LeaveMaximised();
   switch (Config.windowSizingPolicy) {
@@ -214,10 +230,10 @@ void TrackWindowScale() {
         TakeScale(scale);
         break;
       }
-      backend.setWindowScale(ScreenInfo.windowScale);
+      RequestScale(ScreenInfo.windowScale);
       break;
     default:
-      backend.setWindowScale(ScreenInfo.windowScale);
+      RequestScale(ScreenInfo.windowScale);
       break;
   }
 }

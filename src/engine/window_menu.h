@@ -57,6 +57,11 @@ struct WindowMenuRecord {
   bool dropDownOpen = false;
   bool focused = false;
   platform::SoftImage strip;  // what the backend shows; empty when no item is present
+  // A scale the engine gave the window, which the window system may apply a
+  // few passes later: until the window reports it (or the wait runs out) the
+  // old size it still reports is not taken as the player's.
+  double requestedScale = 1.0;
+  int32_t requestWait = 0;  // polls left
 };
 extern WindowMenuRecord WindowMenu;
 
