@@ -1,5 +1,6 @@
 #include "fake_backend.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace orvo::test {
@@ -31,7 +32,7 @@ static const platform::Backend kFake = {
         },
     .mouseButtons = [] { return Fake.buttons; },
     .takeWheelNotches = [] { return 0; },
-    .keySnapshot = [](uint8_t keys[256]) { std::fill(keys, keys + 256, uint8_t{0}); },
+    .keySnapshot = [](uint8_t keys[256]) { std::copy(Fake.keys, Fake.keys + 256, keys); },
     .windowActive = [] { return true; },
     .takeDroppedFiles = [] { return std::exchange(Fake.droppedFiles, {}); },
     .windowScale = [] { return Fake.windowScale; },
