@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/file.h"
 #include "debug/state/debug_state.h"
 #include "engine/lifecycle.h"
 #include "engine/standins.h"
@@ -13,6 +14,7 @@
 #include "graphics/transition.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/key_codes.h"
+#include "platform/files/ov_archive.h"
 #include "platform/render/draw.h"
 #include "script/script_error.h"
 #include "script/variables.h"
@@ -193,6 +195,13 @@ int ScreenModeKey() {
   return standin::SwitchScreenMode(Registry.screenMode == 2 ? 0 : 2) ? 1 : 0;
 }
 
+bool ScriptInArchives(std::string_view name) {
+  const std::string upper = platform::UpperCaseCp932(name);
+  for (const Catalog& catalog : Archives.scripts)
+    if (catalog.present && catalog.Find(upper) >= 0) return true;
+  return false;
+}
+
 // The developer configuration: the first dropped file's name restarts play
 // with that script. Release builds ignore drops.
 int DroppedFiles(const platform::Backend& backend) {
@@ -207,7 +216,12 @@ int DroppedFiles(const platform::Backend& backend) {
     ReportScriptError("dropped file: its name is no script name: " + dropped.front());
     return 1;
   }
-  (void)RestartWithScript(name);  // a name no archive holds is reported
+  // A name no archive holds is reported and leaves the game as it was.
+  if (!ScriptInArchives(name)) {
+    ReportMissingScript(name);
+    return 1;
+  }
+  (void)RestartWithScript(name);
   return 1;
 #endif
 }

@@ -15,7 +15,7 @@ struct FakePlatform {
   int64_t presentAdvanceMs = 0;  // a present that takes this long
   int sleptMs = 0;
   int buttons = 0;
-  uint8_t keys[256] = {};  // the key snapshot
+  uint8_t keys[256] = {};    // the key snapshot
   double windowScale = 1.0;  // as the player left the window; set by setWindowScale
   std::vector<std::string> droppedFiles;
   int stripUpdates = 0;

@@ -19,8 +19,8 @@
 #include "graphics/makescr.h"
 #include "platform/backends/key_codes.h"
 #include "platform/render/draw.h"
-#include "text/message.h"
 #include "script/variables.h"
+#include "text/message.h"
 #include "text/state/text_state.h"
 #include "text/upcalls.h"
 #include "text/win.h"
@@ -213,9 +213,7 @@ void PageClosed() {
   EXPECT_EQ(MessagePage.count, 0);
   EXPECT_EQ(GameState.waitState, WaitState::Running);
 }
-void Typing() {
-  MessageState.typing = 1;
-}
+void Typing() { MessageState.typing = 1; }
 
 INSTANTIATE_TEST_SUITE_P(
     Press, Routers,
@@ -241,8 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"ForcedAutoMode", [] { SystemFlags[S::forcedAutoMode] = 1; }, LeftPress, 0,
                   PageStays},
         RouteCase{"TitleModeOfItsOwn", [] { GameState.titleMode = 3; }, LeftPress, 0, PageStays},
-        RouteCase{"FullScreenAnimation", [] { GameState.effectBusy = 1; }, LeftPress, 0,
-                  PageStays},
+        RouteCase{"FullScreenAnimation", [] { GameState.effectBusy = 1; }, LeftPress, 0, PageStays},
         RouteCase{"CutsATransition", [] { GameState.effectBusy = 2; }, LeftPress, 1,
                   [] {
                     EXPECT_EQ(GameState.effectBusy, 0);
@@ -281,9 +278,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PageStays();
                     EXPECT_EQ(MessageState.typing, 0);
                   }},
-        RouteCase{"TowardTheUserEndsAClickWait",
-                  [] { GameState.waitState = WaitState::Click; }, WheelTowardUser, 1,
-                  [] { EXPECT_EQ(GameState.waitState, WaitState::Running); }},
+        RouteCase{"TowardTheUserEndsAClickWait", [] { GameState.waitState = WaitState::Click; },
+                  WheelTowardUser, 1, [] { EXPECT_EQ(GameState.waitState, WaitState::Running); }},
         RouteCase{"AwayOpensTheBacklog", nullptr, WheelAway, 1, Seen("")},
         RouteCase{"AwayOpensTheBacklogScreenWithTheSetting",
                   [] { Variables.g[G::wheelOpensBacklogScreen] = 1; }, WheelAway, 1,
@@ -293,8 +289,8 @@ INSTANTIATE_TEST_SUITE_P(
                   PageStays},
         RouteCase{"OutsidePlay", [] { SystemFlags[S::playContext] = 0; }, WheelTowardUser, 0,
                   PageStays},
-        RouteCase{"ConfirmationPanelSwallowsIt", [] { GameState.confirmKind = 2; },
-                  WheelTowardUser, 1, PageStays},
+        RouteCase{"ConfirmationPanelSwallowsIt", [] { GameState.confirmKind = 2; }, WheelTowardUser,
+                  1, PageStays},
         RouteCase{"SideMenu", [] { GameState.sideMenuState = 3; }, WheelTowardUser, 0, PageStays},
         RouteCase{"ReplayWithAnEffect",
                   [] {

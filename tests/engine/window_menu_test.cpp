@@ -60,8 +60,7 @@ struct BuildCase {
   const char* enabled;
 };
 
-class WindowMenuBuild : public WindowMenuTest,
-                        public ::testing::WithParamInterface<BuildCase> {};
+class WindowMenuBuild : public WindowMenuTest, public ::testing::WithParamInterface<BuildCase> {};
 
 TEST_P(WindowMenuBuild, EnablesTheItemsOfTheRules) {
   const BuildCase& c = GetParam();
@@ -165,21 +164,20 @@ TEST_P(WindowMenuHit, FindsTheItemUnderThePointer) {
   EXPECT_EQ(WindowMenuItemAt(c.x, c.y), c.item);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Strip, WindowMenuHit,
-    ::testing::Values(HitCase{"FirstItemLeftEdge", 4, -1, I::Exit},
-                      HitCase{"LeftOfTheFirstItem", 3, -10, -1},
-                      HitCase{"FirstItemRightEdge", 99, -22, I::Exit},
-                      HitCase{"SecondItem", 100, -10, I::Title},
-                      HitCase{"ThirdItem", 291, -10, I::Save},
-                      HitCase{"AboveTheStrip", 50, -23, -1},
-                      HitCase{"GameScreenBelowTheFirstItem", 50, 0, -1},
-                      // 設定 356..404, 最大化 404..468, 終了 468..516
-                      HitCase{"EndItem", 470, -5, I::End},
-                      HitCase{"PastTheLastItem", 516, -5, -1},
-                      HitCase{"DropDownEntry", 470, 5, I::EndReplay},
-                      HitCase{"BelowTheDropDown", 470, 22, -1}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Strip, WindowMenuHit,
+                         ::testing::Values(HitCase{"FirstItemLeftEdge", 4, -1, I::Exit},
+                                           HitCase{"LeftOfTheFirstItem", 3, -10, -1},
+                                           HitCase{"FirstItemRightEdge", 99, -22, I::Exit},
+                                           HitCase{"SecondItem", 100, -10, I::Title},
+                                           HitCase{"ThirdItem", 291, -10, I::Save},
+                                           HitCase{"AboveTheStrip", 50, -23, -1},
+                                           HitCase{"GameScreenBelowTheFirstItem", 50, 0, -1},
+                                           // 設定 356..404, 最大化 404..468, 終了 468..516
+                                           HitCase{"EndItem", 470, -5, I::End},
+                                           HitCase{"PastTheLastItem", 516, -5, -1},
+                                           HitCase{"DropDownEntry", 470, 5, I::EndReplay},
+                                           HitCase{"BelowTheDropDown", 470, 22, -1}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(WindowMenuTest, GreyedItemsAreDrawnLighterThanUsableOnes) {
   SystemFlags[S::saveControl] = 1;  // セーブ disabled, ロード enabled but not built
@@ -329,9 +327,9 @@ struct ScaleCase {
   const char* name;
   int32_t policy;
   double playerScale;
-  double kept;      // ScreenInfo.windowScale afterwards
-  double window;    // the window's scale afterwards
-  bool offered;     // 標準サイズ shown
+  double kept;    // ScreenInfo.windowScale afterwards
+  double window;  // the window's scale afterwards
+  bool offered;   // 標準サイズ shown
 };
 
 class WindowScaleTracking : public WindowMenuTest,
