@@ -455,14 +455,25 @@ int HandleKeyUp(int code) {
   return 1;
 }
 
+// True while a command's own frame loop polls: a restart or a window-menu
+// command then would pull the script from under the running instruction, so
+// dropped files and chosen items wait for the tick's poll.
+static bool inlinePoll = false;
+
+void PollInputInline() {
+  inlinePoll = true;
+  (void)PollInput();
+  inlinePoll = false;
+}
+
 int PollInput() {
   const auto& backend = platform::ActiveBackend();
-  if (DroppedFiles(backend)) return 1;
+  if (!inlinePoll && DroppedFiles(backend)) return 1;
 
   InputState.windowActive = backend.windowActive() ? 1 : 0;
   if (!InputState.windowActive) return 0;
 
-  if (RunChosenWindowMenuCommand()) return 1;
+  if (!inlinePoll && RunChosenWindowMenuCommand()) return 1;
   TrackWindowScale();
 
   int rawX = 0, rawY = 0;

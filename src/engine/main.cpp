@@ -69,7 +69,7 @@ void MainLoopPass() {
 
 int32_t StepFrameInline() {
   FrameTiming.tickStartMs = platform::ClockMs();
-  PollInput();
+  PollInputInline();
   SoundTick();
   ComposeFrame();
   FrameTiming.framesToSkip = FramesToSkipInline(ElapsedSinceTickStart());

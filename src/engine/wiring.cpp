@@ -76,7 +76,7 @@ void WireGraphicsUpcalls() {
   GraphicsUpcallTable& up = GraphicsUpcalls;
   up.stepFrameInline = &StepFrameInline;
   up.presentInline = &PresentInline;
-  up.pollInput = [] { (void)PollInput(); };
+  up.pollInput = &PollInputInline;
   up.setWindowMenuEnabled = [](bool on) {
     SetWindowMenuState(on ? WindowMenuState::Normal : WindowMenuState::Dialog);
   };

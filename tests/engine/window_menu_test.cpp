@@ -218,6 +218,18 @@ TEST_F(WindowMenuCommands, AClickOnTheStripRunsItsItemAtTheNextPoll) {
   EXPECT_FALSE(WindowMenu.items[I::Exit].chosen);
 }
 
+// A command's own frame loop polls too; a restart or a menu command there
+// would pull the script from under the running instruction.
+TEST_F(WindowMenuCommands, ACommandsFrameLoopLeavesChoicesAndDropsForTheTick) {
+  BuildWindowMenu(true);
+  Choose(I::Exit);
+  test::Fake.droppedFiles = {"/tmp/OTHER.S"};
+  PollInputInline();
+  EXPECT_EQ(FrameTiming.quitRequested, 0);
+  EXPECT_TRUE(WindowMenu.items[I::Exit].chosen);
+  EXPECT_EQ(test::Fake.droppedFiles.size(), 1u);
+}
+
 TEST_F(WindowMenuCommands, GreyedItemsCannotBeChosen) {
   BuildWindowMenu(true);
   InputState.mouseX = 250;  // セーブ: its screen is not built
