@@ -195,12 +195,14 @@ int ScreenModeKey() {
   return standin::SwitchScreenMode(Registry.screenMode == 2 ? 0 : 2) ? 1 : 0;
 }
 
+#ifndef ORVO_RELEASE
 bool ScriptInArchives(std::string_view name) {
   const std::string upper = platform::UpperCaseCp932(name);
   for (const Catalog& catalog : Archives.scripts)
     if (catalog.present && catalog.Find(upper) >= 0) return true;
   return false;
 }
+#endif
 
 // The developer configuration: the first dropped file's name restarts play
 // with that script. Release builds ignore drops.
