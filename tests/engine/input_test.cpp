@@ -15,6 +15,7 @@
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
 #include "engine/state/settings.h"
+#include "engine/window_menu.h"
 #include "fake_backend.h"
 #include "graphics/makescr.h"
 #include "platform/backends/key_codes.h"
@@ -164,6 +165,7 @@ class Routers : public MessageInput, public ::testing::WithParamInterface<RouteC
       d.press = [](int) { return SeeWith("press "), 0; };
       d.release = [](int) { return SeeWith("release "), 0; };
       d.wheel = [] { return SeeWith("wheel "), 0; };
+      d.move = [] { return SeeWith("move "), 0; };
     }
     for (int overlay : {OverlayScreen::BacklogScreen, OverlayScreen::BacklogInWindow,
                         OverlayScreen::Config, OverlayScreen::SaveLoad}) {
@@ -171,6 +173,7 @@ class Routers : public MessageInput, public ::testing::WithParamInterface<RouteC
       d.press = [](int) { return SeeWith("overlay press "), 0; };
       d.release = [](int) { return SeeWith("overlay release "), 0; };
       d.wheel = [] { return SeeWith("overlay wheel "), 0; };
+      d.move = [] { return SeeWith("overlay move "), 0; };
     }
     TextUpcalls.openBacklog = [] { SeeWith("backlog "); };
   }
@@ -187,6 +190,7 @@ TEST_P(Routers, TakeOrPassTheEvent) {
 int LeftPress() { return HandleMousePress(1); }
 int RightPress() { return HandleMousePress(2); }
 int Release() { return HandleMouseRelease(1); }
+int Move() { return HandleMouseMove(); }
 int Wheel(int notches) {
   InputState.wheelDelta = notches;
   return HandleWheel();
@@ -267,6 +271,29 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"QuickButtonShownPressed",
                   [] { QuickButtons.buttons[0].state = QuickButtonState::Pressed; }, Release, 0,
                   [] { EXPECT_EQ(QuickButtons.buttons[0].state, QuickButtonState::Normal); }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Move, Routers,
+    ::testing::Values(RouteCase{"ChoiceHover", Mode(GameMode::Choice), Move, 0, Seen("move ")},
+                      RouteCase{"SelectionTreeHover", Mode(GameMode::SelectionTree), Move, 0,
+                                Seen("move ")},
+                      RouteCase{"SaveScreenHover", Overlay(OverlayScreen::SaveLoad), Move, 0,
+                                Seen("overlay move ")},
+                      RouteCase{"BacklogInWindowHasNone", Overlay(OverlayScreen::BacklogInWindow),
+                                Move, 0, Seen("")},
+                      RouteCase{"PanelHidesTheScreens",
+                                [] {
+                                  GameState.confirmKind = 2;
+                                  GameState.gameMode = GameMode::Choice;
+                                },
+                                Move, 0, Seen("")},
+                      RouteCase{"OpenDropDownHidesTheScreens",
+                                [] {
+                                  GameState.gameMode = GameMode::Choice;
+                                  WindowMenu.dropDownOpen = true;
+                                },
+                                Move, 0, Seen("")}),
     [](const auto& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
