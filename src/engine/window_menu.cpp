@@ -181,9 +181,10 @@ void SetWindowMenuState(int state) {
     Enable(item, settings);
   Enable(I::Title, GameState.titleMode != 1 && (o == OverlayScreen::SaveLoad || settings));
   SaveState.quickSaveRefused = save ? 0 : 1;
-  // A disabled item cannot stay open or focused.
-  if (WindowMenu.hovered >= 0 && !WindowMenuItemUsable(WindowMenu.hovered) && !WindowMenu.focused)
-    WindowMenu.hovered = -1;
+  // A disabled 終了 closes its drop-down; the pointer's highlight leaves a
+  // disabled item (the keyboard's stays, greyed, so that it can move on).
+  if (!WindowMenuItemUsable(I::End)) WindowMenu.dropDownOpen = false;
+  if (!WindowMenu.focused && !WindowMenuItemUsable(WindowMenu.hovered)) WindowMenu.hovered = -1;
   RefreshWindowMenuStrip();
 }
 
