@@ -169,13 +169,11 @@ void DrawChoices() {
 }
 
 int PressOnChoices(int buttons) {
-  if (ClickQuickButtons()) return 1;
   ClickHotSpot(buttons, &CloseChoices);
   return 1;
 }
 
 int MoveOverChoices() {
-  UpdateButtonHover();
   HoverHotSpot();
   return 1;
 }
@@ -197,6 +195,10 @@ void CloseChoices() {
 void ClearPendingChoice() {
   BranchBlock.cancelTarget = 0;
   HotSpots.hovered = HotSpots.chosen = HotSpots.decisionCountdown = 0;
+}
+
+bool ChoicePending() {
+  return GameState.gameMode == GameMode::Choice || GameState.gameMode == GameMode::ClickMap;
 }
 
 void ResetSelectAtStartup() {

@@ -28,7 +28,8 @@ extern ChoiceScreenRecord ChoiceScreen;
 // the game mode Choice. A block with nothing to show (no visible branch and
 // no CANCEL) is reported and left at its end.
 void OpenChoices();
-// The screen's parts of the frame, the input and the close.
+// The screen's parts of the frame, the input (the routers offer presses
+// to the quick buttons first) and the close.
 void DrawChoices();
 int PressOnChoices(int buttons);
 int MoveOverChoices();
@@ -38,6 +39,10 @@ void CloseChoices();
 // The pending choice of the interpreter dropped (the common reset): no
 // CANCEL target, no spot chosen or hovered, no blink.
 void ClearPendingChoice();
+
+// True while a choice or click map waits for the player (its screen is
+// open): presses go to it, not to the menus.
+bool ChoicePending();
 
 // Skip mode ends at a choice unless G skipPastChoices says otherwise.
 void EndSkipAtChoice();

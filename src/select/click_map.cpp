@@ -20,7 +20,6 @@
 #include "script/script_error.h"
 #include "script/upcalls.h"
 #include "select/choices.h"
-#include "text/win.h"
 
 namespace orvo {
 
@@ -389,14 +388,12 @@ void DrawClickMap() {
 }
 
 int PressOnClickMap(int buttons) {
-  if (ClickMapShowsScene() && ClickQuickButtons()) return 1;
   ClickHotSpot(buttons, &CloseClickMap);
   return 1;
 }
 
 int MoveOverClickMap() {
   HoverHotSpot();
-  if (ClickMapShowsScene()) UpdateButtonHover();
   return 1;
 }
 

@@ -57,19 +57,16 @@ int WaitLineAfter(const std::string& source, const std::string& label) {
 
 constexpr int kOpenFrame = 60;  // the choice is up and its transition over
 
+// Each test builds its own copy: tests run in processes of their own, side
+// by side.
 class ChoiceRun : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { game = new Game(BuildGame({{"_start", kChoiceScript}})); }
-  static void TearDownTestSuite() {
-    delete game;
-    game = nullptr;
-  }
-  static Game* game;
+  void SetUp() override { game = BuildGame({{"_start", kChoiceScript}}); }
+  Game game;
 };
-Game* ChoiceRun::game = nullptr;
 
 TEST_F(ChoiceRun, ShowsTheVisibleChoicesOnly) {
-  const std::string state = RunAndState(*game, kOpenFrame);
+  const std::string state = RunAndState(game, kOpenFrame);
   EXPECT_EQ(IntField(state, "gameMode"), 2);
   EXPECT_EQ(FlatMessage(state), "Which way?");  // a narrow window breaks the line
   const std::vector<ChoiceButton> buttons = ChoicesOf(state);
@@ -92,7 +89,7 @@ class ChoicePicks : public ChoiceRun, public ::testing::WithParamInterface<Pick>
 
 TEST_P(ChoicePicks, ReachTheirBranch) {
   const Pick& p = GetParam();
-  const std::vector<ChoiceButton> buttons = ChoicesOf(RunAndState(*game, kOpenFrame));
+  const std::vector<ChoiceButton> buttons = ChoicesOf(RunAndState(game, kOpenFrame));
   ASSERT_EQ(buttons.size(), 3u);
   std::string input;
   if (p.button >= 0) {
@@ -100,12 +97,12 @@ TEST_P(ChoicePicks, ReachTheirBranch) {
     input = std::to_string(kOpenFrame) + " move " + std::to_string(b.centreX()) + " " +
             std::to_string(b.centreY()) + "\n" + std::to_string(kOpenFrame + 5) + " click " +
             std::to_string(b.centreX()) + " " + std::to_string(b.centreY()) + "\n";
-    const std::string hovering = RunAndState(*game, kOpenFrame + 3, input);
+    const std::string hovering = RunAndState(game, kOpenFrame + 3, input);
     EXPECT_TRUE(ChoicesOf(hovering)[static_cast<size_t>(p.button)].hovered) << hovering;
   } else {
     input = std::to_string(kOpenFrame) + " rclick 5 5\n";
   }
-  const std::string state = RunAndState(*game, kOpenFrame + 40, input);
+  const std::string state = RunAndState(game, kOpenFrame + 40, input);
   EXPECT_EQ(IntField(state, "gameMode"), 1) << state;
   EXPECT_EQ(VarOf(state, "V1"), p.value) << state;
   EXPECT_EQ(IntField(state, "line"), WaitLineAfter(kChoiceScript, p.label)) << state;
@@ -121,14 +118,14 @@ INSTANTIATE_TEST_SUITE_P(ChoiceRun, ChoicePicks,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChoiceRun, WhereTheHiddenChoiceWouldBeNothingTakesTheClick) {
-  const std::vector<ChoiceButton> buttons = ChoicesOf(RunAndState(*game, kOpenFrame));
+  const std::vector<ChoiceButton> buttons = ChoicesOf(RunAndState(game, kOpenFrame));
   ASSERT_EQ(buttons.size(), 3u);
   const int step = buttons[1].y - buttons[0].y;
   const ChoiceButton& last = buttons[2];
   const std::string x = std::to_string(last.centreX());
   const std::string below = std::to_string(last.centreY() + step);
   const std::string state = RunAndState(
-      *game, kOpenFrame + 40, std::to_string(kOpenFrame) + " click " + x + " " + below + "\n");
+      game, kOpenFrame + 40, std::to_string(kOpenFrame) + " click " + x + " " + below + "\n");
   EXPECT_EQ(IntField(state, "gameMode"), 2) << state;
   EXPECT_EQ(VarOf(state, "V1"), 0);
   EXPECT_EQ(ChoicesOf(state).size(), 3u);
