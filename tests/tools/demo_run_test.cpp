@@ -157,6 +157,15 @@ class DemoRun : public ::testing::Test {
   }
 };
 
+// The lines of a demo script's source.
+std::vector<std::string> SourceLines(const std::string& script) {
+  const auto bytes = ReadFile(fs::path(ORVO_SOURCE_DIR) / "demo" / "scripts" / (script + ".S"));
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 // The 0-based line of the script's source that begins with the page's
 // first four characters (every page of the demo begins with plain text).
 int SourceLine(const Page& page) {
@@ -178,11 +187,9 @@ int SourceLine(const Page& page) {
 // The 0-based line the script stands at while the click wait after the
 // demo's last label holds: the `@GO` after it runs next.
 int FinalWaitLine(const std::string& script) {
-  const auto bytes = ReadFile(fs::path(ORVO_SOURCE_DIR) / "demo" / "scripts" / (script + ".S"));
-  std::istringstream in(std::string(bytes.begin(), bytes.end()));
-  std::string line;
-  for (int n = 0; std::getline(in, line); ++n)
-    if (line == ":the_end") return n + 2;
+  const std::vector<std::string> lines = SourceLines(script);
+  for (size_t n = 0; n < lines.size(); ++n)
+    if (lines[n] == ":the_end") return static_cast<int>(n) + 2;
   return -1;
 }
 
