@@ -171,9 +171,9 @@ TEST(ScriptLanguagePage, CompilerMessagesHaveTheirMeaning) {
 }
 
 // The tutorial: its files come from the page's blocks marked file=PATH
-// (what runs today) and later=PATH (the same file once text and choices
-// have landed; built and checked, not played), its pictures from the table
-// of gra/ files with their sizes.
+// (the first version) and later=PATH (the same file in the dialogue and
+// the choice sections; built and checked, the choice also played), its
+// pictures from the table of gra/ files with their sizes.
 struct Tutorial {
   std::map<std::string, std::string> files;
   std::vector<std::map<std::string, std::string>> later;  // each a whole version
@@ -290,8 +290,7 @@ TEST(FirstGamePage, BuildsAndPlaysAsThePageSays) {
   EXPECT_EQ(shot.at(320, 300), PictureColour("CH_HANA"));  // centred, standing on the bottom
 }
 
-// The dialogue and the choice are written for when text and choices land:
-// they build and lint clean today.
+// The dialogue and the choice versions build and lint clean.
 TEST(FirstGamePage, LaterVersionsBuildCleanly) {
   const Tutorial t = ReadTutorial();
   ASSERT_EQ(t.later.size(), 2u);
