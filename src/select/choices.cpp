@@ -144,8 +144,7 @@ void OpenChoices() {
   ChoiceScreen.height = SystemParts.choiceBase.height;
   HotSpots.hovered = HotSpots.chosen = HotSpots.decisionCountdown = 0;
   LayOutButtons(*list);
-  // Moving the pointer onto the first choice (G pointerToChoices) needs a
-  // pointer warp the backends do not offer; the pointer stays where it is.
+  PointAtFirstSpot();
   GameState.gameMode = GameMode::Choice;
   AutoSave();
 }

@@ -353,8 +353,7 @@ void OpenClickMap(std::string_view mapName) {
   }
   ReadMap(lines);
   if (ClickMap.type == ClickMapType::Revealed) RevealSpots();
-  // Moving the pointer onto the first spot (G pointerToChoices) needs a
-  // pointer warp the backends do not offer; the pointer stays where it is.
+  PointAtFirstSpot();
   GameState.gameMode = GameMode::ClickMap;
   RebuildClickMap();
   ClickMap.noBase = !ClickMap.base.present();

@@ -2,8 +2,10 @@
 
 #include "engine/state/global.h"
 #include "engine/state/variable_map.h"
+#include "platform/backends/backend.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
+#include "script/variables.h"
 #include "sound/effects.h"
 
 namespace orvo {
@@ -99,6 +101,13 @@ bool BlinkHidesChosen() {
   if (c <= 0) return false;
   const int32_t mask = SystemFlags[S::choiceBlink] > 2 ? 8 : 4;
   return ((c - 1) & mask) != 0;
+}
+
+void PointAtFirstSpot() {
+  if (Variables.g[G::pointerToChoices] == 0 || HotSpots.count < 1) return;
+  const auto& backend = platform::ActiveBackend();
+  const HotSpot& first = HotSpots.spots[0];
+  if (backend.warpMouse) backend.warpMouse(first.left + 1, first.top + 1);
 }
 
 bool LeaveBranchBlock() {

@@ -47,6 +47,10 @@ bool StepDecision(void (*close)());
 // True while the blink hides the chosen spot this frame.
 bool BlinkHidesChosen();
 
+// With G pointerToChoices set, the pointer moves just inside the first
+// spot's top-left corner.
+void PointAtFirstSpot();
+
 // Slot 0's pc at the end of the open branch block (its closing `}`), for a
 // screen that cannot be shown; false outside a block.
 bool LeaveBranchBlock();

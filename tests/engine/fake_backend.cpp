@@ -30,6 +30,7 @@ static const platform::Backend kFake = {
           *x = 0;
           *y = 0;
         },
+    .warpMouse = [](int, int) {},
     .mouseButtons = [] { return Fake.buttons; },
     .takeWheelNotches = [] { return 0; },
     .keySnapshot = [](uint8_t keys[256]) { std::copy(Fake.keys, Fake.keys + 256, keys); },

@@ -131,6 +131,18 @@ TEST_F(ChoiceRun, WhereTheHiddenChoiceWouldBeNothingTakesTheClick) {
   EXPECT_EQ(ChoicesOf(state).size(), 3u);
 }
 
+TEST(ChoicePointer, MovesOntoTheFirstChoiceWhenTheSettingAsks) {
+  const Game game = BuildGame({{"_start", std::string("!G60=1\n") + kChoiceScript}});
+  const std::string state = RunAndState(game, kOpenFrame);
+  const std::vector<ChoiceButton> buttons = ChoicesOf(state);
+  ASSERT_EQ(buttons.size(), 3u) << state;
+  EXPECT_TRUE(buttons[0].hovered) << state;  // no input moved it
+  // Enter stands for a click where the pointer is.
+  const std::string chosen =
+      RunAndState(game, kOpenFrame + 40, std::to_string(kOpenFrame) + " key RETURN\n");
+  EXPECT_EQ(VarOf(chosen, "V1"), 1) << chosen;
+}
+
 // A game with pictures: the town map and its lit twin.
 Game BuildMapGame() {
   Game game;

@@ -41,6 +41,9 @@ struct Backend {
   int (*refreshRateHz)();
   // Mouse position in game-screen pixels (negative above the game area).
   void (*mousePosition)(int* x, int* y);
+  // Moves the pointer onto a game-screen pixel (choices, menus, the gallery
+  // ask for it). Headless: the position the next mousePosition reports.
+  void (*warpMouse)(int x, int y);
   int (*mouseButtons)();                   // bit 0 left, bit 1 right, bit 2 middle
   int (*takeWheelNotches)();               // whole notches since the last call
   void (*keySnapshot)(uint8_t keys[256]);  // DirectInput key codes, 0x80 when down

@@ -170,6 +170,12 @@ const Backend kHeadlessBackend = {
     .present = Present,
     .refreshRateHz = RefreshRateHz,
     .mousePosition = MousePosition,
+    .warpMouse =
+        [](int x, int y) {
+          ApplyDueEvents();
+          state.mouseX = x;
+          state.mouseY = y;
+        },
     .mouseButtons = MouseButtons,
     .takeWheelNotches = TakeWheelNotches,
     .keySnapshot = KeySnapshot,

@@ -480,6 +480,19 @@ void MousePosition(int* x, int* y) {
   if (y) *y = gameY;
 }
 
+// The window pixel whose centre lies in the game pixel (x, y).
+void WarpMouse(int x, int y) {
+  if (!state.window) return;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(state.window, &width, &height);
+  if (width <= 0 || height <= 0 || state.gameWidth <= 0 || CanvasHeight() <= 0) return;
+  const Rect box = Letterbox(width, height);
+  const int windowX = box.x + static_cast<int>((x + 0.5) * box.w / state.gameWidth);
+  const int windowY = box.y + static_cast<int>((y + state.stripBar + 0.5) * box.h / CanvasHeight());
+  SDL_WarpMouseInWindow(state.window, windowX, windowY);
+}
+
 int MouseButtons() {
   if (!state.window) return 0;
   const uint32_t sdlButtons = SDL_GetMouseState(nullptr, nullptr);
@@ -583,6 +596,7 @@ const Backend kWindowBackend = {
     .present = Present,
     .refreshRateHz = RefreshRateHz,
     .mousePosition = MousePosition,
+    .warpMouse = WarpMouse,
     .mouseButtons = MouseButtons,
     .takeWheelNotches = TakeWheelNotches,
     .keySnapshot = KeySnapshot,
