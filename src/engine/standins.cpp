@@ -6,8 +6,8 @@ namespace orvo::standin {
 
 void AddBacklogEntry(const BacklogEntry&) {}
 void OpenBacklog() {}
-bool QuickSave() { return false; }
-void QuickLoad() {}
+void BacklogEntries(std::vector<BacklogEntry>*) {}
+void RestoreBacklog(const std::vector<BacklogEntry>&) {}
 void OpenSaveScreen() {}
 void OpenLoadScreen() {}
 void OpenConfigScreen() {}
@@ -42,9 +42,6 @@ void SetWindowMenuEnabled(bool) {}
 void ResetScreenMode() {}
 bool BlinkHidesSlot(int) { return false; }
 
-void SaveGame(int) {}
-void WriteGlobal() {}
-void LoadGlobalData() {}
 bool OpenConfirmPanel(std::string_view, int) { return false; }
 void BuildWindowMenu(bool) {}
 void SwitchScreenMode(int) {}
