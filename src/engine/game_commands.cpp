@@ -4,12 +4,15 @@
 #include "engine/rebuild.h"
 #include "engine/standins.h"
 #include "engine/state/global.h"
+#include "engine/state/settings.h"
+#include "engine/window_menu.h"
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
 #include "platform/os/open_url.h"
 #include "save/save.h"
 #include "save/state/save_state.h"
 #include "script/commands.h"
+#include "script/interpreter.h"
 #include "script/script_error.h"
 #include "script/variables.h"
 #include "sound/loops.h"
@@ -25,6 +28,9 @@ namespace {
 
 constexpr int kGameClearedFlag = 999;  // E999: set when a game has been played to its end
 constexpr int kConfirmExit = 2;
+constexpr int kConfirmTitle = 3;
+constexpr int kConfirmReplayEnd = 8;
+constexpr int kTitleTransition = 133;
 constexpr int kAllLoops = 255;
 
 namespace TitleModeValue {
@@ -55,7 +61,7 @@ int TitleMode(OperandReader& r) {
       SystemFlags[S::saveControl] = 0;
       SkipOff();
       SystemFlags[S::messageWindowShown] = 0;
-      standin::BuildWindowMenu(true);
+      BuildWindowMenu(true);
       break;
     case TitleModeValue::TitleScreen:
       ResetForNewGame();
@@ -67,7 +73,7 @@ int TitleMode(OperandReader& r) {
       SystemFlags[S::saveControl] = 1;
       StopLoop(kAllLoops);
       ShowOverlay("OFF", -1);
-      standin::BuildWindowMenu(true);
+      BuildWindowMenu(true);
       break;
     case TitleModeValue::NoGame:
       SystemFlags[S::playContext] = 0;
@@ -84,7 +90,7 @@ int TitleMode(OperandReader& r) {
       PlayMusic(0);
       StopLoop(kAllLoops);
       ShowOverlay("OFF", -1);
-      standin::BuildWindowMenu(true);
+      BuildWindowMenu(true);
       break;
     default:
       break;
@@ -97,7 +103,7 @@ int SaveControl(OperandReader& r) {
   if (r.truncated) return StepEnd::Next;
   GameState.inGame = 1;
   SystemFlags[S::saveControl] = control;
-  standin::BuildWindowMenu(true);
+  BuildWindowMenu(true);
   return StepEnd::Next;
 }
 
@@ -131,11 +137,8 @@ int GameClear(OperandReader&) {
 // EXITGAME asks the player; until the confirmation panel exists the answer
 // is taken as yes.
 int ExitGame(OperandReader&) {
-  (void)SaveGame(0);
-  if (!standin::OpenConfirmPanel(SystemSettings.confirmTexts[ConfirmText::Exit], kConfirmExit)) {
-    ResetForNewScript();
-    FrameTiming.quitRequested = 1;
-  }
+  (void)SaveGame(0);  // a failure is reported; the question comes all the same
+  ConfirmQuit();
   return StepEnd::Stop;
 }
 
@@ -188,6 +191,36 @@ int LoadCommand(OperandReader& r) {
 }
 
 }  // namespace
+
+// Until the confirmation panel exists, each question is answered yes.
+void ConfirmQuit() {
+  if (standin::OpenConfirmPanel(SystemSettings.confirmTexts[ConfirmText::Exit], kConfirmExit))
+    return;
+  ResetForNewScript();
+  if (Registry.screenMode == 1 || Registry.screenMode == 2) standin::LeaveFullScreen();
+  FrameTiming.quitRequested = 1;
+}
+
+void ConfirmReturnToTitle() {
+  if (standin::OpenConfirmPanel(SystemSettings.confirmTexts[ConfirmText::Title], kConfirmTitle))
+    return;
+  GameState.titleMode = TitleModeValue::TitleScreen;
+  SystemFlags[S::saveControl] = 2;
+  ShowTitleAfterReset(kTitleTransition);
+}
+
+void ShowTitleAfterReset(int t) {
+  ResetForNewScript();
+  SystemFlags[S::playContext] = 0;
+  ShowBackground("S000", t);
+  (void)StartScript("stitle");  // a missing script is reported
+}
+
+void ConfirmEndReplay() {
+  if (standin::OpenConfirmPanel(SystemSettings.confirmTexts[ConfirmText::Kaiso], kConfirmReplayEnd))
+    return;
+  standin::EndReplay();
+}
 
 void ReportNotBuiltYet(std::string_view command, std::string_view what) {
   ReportScriptError(std::string(command) + ": " + std::string(what) + " is not available yet");

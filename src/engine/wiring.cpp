@@ -14,6 +14,7 @@
 #include "engine/standins.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
+#include "engine/window_menu.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
@@ -78,8 +79,10 @@ void WireGraphicsUpcalls() {
   GraphicsUpcallTable& up = GraphicsUpcalls;
   up.stepFrameInline = &StepFrameInline;
   up.presentInline = &PresentInline;
-  up.pollInput = [] { (void)PollInput(); };
-  up.setWindowMenuEnabled = &standin::SetWindowMenuEnabled;
+  up.pollInput = &PollInputInline;
+  up.setWindowMenuEnabled = [](bool on) {
+    SetWindowMenuState(on ? WindowMenuState::Normal : WindowMenuState::Dialog);
+  };
   up.resetScreenMode = &standin::ResetScreenMode;
   up.updateSound = &SoundTick;
   up.reportSeenImage = &standin::ReportSeenImage;
@@ -122,7 +125,7 @@ void WireSaveUpcalls() {
   up.afterLoad = &AfterLoad;
   up.backlogEntries = &standin::BacklogEntries;
   up.restoreBacklog = &standin::RestoreBacklog;
-  up.updateWindowMenu = [] { standin::BuildWindowMenu(true); };
+  up.updateWindowMenu = [] { BuildWindowMenu(true); };
 }
 
 // The screens that exist so far; every later screen fills its own entry.
@@ -138,6 +141,8 @@ void WireScreens() {
   ScreenDriver& panic = OverlayScreenDriver(OverlayScreen::Panic);
   panic.draw = &DrawPanicPicture;
   panic.press = &PressDuringPanic;
+  // The common reset takes the panic picture down as a click would.
+  panic.close = [] { (void)PressDuringPanic(0); };
 }
 
 // An upcall table is a record of function pointers only; seen as such, no

@@ -35,7 +35,8 @@ void LoadGlobalData();
 [[nodiscard]] bool LoadGame(int slot);
 
 // Rotation in the quick-save page, then the save; true only when the new
-// quick save is on disk. Refused while saving is not allowed.
+// quick save is on disk. Refused while saving is not allowed (S0, the
+// window menu's state) and without a quick-save page.
 [[nodiscard]] bool QuickSave();
 // The newest quick save loaded (nothing when there is none).
 void QuickLoad();

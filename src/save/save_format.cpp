@@ -11,21 +11,26 @@ namespace {
 // Writes the fields it is shown, in order, as little-endian bytes.
 struct FieldWriter {
   std::vector<uint8_t>* out;
-  void Bytes(std::span<const uint8_t> bytes) {
-    out->insert(out->end(), bytes.begin(), bytes.end());
+  uint8_t* Grow(size_t size) {
+    const size_t at = out->size();
+    out->resize(at + size);
+    return out->data() + at;
   }
-  void U32(const uint32_t& value) { Put(value, 4); }
+  void Bytes(std::span<const uint8_t> bytes) {
+    if (!bytes.empty()) std::memcpy(Grow(bytes.size()), bytes.data(), bytes.size());
+  }
+  void U32(const uint32_t& value) { PutLe32(Grow(4), value); }
   void Values(std::span<const int16_t> values) {
-    for (int16_t v : values) Put(static_cast<uint16_t>(v), 2);
+    uint8_t* p = Grow(2 * values.size());
+    for (int16_t v : values) PutLe16(p, static_cast<uint16_t>(v)), p += 2;
   }
   void Values(std::span<const int32_t> values) {
-    for (int32_t v : values) Put(static_cast<uint32_t>(v), 4);
+    uint8_t* p = Grow(4 * values.size());
+    for (int32_t v : values) PutLe32(p, static_cast<uint32_t>(v)), p += 4;
   }
   void Values(std::span<const uint32_t> values) {
-    for (uint32_t v : values) Put(v, 4);
-  }
-  void Put(uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) out->push_back(static_cast<uint8_t>(value >> (8 * i)));
+    uint8_t* p = Grow(4 * values.size());
+    for (uint32_t v : values) PutLe32(p, v), p += 4;
   }
 };
 

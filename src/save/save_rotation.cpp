@@ -94,7 +94,8 @@ bool RotateAndSave(int page) {
 
 bool QuickSave() {
   const int page = Config.saveScreen.quickSavePage;
-  if (SystemFlags[S::saveControl] != 0 || page <= 0) return false;
+  if (SystemFlags[S::saveControl] != 0 || SaveState.quickSaveRefused != 0 || page <= 0)
+    return false;
   return RotateAndSave(page);
 }
 
