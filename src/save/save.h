@@ -13,7 +13,8 @@
 namespace orvo {
 
 // The automatic save a choice or click map makes when it appears: rotation
-// in the automatic-save page.
+// in the automatic-save page. Called once the game mode is Choice or
+// ClickMap, so that a load runs the branch block again and reopens them.
 void AutoSave();
 
 // The global data merged into save00.sav (bits once set stay set), then,

@@ -120,6 +120,9 @@ std::optional<SlotHeader> DecodeHeader(std::span<const uint8_t, kHeaderBytes> bl
   // Every counted entry was written whole, so one that runs off the block
   // marks a damaged file; the count is thereby capped by what the block holds.
   const uint16_t count = Le16(block.data());
+  // Each entry takes at least its four NULs.
+  if (!reader.ok || count > (kHeaderBytes - reader.at) / 4) return std::nullopt;
+  header.backlog.reserve(count);
   for (uint16_t i = 0; reader.ok && i < count; ++i) {
     BacklogEntry entry;
     for (std::string* t : BacklogFields(entry)) reader.Text(*t);
