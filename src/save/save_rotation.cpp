@@ -41,6 +41,10 @@ bool RotateAndSave(int page) {
   const int span = std::min(kRotationSlots, SaveRecords.slotsPerPage);
   const int last = first + span - 1;
   if (!SavingAllowed(first)) return false;
+  if (SlotPath(first).empty()) {
+    ReportSaveFailure("quick or automatic save: there is no save folder (not saved)");
+    return false;
+  }
   CaptureScreen();
   (void)WriteGlobalFile(true);  // reported on failure; the slot goes on
 

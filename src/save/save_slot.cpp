@@ -75,6 +75,10 @@ bool SaveGame(int slot) {
   if (SaveRecords.slotsPerPage == 0) ComputeSlotGeometry();
   const bool globalWritten = WriteGlobalFile(true);
   if (slot == 0) return globalWritten;
+  if (SlotPath(slot).empty()) {
+    ReportSaveFailure("save" + std::to_string(slot) + ": there is no save folder (not saved)");
+    return false;
+  }
   std::vector<uint8_t> bytes;
   std::string caption;
   if (!MakeSlotBytes(&bytes, &caption)) {
