@@ -3,8 +3,9 @@
 // never stopped reaches. Read messages stay read across runs. Built with the
 // project's tools and run headless; judged by state files and frames.
 //
-// The game is built from kScript here; pointing GameSource at another source
-// folder (the demo's) and the input frames at its pages plays the same story.
+// The game is built from the source folder WriteSource makes; BuildGame
+// takes any source folder (the demo's, say, with the input frames below
+// moved to its pages) and the runs play it the same way.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,14 +49,23 @@ class SaveRun : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = test::ScratchDir();
+    BuildGame(WriteSource());
+  }
+
+  // Three pages of text over a blue background, a quick-save page.
+  fs::path WriteSource() const {
     const fs::path source = dir_ / "src";
     test::WriteText(source / "config.ini", kConfig);
     test::WriteText(source / "scripts" / "_DEF.S", "; definitions\n");
     test::WriteText(source / "scripts" / "_start.S", kScript);
     fs::create_directories(source / "gra");
-    ASSERT_TRUE(platform::WritePng(test::SolidImage(640, 480, kBlue), source / "gra" / "BLUE.png"));
-    ASSERT_TRUE(
+    EXPECT_TRUE(platform::WritePng(test::SolidImage(640, 480, kBlue), source / "gra" / "BLUE.png"));
+    EXPECT_TRUE(
         platform::WritePng(test::SolidImage(600, 140, kWindow), source / "gra" / "sys_tw.png"));
+    return source;
+  }
+
+  void BuildGame(const fs::path& source) {
     built_ = dir_ / "built";
     std::string out;
     ASSERT_EQ(test::RunOrvo({"build-game", source.string(), built_.string(), "--encoding", "utf-8"},
