@@ -22,15 +22,15 @@ struct FieldWriter {
   void U32(const uint32_t& value) { PutLe32(Grow(4), value); }
   void Values(std::span<const int16_t> values) {
     uint8_t* p = Grow(2 * values.size());
-    for (int16_t v : values) PutLe16(p, static_cast<uint16_t>(v)), p += 2;
+    for (size_t i = 0; i < values.size(); ++i) PutLe16(p + 2 * i, static_cast<uint16_t>(values[i]));
   }
   void Values(std::span<const int32_t> values) {
     uint8_t* p = Grow(4 * values.size());
-    for (int32_t v : values) PutLe32(p, static_cast<uint32_t>(v)), p += 4;
+    for (size_t i = 0; i < values.size(); ++i) PutLe32(p + 4 * i, static_cast<uint32_t>(values[i]));
   }
   void Values(std::span<const uint32_t> values) {
     uint8_t* p = Grow(4 * values.size());
-    for (uint32_t v : values) PutLe32(p, v), p += 4;
+    for (size_t i = 0; i < values.size(); ++i) PutLe32(p + 4 * i, values[i]);
   }
 };
 
