@@ -342,7 +342,6 @@ void ReportMissingMap(std::string_view name) {
 void OpenClickMap(std::string_view mapName) {
   ReleaseAll();
   ClearHotSpots();
-  if (SystemFlags[S::playContext] == 1) AutoSave();
   const std::string name = platform::UpperCaseCp932(mapName);
   std::vector<std::string> lines;
   const bool loaded = ScriptUpcalls.loadScript && ScriptUpcalls.loadScript(kMapFile, 1);
@@ -355,6 +354,9 @@ void OpenClickMap(std::string_view mapName) {
   if (ClickMap.type == ClickMapType::Revealed) RevealSpots();
   PointAtFirstSpot();
   GameState.gameMode = GameMode::ClickMap;
+  // In normal play; the save, made in the map's game mode, opens the map
+  // again when it is loaded.
+  if (SystemFlags[S::playContext] == 1) AutoSave();
   RebuildClickMap();
   ClickMap.noBase = !ClickMap.base.present();
   StartTransition(ClickMap.transition);
