@@ -190,6 +190,46 @@ int HandleKeyUp(int code) {
   return 1;
 }
 
+// One change from the backend's queue: the mouse position, button bits and
+// key snapshot brought up to the moment it happened, then its router.
+static int RouteInputChange(const platform::InputTransition& change) {
+  using namespace platform;
+  InputState.rawMouseX = change.x;
+  InputState.rawMouseY = change.y;
+  InputState.mouseX = change.x - ScreenInfo.originX;
+  InputState.mouseY = change.y - ScreenInfo.originY;
+  switch (change.kind) {
+    case InputKind::Press:
+    case InputKind::Release: {
+      const bool press = change.kind == InputKind::Press;
+      const int before = InputState.previousButtons;
+      const int buttons = press ? before | change.code : before & ~change.code;
+      SystemFlags[S::mouseButtonsCopy] = buttons;
+      InputState.mouseButtons = buttons;
+      InputState.previousButtons = buttons;
+      return press ? HandleMousePress(change.code) : HandleMouseRelease(change.code);
+    }
+    case InputKind::Wheel:
+      InputState.wheelDelta = change.code;
+      return HandleWheel();
+    case InputKind::KeyDown:
+    case InputKind::KeyUp: {
+      const bool down = change.kind == InputKind::KeyDown;
+      const int code = change.code & 0xFF;
+      const auto& before = InputState.keyState[InputState.keyBufferIndex];
+      InputState.keyBufferIndex ^= 1;
+      auto& now = InputState.keyState[InputState.keyBufferIndex];
+      now = before;
+      now[code] = down ? 0x80 : 0;
+      InputState.shiftHeld = (now[kKeyLeftShift] || now[kKeyRightShift]) ? 1 : 0;
+      InputState.ctrlHeld = (now[kKeyLeftCtrl] || now[kKeyRightCtrl]) ? 1 : 0;
+      return down ? HandleKeyDown(code) : HandleKeyUp(code);
+    }
+    default:
+      return 0;
+  }
+}
+
 int PollInput() {
   const auto& backend = platform::ActiveBackend();
   // Dropped files start scripts only in the developer configuration; that
@@ -211,29 +251,12 @@ int PollInput() {
     HandleMouseMove();
   }
 
-  const int buttons = backend.mouseButtons();
-  SystemFlags[S::mouseButtonsCopy] = buttons;
-  InputState.mouseButtons = buttons;
-  const int pressed = buttons & ~InputState.previousButtons;
-  const int released = InputState.previousButtons & ~buttons;
-  InputState.previousButtons = buttons;
-  if (pressed != 0 && HandleMousePress(pressed)) return 1;
-  if (released != 0 && HandleMouseRelease(released)) return 1;
-
-  InputState.wheelDelta = backend.takeWheelNotches();
-  if (InputState.wheelDelta != 0 && HandleWheel()) return 1;
-
-  InputState.keyBufferIndex ^= 1;
-  auto& now = InputState.keyState[InputState.keyBufferIndex];
-  const auto& before = InputState.keyState[InputState.keyBufferIndex ^ 1];
-  backend.keySnapshot(now.data());
-  InputState.shiftHeld = (now[0x2A] || now[0x36]) ? 1 : 0;
-  InputState.ctrlHeld = (now[0x1D] || now[0x9D]) ? 1 : 0;
-  for (int code = 0; code < 256; ++code) {
-    if (now[code] == before[code]) continue;
-    if (now[code] && HandleKeyDown(code)) return 1;
-    if (before[code] && HandleKeyUp(code)) return 1;
-  }
+  // Every press, release, wheel turn and key change in the order it came;
+  // the first a router takes ends the poll and leaves the rest queued.
+  InputState.wheelDelta = 0;
+  platform::InputTransition change;
+  while (backend.nextInput(&change))
+    if (RouteInputChange(change)) return 1;
   return 0;
 }
 

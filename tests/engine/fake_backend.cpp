@@ -16,6 +16,8 @@ static const platform::Backend kFake = {
         },
     .sleepMs = [](int ms) { Fake.sleptMs += ms; },
     .processMessages = [] { return 0; },
+    .waitForEvents = nullptr,
+    .takeDamage = [] { return false; },
     .present =
         [](const platform::SoftImage&) {
           ++Fake.presents;
@@ -27,8 +29,7 @@ static const platform::Backend kFake = {
           *x = 0;
           *y = 0;
         },
-    .mouseButtons = [] { return Fake.buttons; },
-    .takeWheelNotches = [] { return 0; },
+    .nextInput = [](platform::InputTransition* out) { return platform::PopInput(Fake.input, out); },
     .keySnapshot = [](uint8_t keys[256]) { std::fill(keys, keys + 256, uint8_t{0}); },
     .windowActive = [] { return true; },
     .takeDroppedFiles = [] { return std::vector<std::string>{}; },

@@ -11,7 +11,7 @@ struct FakePlatform {
   int presents = 0;
   int64_t presentAdvanceMs = 0;  // a present that takes this long
   int sleptMs = 0;
-  int buttons = 0;
+  platform::InputQueue input;  // changes the next polls take
 };
 
 extern FakePlatform Fake;

@@ -54,7 +54,9 @@ struct WindowState {
   int gameWidth = 0;
   int gameHeight = 0;
   bool quit = false;
-  double wheel = 0;  // notches, fractions kept for touchpads
+  bool damaged = false;  // the window lost what it showed
+  double wheel = 0;      // notches not yet queued, fractions kept for touchpads
+  InputQueue input;
   std::vector<std::string> droppedFiles;
 };
 
@@ -267,39 +269,158 @@ void WindowSleepMs(int ms) {
   if (ms > 0) SDL_Delay(static_cast<uint32_t>(ms));
 }
 
+// The game pixel under the centre of a window pixel; bars map outside the
+// game screen (negative above and left of it).
+void GameFromWindow(int windowX, int windowY, int* x, int* y) {
+  int gameX = 0;
+  int gameY = 0;
+  int width = 0;
+  int height = 0;
+  if (state.window) SDL_GetWindowSize(state.window, &width, &height);
+  if (width > 0 && height > 0) {
+    const Rect box = Letterbox(width, height);
+    gameX = static_cast<int>(
+        std::floor((windowX + 0.5 - box.x) * state.gameWidth / static_cast<double>(box.w)));
+    gameY = static_cast<int>(
+        std::floor((windowY + 0.5 - box.y) * state.gameHeight / static_cast<double>(box.h)));
+  }
+  *x = gameX;
+  *y = gameY;
+}
+
+void MousePosition(int* x, int* y) {
+  int windowX = 0;
+  int windowY = 0;
+  if (state.window) SDL_GetMouseState(&windowX, &windowY);
+  int gameX = 0;
+  int gameY = 0;
+  GameFromWindow(windowX, windowY, &gameX, &gameY);
+  if (x) *x = gameX;
+  if (y) *y = gameY;
+}
+
+// A change at the mouse's current position (keys, the wheel).
+void QueueHere(int kind, int code) {
+  InputTransition t{kind, code, 0, 0};
+  MousePosition(&t.x, &t.y);
+  PushInput(state.input, t);
+}
+
+int ButtonBit(uint8_t button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+void QueueButton(const SDL_MouseButtonEvent& button, int kind) {
+  const int bit = ButtonBit(button.button);
+  if (bit == 0) return;
+  InputTransition t{kind, bit, 0, 0};
+  GameFromWindow(button.x, button.y, &t.x, &t.y);
+  PushInput(state.input, t);
+}
+
+// Held keys repeat as more key-downs; only the first is a change.
+void QueueKey(const SDL_KeyboardEvent& key, int kind) {
+  if (key.repeat != 0) return;
+  const int code = KeyCodeFromScancode(key.keysym.scancode);
+  if (code > 0) QueueHere(kind, code);
+}
+
+void QueueWheel(const SDL_MouseWheelEvent& wheel) {
+  const double notches = wheel.preciseY;
+  state.wheel += wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches;
+  const double whole = std::trunc(state.wheel);
+  if (whole == 0) return;
+  state.wheel -= whole;
+  QueueHere(InputKind::Wheel, static_cast<int>(std::clamp(whole, -1e6, 1e6)));
+}
+
+void HandleWindowEvent(const SDL_WindowEvent& window) {
+  switch (window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      state.damaged = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void HandleEvent(SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      state.quit = true;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      QueueButton(event.button, InputKind::Press);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      QueueButton(event.button, InputKind::Release);
+      break;
+    case SDL_MOUSEWHEEL:
+      QueueWheel(event.wheel);
+      break;
+    case SDL_KEYDOWN:
+      QueueKey(event.key, InputKind::KeyDown);
+      break;
+    case SDL_KEYUP:
+      QueueKey(event.key, InputKind::KeyUp);
+      break;
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(event.window);
+      break;
+    case SDL_DROPFILE:
+      if (event.drop.file) state.droppedFiles.emplace_back(event.drop.file);
+      SDL_free(event.drop.file);
+      break;
+    case SDL_DROPTEXT:
+      SDL_free(event.drop.file);
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // The texture went with the device; the next present refills it.
+      state.damaged = true;
+      if (state.renderer) {
+        if (state.texture) SDL_DestroyTexture(state.texture);
+        state.texture = nullptr;
+        if (!CreateTexture()) Report("cannot rebuild the game screen");
+      }
+      break;
+    default:
+      break;
+  }
+}
+
 int ProcessMessages() {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    switch (event.type) {
-      case SDL_QUIT:
-        state.quit = true;
-        break;
-      case SDL_MOUSEWHEEL: {
-        const double notches = event.wheel.preciseY;
-        state.wheel += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches;
-        break;
-      }
-      case SDL_DROPFILE:
-        if (event.drop.file) state.droppedFiles.emplace_back(event.drop.file);
-        SDL_free(event.drop.file);
-        break;
-      case SDL_DROPTEXT:
-        SDL_free(event.drop.file);
-        break;
-      case SDL_RENDER_DEVICE_RESET:
-        // The texture went with the device; the next present refills it.
-        if (state.renderer) {
-          if (state.texture) SDL_DestroyTexture(state.texture);
-          state.texture = nullptr;
-          if (!CreateTexture()) Report("cannot rebuild the game screen");
-        }
-        break;
-      default:
-        break;
-    }
-  }
+  while (SDL_PollEvent(&event)) HandleEvent(event);
   return state.quit ? -1 : 0;
 }
+
+// SDL wakes at the first event (or the timeout); everything that arrived is
+// handled at once, so the next poll sees it.
+void WaitForEvents(int timeoutMs) {
+  if (!state.window) return;
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, std::max(0, timeoutMs)) != 0) {
+    HandleEvent(event);
+    ProcessMessages();
+  }
+}
+
+bool TakeDamage() { return std::exchange(state.damaged, false); }
+
+bool NextInput(InputTransition* out) { return PopInput(state.input, out); }
 
 // The frame scaled into the window surface inside black bars. A surface of
 // 32-bit pixels with the colour bytes where the frame has them (XRGB or
@@ -412,46 +533,6 @@ int WorkAreaHeight() {
   return usable.h;
 }
 
-void MousePosition(int* x, int* y) {
-  int gameX = 0;
-  int gameY = 0;
-  if (state.window) {
-    int windowX = 0;
-    int windowY = 0;
-    int width = 0;
-    int height = 0;
-    SDL_GetMouseState(&windowX, &windowY);
-    SDL_GetWindowSize(state.window, &width, &height);
-    if (width > 0 && height > 0) {
-      // The game pixel under the centre of the window pixel; bars map outside
-      // the game screen (negative above and left of it).
-      const Rect box = Letterbox(width, height);
-      gameX = static_cast<int>(
-          std::floor((windowX + 0.5 - box.x) * state.gameWidth / static_cast<double>(box.w)));
-      gameY = static_cast<int>(
-          std::floor((windowY + 0.5 - box.y) * state.gameHeight / static_cast<double>(box.h)));
-    }
-  }
-  if (x) *x = gameX;
-  if (y) *y = gameY;
-}
-
-int MouseButtons() {
-  if (!state.window) return 0;
-  const uint32_t sdlButtons = SDL_GetMouseState(nullptr, nullptr);
-  int buttons = 0;
-  if (sdlButtons & SDL_BUTTON_LMASK) buttons |= 1;
-  if (sdlButtons & SDL_BUTTON_RMASK) buttons |= 2;
-  if (sdlButtons & SDL_BUTTON_MMASK) buttons |= 4;
-  return buttons;
-}
-
-int TakeWheelNotches() {
-  const double whole = std::trunc(state.wheel);
-  state.wheel -= whole;
-  return static_cast<int>(std::clamp(whole, -1e6, 1e6));
-}
-
 void KeySnapshot(uint8_t keys[256]) {
   std::memset(keys, 0, 256);
   if (!state.window) return;
@@ -509,11 +590,12 @@ const Backend kWindowBackend = {
     .clockMs = WindowClockMs,
     .sleepMs = WindowSleepMs,
     .processMessages = ProcessMessages,
+    .waitForEvents = WaitForEvents,
+    .takeDamage = TakeDamage,
     .present = Present,
     .refreshRateHz = RefreshRateHz,
     .mousePosition = MousePosition,
-    .mouseButtons = MouseButtons,
-    .takeWheelNotches = TakeWheelNotches,
+    .nextInput = NextInput,
     .keySnapshot = KeySnapshot,
     .windowActive = WindowActive,
     .takeDroppedFiles = TakeDroppedFiles,
