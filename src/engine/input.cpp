@@ -190,10 +190,13 @@ int HandleKeyUp(int code) {
   return 1;
 }
 
+uint32_t InputChangesSeen = 0;
+
 // One change from the backend's queue: the mouse position, button bits and
 // key snapshot brought up to the moment it happened, then its router.
 static int RouteInputChange(const platform::InputTransition& change) {
   using namespace platform;
+  ++InputChangesSeen;
   InputState.rawMouseX = change.x;
   InputState.rawMouseY = change.y;
   InputState.mouseX = change.x - ScreenInfo.originX;
@@ -245,7 +248,9 @@ int PollInput() {
   InputState.rawMouseY = rawY;
   const int x = rawX - ScreenInfo.originX;
   const int y = rawY - ScreenInfo.originY;
-  if (x != InputState.mouseX || y != InputState.mouseY || (FrameTiming.frameCounter & 7) == 0) {
+  const bool moved = x != InputState.mouseX || y != InputState.mouseY;
+  if (moved) ++InputChangesSeen;
+  if (moved || (FrameTiming.frameCounter & 7) == 0) {
     InputState.mouseX = x;
     InputState.mouseY = y;
     HandleMouseMove();

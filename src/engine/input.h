@@ -1,10 +1,15 @@
 #pragma once
 // The input poll of each tick: reads the platform's mouse, wheel and keys
 // into InputState and offers every change to the screen that owns it.
+#include <cstdint>
+
 namespace orvo {
 
 // 1 when an event was taken this tick (the tick then only composes).
 int PollInput();
+// Input changes the polls have seen so far (queued changes and moves of the
+// mouse), so that the main loop can tell whether any came in a pass.
+extern uint32_t InputChangesSeen;
 
 // Routers; each answers 1 when it took the event. Until the screens that
 // take events exist they take nothing.

@@ -23,6 +23,12 @@ static const platform::Backend kFake = {
           ++Fake.presents;
           Fake.clock += Fake.presentAdvanceMs;
         },
+    .presentArea =
+        [](const platform::SoftImage&, int, int, int, int) {
+          ++Fake.presents;
+          ++Fake.areaPresents;
+          Fake.clock += Fake.presentAdvanceMs;
+        },
     .refreshRateHz = [] { return 60; },
     .mousePosition =
         [](int* x, int* y) {

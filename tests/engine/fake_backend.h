@@ -9,6 +9,7 @@ struct FakePlatform {
   int64_t clock = 0;
   int64_t clockStepPerRead = 0;  // added after every clock read
   int presents = 0;
+  int areaPresents = 0;          // of them, presents of one changed area
   int64_t presentAdvanceMs = 0;  // a present that takes this long
   int sleptMs = 0;
   platform::InputQueue input;  // changes the next polls take

@@ -45,6 +45,9 @@ struct Backend {
   bool (*takeDamage)();
   // Shows a composed frame of the game size (scaled and letterboxed).
   void (*present)(const SoftImage& frame);
+  // Shows a frame that differs from the one presented last only inside the
+  // area given (frame pixels), uploading no more than it must.
+  void (*presentArea)(const SoftImage& frame, int x, int y, int width, int height);
   // The display's refresh rate as reported; 0 when unknown.
   int (*refreshRateHz)();
   // Mouse position in game-screen pixels (negative above the game area).

@@ -164,6 +164,7 @@ const Backend kHeadlessBackend = {
     .waitForEvents = nullptr,
     .takeDamage = [] { return false; },
     .present = Present,
+    .presentArea = [](const SoftImage& frame, int, int, int, int) { Present(frame); },
     .refreshRateHz = RefreshRateHz,
     .mousePosition = MousePosition,
     .nextInput = NextInput,

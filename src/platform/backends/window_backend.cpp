@@ -32,8 +32,11 @@ namespace orvo::platform {
 namespace {
 
 constexpr uint32_t kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
-// Pacing for a renderer that cannot wait for the display (about 60 Hz).
+// Pacing for a display that reports no refresh rate (about 60 Hz).
 constexpr uint64_t kFallbackFrameMs = 16;
+// A renderer that promises to wait for the display but lets this many
+// presents in a row follow each other in under half a refresh does not.
+constexpr int kQuickPresentsOfNoWait = 30;
 
 // How frames reach the window.
 namespace PresentPath {
@@ -47,9 +50,11 @@ struct WindowState {
   SDL_Window* window = nullptr;
   int path = PresentPath::Renderer;
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;  // the game screen, streaming ARGB8888
-  std::vector<uint32_t> scaled;    // the scaled frame, for a surface of another format
-  bool vsync = false;
+  SDL_Texture* texture = nullptr;       // the game screen, streaming ARGB8888
+  std::vector<uint32_t> scaled;         // the scaled frame, for a surface of another format
+  bool vsync = false;                   // presents wait for the display
+  int quickPresents = 0;                // presents in a row that came sooner than vsync allows
+  uint64_t frameMs = kFallbackFrameMs;  // one refresh of the display
   uint64_t lastPresentMs = 0;
   int gameWidth = 0;
   int gameHeight = 0;
@@ -257,6 +262,9 @@ bool Open(const WindowSettings& settings) {
     state.vsync = SDL_GetRendererInfo(state.renderer, &info) == 0 &&
                   (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   }
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(state.window, &mode) == 0 && mode.refresh_rate > 0)
+    state.frameMs = std::max<uint64_t>(1, 1000 / static_cast<uint64_t>(mode.refresh_rate));
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   // SDL starts with text input on; name entry switches it on when it needs it.
   SDL_StopTextInput();
@@ -477,34 +485,37 @@ void PresentToSurface(const SoftImage& frame, bool fits) {
   SDL_UpdateWindowSurface(state.window);
 }
 
+// At most one present a refresh: waited for by the display when it really
+// waits, else slept here.
 void PaceFrames() {
+  const uint64_t now = SDL_GetTicks64();
+  if (state.vsync) {
+    state.quickPresents =
+        now - state.lastPresentMs < state.frameMs / 2 ? state.quickPresents + 1 : 0;
+    if (state.quickPresents >= kQuickPresentsOfNoWait) state.vsync = false;
+  }
   if (!state.vsync) {
-    const uint64_t now = SDL_GetTicks64();
-    const uint64_t next = state.lastPresentMs + kFallbackFrameMs;
+    const uint64_t next = state.lastPresentMs + state.frameMs;
     if (now < next) SDL_Delay(static_cast<uint32_t>(next - now));
   }
   state.lastPresentMs = SDL_GetTicks64();
 }
 
-void Present(const SoftImage& frame) {
-  if (!state.window) return;
-  if (SDL_GetWindowFlags(state.window) & SDL_WINDOW_MINIMIZED) {
-    // Nothing to show and no display to wait for: keep the game's pace.
-    SDL_Delay(static_cast<uint32_t>(kFallbackFrameMs));
-    return;
-  }
-  const bool fits = frame.width == state.gameWidth && frame.height == state.gameHeight &&
-                    frame.pixels.size() == static_cast<size_t>(frame.width) * frame.height;
-  if (state.path == PresentPath::Surface) {
-    PresentToSurface(frame, fits);
-    PaceFrames();
-    return;
-  }
-  if (!state.renderer) return;
-  if (state.texture && fits) {
-    SDL_UpdateTexture(state.texture, nullptr, frame.pixels.data(),
-                      frame.width * static_cast<int>(sizeof(uint32_t)));
-  }
+bool FrameFits(const SoftImage& frame) {
+  return frame.width == state.gameWidth && frame.height == state.gameHeight &&
+         frame.pixels.size() == static_cast<size_t>(frame.width) * frame.height;
+}
+
+// Nothing to show and no display to wait for while minimised: keep the
+// game's pace. True when minimised.
+bool Minimised() {
+  if ((SDL_GetWindowFlags(state.window) & SDL_WINDOW_MINIMIZED) == 0) return false;
+  SDL_Delay(static_cast<uint32_t>(kFallbackFrameMs));
+  return true;
+}
+
+// The texture, letterboxed, on the renderer's output.
+void ShowTexture() {
   int outWidth = 0;
   int outHeight = 0;
   SDL_GetRendererOutputSize(state.renderer, &outWidth, &outHeight);
@@ -517,6 +528,69 @@ void Present(const SoftImage& frame) {
   }
   SDL_RenderPresent(state.renderer);
   PaceFrames();
+}
+
+void Present(const SoftImage& frame) {
+  if (!state.window || Minimised()) return;
+  const bool fits = FrameFits(frame);
+  if (state.path == PresentPath::Surface) {
+    PresentToSurface(frame, fits);
+    PaceFrames();
+    return;
+  }
+  if (!state.renderer) return;
+  if (state.texture && fits) {
+    SDL_UpdateTexture(state.texture, nullptr, frame.pixels.data(),
+                      frame.width * static_cast<int>(sizeof(uint32_t)));
+  }
+  ShowTexture();
+}
+
+// Copies one area of the frame into a window surface that shows the frame
+// at its own size; false when the surface shows it scaled or converted.
+bool CopyAreaToSurface(const SoftImage& frame, const SDL_Rect& area) {
+  SDL_Surface* surface = WindowSurface();
+  if (!surface) return false;
+  const Rect box = Letterbox(surface->w, surface->h);
+  const uint32_t format = surface->format->format;
+  if (box.w != frame.width || box.h != frame.height ||
+      (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888))
+    return false;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  auto* base = static_cast<uint8_t*>(surface->pixels);
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    auto* out =
+        reinterpret_cast<uint32_t*>(base + static_cast<size_t>(box.y + y) * surface->pitch) +
+        box.x + area.x;
+    CopyPixels(out, &frame.pixels[static_cast<size_t>(y) * frame.width + area.x],
+               static_cast<size_t>(area.w));
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  const SDL_Rect shown = {box.x + area.x, box.y + area.y, area.w, area.h};
+  SDL_UpdateWindowSurfaceRects(state.window, &shown, 1);
+  return true;
+}
+
+void PresentArea(const SoftImage& frame, int x, int y, int width, int height) {
+  if (!state.window || !FrameFits(frame)) return Present(frame);
+  const int x0 = std::clamp(x, 0, frame.width), y0 = std::clamp(y, 0, frame.height);
+  const int x1 = std::clamp(x + std::max(0, width), 0, frame.width);
+  const int y1 = std::clamp(y + std::max(0, height), 0, frame.height);
+  if (x0 >= x1 || y0 >= y1) return;
+  if (Minimised()) return;
+  const SDL_Rect area = {x0, y0, x1 - x0, y1 - y0};
+  if (state.path == PresentPath::Surface) {
+    if (!CopyAreaToSurface(frame, area)) return Present(frame);
+    PaceFrames();
+    return;
+  }
+  if (!state.renderer) return;
+  if (state.texture) {
+    SDL_UpdateTexture(state.texture, &area,
+                      &frame.pixels[static_cast<size_t>(area.y) * frame.width + area.x],
+                      frame.width * static_cast<int>(sizeof(uint32_t)));
+  }
+  ShowTexture();
 }
 
 int RefreshRateHz() {
@@ -593,6 +667,7 @@ const Backend kWindowBackend = {
     .waitForEvents = WaitForEvents,
     .takeDamage = TakeDamage,
     .present = Present,
+    .presentArea = PresentArea,
     .refreshRateHz = RefreshRateHz,
     .mousePosition = MousePosition,
     .nextInput = NextInput,
