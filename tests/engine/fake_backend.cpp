@@ -1,5 +1,7 @@
 #include "fake_backend.h"
 
+#include <utility>
+
 namespace orvo::test {
 
 FakePlatform Fake;
@@ -45,9 +47,27 @@ static const platform::Backend kFake = {
     .workAreaHeight = [] { return 0; },
 };
 
+// The fake as a window that idles: a wait returns at once when input is
+// queued and otherwise lets its whole timeout pass on the clock.
+static const platform::Backend kIdlingFake = [] {
+  platform::Backend backend = kFake;
+  backend.name = "fake window";
+  backend.waitForEvents = [](int timeoutMs) {
+    Fake.waits.push_back(timeoutMs);
+    if (Fake.input.entries.empty()) Fake.clock += timeoutMs;
+  };
+  backend.takeDamage = [] { return std::exchange(Fake.damaged, false); };
+  return backend;
+}();
+
 void UseFakeBackend() {
   Fake = {};
   platform::UseBackend(&kFake);
+}
+
+void UseIdlingFakeBackend() {
+  Fake = {};
+  platform::UseBackend(&kIdlingFake);
 }
 
 }  // namespace orvo::test

@@ -1,5 +1,7 @@
 #pragma once
 // A backend for engine tests: a clock the test moves, fixed input.
+#include <vector>
+
 #include "platform/backends/backend.h"
 #include "platform/render/soft_image.h"
 
@@ -13,10 +15,14 @@ struct FakePlatform {
   int64_t presentAdvanceMs = 0;  // a present that takes this long
   int sleptMs = 0;
   platform::InputQueue input;  // changes the next polls take
+  std::vector<int> waits;      // timeouts of the idling fake's event waits
+  bool damaged = false;        // the idling fake reports a lost window once
 };
 
 extern FakePlatform Fake;
 // Installs the fake backend and zeroes it.
 void UseFakeBackend();
+// The same fake as a window that idles on a still screen.
+void UseIdlingFakeBackend();
 
 }  // namespace orvo::test
