@@ -1,5 +1,6 @@
 #pragma once
 // A backend for engine tests: a clock the test moves, fixed input.
+#include <string>
 #include <vector>
 
 #include "platform/backends/backend.h"
@@ -17,6 +18,11 @@ struct FakePlatform {
   platform::InputQueue input;  // changes the next polls take
   std::vector<int> waits;      // timeouts of the idling fake's event waits
   bool damaged = false;        // the idling fake reports a lost window once
+  uint8_t keys[256] = {};      // the key snapshot
+  double windowScale = 1.0;    // as the player left the window; set by setWindowScale
+  std::vector<std::string> droppedFiles;
+  int stripUpdates = 0;
+  int stripBarHeight = 0;  // 0 while no strip is shown
 };
 
 extern FakePlatform Fake;

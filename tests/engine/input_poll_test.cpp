@@ -103,7 +103,7 @@ TEST_F(InputPoll, KeysKeepTheirOrderAndTheSnapshot) {
 
 TEST_F(InputPoll, UntakenKeysAndWheelTurnsFlowOnToTheNextChange) {
   Queue(InputKind::KeyDown, platform::kKeyLeftShift);
-  Queue(InputKind::Wheel, 1);
+  Queue(InputKind::Wheel, 1, 10, 100);  // below the game screen: not taken
   Queue(InputKind::KeyDown, platform::kKeyReturn);
   Queue(InputKind::KeyUp, platform::kKeyReturn);
   EXPECT_EQ(PollInput(), 1);  // Return stands for the left button

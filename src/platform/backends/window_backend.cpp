@@ -63,9 +63,18 @@ struct WindowState {
   double wheel = 0;      // notches not yet queued, fractions kept for touchpads
   InputQueue input;
   std::vector<std::string> droppedFiles;
+  int sizingPolicy = 0;
+  // The window menu's strip: its top stripBar rows above the game screen,
+  // the rest over the game screen's top; and the frame shown with it.
+  SoftImage strip;
+  int stripBar = 0;
+  SoftImage withStrip;
 };
 
 WindowState state;
+
+// The picture the window shows: the strip's bar above the game screen.
+int CanvasHeight() { return state.gameHeight + state.stripBar; }
 
 struct Rect {
   int x, y, w, h;
@@ -75,9 +84,9 @@ struct Rect {
 // as fits with the game's proportions, centred.
 Rect Letterbox(int width, int height) {
   const double scale = std::min(static_cast<double>(width) / state.gameWidth,
-                                static_cast<double>(height) / state.gameHeight);
+                                static_cast<double>(height) / CanvasHeight());
   const int w = std::max(1, static_cast<int>(std::lround(state.gameWidth * scale)));
-  const int h = std::max(1, static_cast<int>(std::lround(state.gameHeight * scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(CanvasHeight() * scale)));
   return {(width - w) / 2, (height - h) / 2, w, h};
 }
 
@@ -85,7 +94,7 @@ void Report(const char* what) { std::fprintf(stderr, "orvo: %s: %s\n", what, SDL
 
 bool CreateTexture() {
   state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, state.gameWidth, state.gameHeight);
+                                    SDL_TEXTUREACCESS_STREAMING, state.gameWidth, CanvasHeight());
   if (!state.texture) return false;
   // The composed frame is opaque whatever its alpha bytes say.
   SDL_SetTextureBlendMode(state.texture, SDL_BLENDMODE_NONE);
@@ -207,6 +216,7 @@ bool Open(const WindowSettings& settings) {
   }
   state.gameWidth = settings.gameWidth;
   state.gameHeight = settings.gameHeight;
+  state.sizingPolicy = settings.sizingPolicy;
   const double scale =
       std::isfinite(settings.windowScale) && settings.windowScale > 0 ? settings.windowScale : 1.0;
   const int width = std::max(1, static_cast<int>(std::lround(settings.gameWidth * scale)));
@@ -290,7 +300,8 @@ void GameFromWindow(int windowX, int windowY, int* x, int* y) {
     gameX = static_cast<int>(
         std::floor((windowX + 0.5 - box.x) * state.gameWidth / static_cast<double>(box.w)));
     gameY = static_cast<int>(
-        std::floor((windowY + 0.5 - box.y) * state.gameHeight / static_cast<double>(box.h)));
+                std::floor((windowY + 0.5 - box.y) * CanvasHeight() / static_cast<double>(box.h))) -
+            state.stripBar;
   }
   *x = gameX;
   *y = gameY;
@@ -514,6 +525,38 @@ bool Minimised() {
   return true;
 }
 
+// The frame with the strip's bar above it and its drop-down over it; the
+// frame itself while there is no strip.
+const SoftImage& WithMenuStrip(const SoftImage& frame) {
+  if (state.stripBar <= 0) return frame;
+  SoftImage& canvas = state.withStrip;
+  canvas.width = state.gameWidth;
+  canvas.height = CanvasHeight();
+  canvas.pixels.assign(static_cast<size_t>(canvas.width) * canvas.height, 0xFF000000u);
+  const SoftImage& strip = state.strip;
+  const int stripWidth = std::min(strip.width, canvas.width);
+  for (int y = 0; y < strip.height && y < canvas.height; ++y) {
+    uint32_t* row = &canvas.pixels[static_cast<size_t>(y) * canvas.width];
+    const uint32_t* from = &strip.pixels[static_cast<size_t>(y) * strip.width];
+    if (y >= state.stripBar) {
+      // Rows over the game screen: the frame first, the drop-down over it.
+      CopyPixels(row, &frame.pixels[static_cast<size_t>(y - state.stripBar) * frame.width],
+                 static_cast<size_t>(frame.width));
+      for (int x = 0; x < stripWidth; ++x)
+        if (from[x] >> 24 != 0) row[x] = from[x];
+      continue;
+    }
+    CopyPixels(row, from, static_cast<size_t>(stripWidth));
+    std::fill(row + stripWidth, row + canvas.width, stripWidth > 0 ? from[stripWidth - 1] : 0);
+  }
+  for (int y = std::max(strip.height, state.stripBar); y < canvas.height; ++y) {
+    CopyPixels(&canvas.pixels[static_cast<size_t>(y) * canvas.width],
+               &frame.pixels[static_cast<size_t>(y - state.stripBar) * frame.width],
+               static_cast<size_t>(frame.width));
+  }
+  return canvas;
+}
+
 // The texture, letterboxed, on the renderer's output.
 void ShowTexture() {
   int outWidth = 0;
@@ -533,17 +576,42 @@ void ShowTexture() {
 void Present(const SoftImage& frame) {
   if (!state.window || Minimised()) return;
   const bool fits = FrameFits(frame);
+  const SoftImage& shown = fits ? WithMenuStrip(frame) : frame;
   if (state.path == PresentPath::Surface) {
-    PresentToSurface(frame, fits);
+    PresentToSurface(shown, fits);
     PaceFrames();
     return;
   }
   if (!state.renderer) return;
   if (state.texture && fits) {
-    SDL_UpdateTexture(state.texture, nullptr, frame.pixels.data(),
-                      frame.width * static_cast<int>(sizeof(uint32_t)));
+    SDL_UpdateTexture(state.texture, nullptr, shown.pixels.data(),
+                      shown.width * static_cast<int>(sizeof(uint32_t)));
   }
   ShowTexture();
+}
+
+// One area of the frame brought into the picture shown with the menu strip
+// (the strip's drop-down staying over it); the area in that picture, or an
+// empty one when the picture was not made yet.
+SDL_Rect IntoStripCanvas(const SoftImage& frame, SDL_Rect area) {
+  SoftImage& canvas = state.withStrip;
+  if (canvas.width != frame.width || canvas.height != CanvasHeight() ||
+      canvas.pixels.size() != static_cast<size_t>(canvas.width) * canvas.height)
+    return {0, 0, 0, 0};
+  const SoftImage& strip = state.strip;
+  const int stripWidth = std::min(strip.width, canvas.width);
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const int canvasY = y + state.stripBar;
+    uint32_t* row = &canvas.pixels[static_cast<size_t>(canvasY) * canvas.width];
+    CopyPixels(row + area.x, &frame.pixels[static_cast<size_t>(y) * frame.width + area.x],
+               static_cast<size_t>(area.w));
+    if (canvasY >= strip.height) continue;
+    const uint32_t* from = &strip.pixels[static_cast<size_t>(canvasY) * strip.width];
+    for (int x = area.x; x < std::min(area.x + area.w, stripWidth); ++x)
+      if (from[x] >> 24 != 0) row[x] = from[x];
+  }
+  area.y += state.stripBar;
+  return area;
 }
 
 // Copies one area of the frame into a window surface that shows the frame
@@ -577,18 +645,24 @@ void PresentArea(const SoftImage& frame, int x, int y, int width, int height) {
   const int x1 = std::clamp(x + std::max(0, width), 0, frame.width);
   const int y1 = std::clamp(y + std::max(0, height), 0, frame.height);
   if (x0 >= x1 || y0 >= y1) return;
+  SDL_Rect area = {x0, y0, x1 - x0, y1 - y0};
+  const SoftImage* shown = &frame;
+  if (state.stripBar > 0) {
+    area = IntoStripCanvas(frame, area);
+    if (area.w <= 0) return Present(frame);
+    shown = &state.withStrip;
+  }
   if (Minimised()) return;
-  const SDL_Rect area = {x0, y0, x1 - x0, y1 - y0};
   if (state.path == PresentPath::Surface) {
-    if (!CopyAreaToSurface(frame, area)) return Present(frame);
+    if (!CopyAreaToSurface(*shown, area)) return Present(frame);
     PaceFrames();
     return;
   }
   if (!state.renderer) return;
   if (state.texture) {
     SDL_UpdateTexture(state.texture, &area,
-                      &frame.pixels[static_cast<size_t>(area.y) * frame.width + area.x],
-                      frame.width * static_cast<int>(sizeof(uint32_t)));
+                      &shown->pixels[static_cast<size_t>(area.y) * shown->width + area.x],
+                      shown->width * static_cast<int>(sizeof(uint32_t)));
   }
   ShowTexture();
 }
@@ -638,9 +712,38 @@ void SetWindowScale(double scale) {
   if (SDL_GetWindowFlags(state.window) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(state.window);
   const int width = std::clamp(
       static_cast<int>(std::lround(state.gameWidth * std::min(scale, 16.0))), 1, 1 << 15);
-  const int height = std::clamp(
-      static_cast<int>(std::lround(state.gameHeight * std::min(scale, 16.0))), 1, 1 << 15);
+  const int height =
+      std::clamp(static_cast<int>(std::lround(CanvasHeight() * std::min(scale, 16.0))), 1, 1 << 15);
   SDL_SetWindowSize(state.window, width, height);
+}
+
+// A new bar height changes the window's height by the bar at the window's
+// scale, and the size of the texture the renderer scales.
+void SetMenuStrip(const SoftImage* strip, int barHeight) {
+  const bool usable = strip && strip->width > 0 && strip->height > 0 &&
+                      strip->pixels.size() == static_cast<size_t>(strip->width) * strip->height;
+  const int bar = usable ? std::clamp(barHeight, 0, strip->height) : 0;
+  if (usable) {
+    state.strip = *strip;
+  } else {
+    state.strip = SoftImage();
+  }
+  // What the strip shows changed: the window shows it at the next pass.
+  state.damaged = true;
+  if (bar == state.stripBar || !state.window) {
+    state.stripBar = bar;
+    return;
+  }
+  const double scale = WindowScale();
+  state.stripBar = bar;
+  if (state.sizingPolicy == 2)
+    SDL_SetWindowMinimumSize(state.window, state.gameWidth, CanvasHeight());
+  SetWindowScale(scale);
+  if (state.renderer) {
+    if (state.texture) SDL_DestroyTexture(state.texture);
+    state.texture = nullptr;
+    if (!CreateTexture()) Report("cannot make the game screen with the menu strip");
+  }
 }
 
 void SetTitle(const std::string& utf8) {
@@ -677,6 +780,7 @@ const Backend kWindowBackend = {
     .windowScale = WindowScale,
     .setWindowScale = SetWindowScale,
     .setTitle = SetTitle,
+    .setMenuStrip = SetMenuStrip,
     .workAreaHeight = WorkAreaHeight,
     .audio = &kDefaultAudio,
 };
