@@ -50,6 +50,10 @@ class WindowSurfaceTest : public ::testing::Test {
     SDL_SetWindowSize(window, width, height);
     backend.processMessages();
     backend.present(frame);
+    return ReadSurface(width, height);
+  }
+
+  std::vector<uint32_t> ReadSurface(int width, int height) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     EXPECT_NE(surface, nullptr);
     std::vector<uint32_t> pixels;
@@ -97,6 +101,33 @@ TEST_F(WindowSurfaceTest, FrameIsScaledIntoTheLetterbox) {
   ExpectLetterbox(ShowAt(200, 90), 200, 90, {20, 0, 160, 90}, frame);    // bars left and right
   ExpectLetterbox(ShowAt(100, 120), 100, 120, {0, 32, 100, 56}, frame);  // bars above and below
   ExpectLetterbox(ShowAt(41, 17), 41, 17, {5, 0, 30, 17}, frame);        // smaller than the game
+}
+
+// An area present shows what a whole present of the same frame would, with
+// and without the menu strip (its bar above the frame, a drop-down over the
+// frame's top rows), at the game's size and scaled.
+TEST_F(WindowSurfaceTest, AnAreaPresentShowsWhatAWholePresentWould) {
+  SoftImage strip;
+  strip.width = kGameW;
+  strip.height = 6;  // a bar of 4 rows, then 2 rows over the game screen
+  strip.pixels.assign(static_cast<size_t>(kGameW) * 6, 0xFFC0C0C0u);
+  for (int y = 4; y < 6; ++y)
+    for (int x = 0; x < kGameW; ++x) strip.at(x, y) = x >= 12 && x < 20 ? 0xFF2040E0u : 0;
+  struct Case {
+    bool withStrip;
+    int width, height;
+  } cases[] = {{false, kGameW, kGameH}, {true, kGameW, kGameH + 4}, {true, 160, 100}};
+  for (const Case& c : cases) {
+    backend.setMenuStrip(c.withStrip ? &strip : nullptr, 4);
+    frame.pixels = reference::RandomFrame(kGameW, kGameH, 8);
+    ShowAt(c.width, c.height);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 10; x < 18; ++x) frame.at(x, y) = 0xFF00FF00u;
+    backend.presentArea(frame, 10, 0, 8, 6);
+    const std::vector<uint32_t> area = ReadSurface(c.width, c.height);
+    backend.present(frame);
+    EXPECT_EQ(area, ReadSurface(c.width, c.height)) << c.width << "x" << c.height;
+  }
 }
 
 TEST_F(WindowSurfaceTest, MouseMapsThroughTheInverseLetterbox) {

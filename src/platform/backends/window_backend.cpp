@@ -441,6 +441,46 @@ bool TakeDamage() { return std::exchange(state.damaged, false); }
 
 bool NextInput(InputTransition* out) { return PopInput(state.input, out); }
 
+// The area `area` (in the shown picture's pixels) of the picture the window
+// shows: the strip's bar above the frame and its drop-down over the frame's
+// top; the frame alone while there is no strip. Written to `out`, which
+// holds the area's first pixel, rows `stride` pixels apart.
+void WriteShownArea(const SoftImage& frame, const SDL_Rect& area, uint32_t* out, size_t stride) {
+  const SoftImage& strip = state.strip;
+  const int stripWidth = std::min(strip.width, frame.width);
+  const int x0 = area.x, x1 = area.x + area.w;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    uint32_t* row = out + static_cast<size_t>(y - area.y) * stride;
+    const uint32_t* from =
+        y < strip.height ? &strip.pixels[static_cast<size_t>(y) * strip.width] : nullptr;
+    if (y < state.stripBar) {
+      const int copied = std::clamp(stripWidth, x0, x1);
+      if (copied > x0) CopyPixels(row, from + x0, static_cast<size_t>(copied - x0));
+      std::fill(row + (copied - x0), row + (x1 - x0), stripWidth > 0 ? from[stripWidth - 1] : 0);
+      continue;
+    }
+    CopyPixels(row, &frame.pixels[static_cast<size_t>(y - state.stripBar) * frame.width + x0],
+               static_cast<size_t>(x1 - x0));
+    // Rows over the game screen: the drop-down over the frame.
+    if (from)
+      for (int x = x0; x < std::min(x1, stripWidth); ++x)
+        if (from[x] >> 24 != 0) row[x - x0] = from[x];
+  }
+}
+
+// The picture the window shows, made whole (for a scaled or converted
+// window and for the renderer); the frame itself while there is no strip.
+const SoftImage& WithMenuStrip(const SoftImage& frame) {
+  if (state.stripBar <= 0) return frame;
+  SoftImage& canvas = state.withStrip;
+  canvas.width = frame.width;
+  canvas.height = CanvasHeight();
+  canvas.pixels.resize(static_cast<size_t>(canvas.width) * canvas.height);
+  WriteShownArea(frame, {0, 0, canvas.width, canvas.height}, canvas.pixels.data(),
+                 static_cast<size_t>(canvas.width));
+  return canvas;
+}
+
 // The frame scaled into the window surface inside black bars. A surface of
 // 32-bit pixels with the colour bytes where the frame has them (XRGB or
 // ARGB) is written in place; another is converted from a scaled copy.
@@ -476,13 +516,11 @@ void PresentToSurface(const SoftImage& frame, bool fits) {
     out = state.scaled.data();
     stride = static_cast<size_t>(box.w);
   }
-  if (box.w == frame.width && box.h == frame.height) {
-    for (int y = 0; y < box.h; ++y) {
-      CopyPixels(out + y * stride, &frame.pixels[static_cast<size_t>(y) * frame.width],
-                 static_cast<size_t>(frame.width));
-    }
+  if (box.w == frame.width && box.h == CanvasHeight()) {
+    WriteShownArea(frame, {0, 0, box.w, box.h}, out, stride);
   } else {
-    ScalePixels(frame.pixels.data(), frame.width, frame.height, static_cast<size_t>(frame.width),
+    const SoftImage& shown = WithMenuStrip(frame);
+    ScalePixels(shown.pixels.data(), shown.width, shown.height, static_cast<size_t>(shown.width),
                 out, box.w, box.h, stride);
   }
   if (!direct) {
@@ -525,38 +563,6 @@ bool Minimised() {
   return true;
 }
 
-// The frame with the strip's bar above it and its drop-down over it; the
-// frame itself while there is no strip.
-const SoftImage& WithMenuStrip(const SoftImage& frame) {
-  if (state.stripBar <= 0) return frame;
-  SoftImage& canvas = state.withStrip;
-  canvas.width = state.gameWidth;
-  canvas.height = CanvasHeight();
-  canvas.pixels.assign(static_cast<size_t>(canvas.width) * canvas.height, 0xFF000000u);
-  const SoftImage& strip = state.strip;
-  const int stripWidth = std::min(strip.width, canvas.width);
-  for (int y = 0; y < strip.height && y < canvas.height; ++y) {
-    uint32_t* row = &canvas.pixels[static_cast<size_t>(y) * canvas.width];
-    const uint32_t* from = &strip.pixels[static_cast<size_t>(y) * strip.width];
-    if (y >= state.stripBar) {
-      // Rows over the game screen: the frame first, the drop-down over it.
-      CopyPixels(row, &frame.pixels[static_cast<size_t>(y - state.stripBar) * frame.width],
-                 static_cast<size_t>(frame.width));
-      for (int x = 0; x < stripWidth; ++x)
-        if (from[x] >> 24 != 0) row[x] = from[x];
-      continue;
-    }
-    CopyPixels(row, from, static_cast<size_t>(stripWidth));
-    std::fill(row + stripWidth, row + canvas.width, stripWidth > 0 ? from[stripWidth - 1] : 0);
-  }
-  for (int y = std::max(strip.height, state.stripBar); y < canvas.height; ++y) {
-    CopyPixels(&canvas.pixels[static_cast<size_t>(y) * canvas.width],
-               &frame.pixels[static_cast<size_t>(y - state.stripBar) * frame.width],
-               static_cast<size_t>(frame.width));
-  }
-  return canvas;
-}
-
 // The texture, letterboxed, on the renderer's output.
 void ShowTexture() {
   int outWidth = 0;
@@ -576,13 +582,13 @@ void ShowTexture() {
 void Present(const SoftImage& frame) {
   if (!state.window || Minimised()) return;
   const bool fits = FrameFits(frame);
-  const SoftImage& shown = fits ? WithMenuStrip(frame) : frame;
   if (state.path == PresentPath::Surface) {
-    PresentToSurface(shown, fits);
+    PresentToSurface(frame, fits);
     PaceFrames();
     return;
   }
   if (!state.renderer) return;
+  const SoftImage& shown = fits ? WithMenuStrip(frame) : frame;
   if (state.texture && fits) {
     SDL_UpdateTexture(state.texture, nullptr, shown.pixels.data(),
                       shown.width * static_cast<int>(sizeof(uint32_t)));
@@ -590,49 +596,37 @@ void Present(const SoftImage& frame) {
   ShowTexture();
 }
 
-// One area of the frame brought into the picture shown with the menu strip
-// (the strip's drop-down staying over it); the area in that picture, or an
-// empty one when the picture was not made yet.
+// One area of the frame brought into the picture made whole for the
+// renderer; the area in that picture, or an empty one when it was not made.
 SDL_Rect IntoStripCanvas(const SoftImage& frame, SDL_Rect area) {
   SoftImage& canvas = state.withStrip;
   if (canvas.width != frame.width || canvas.height != CanvasHeight() ||
       canvas.pixels.size() != static_cast<size_t>(canvas.width) * canvas.height)
     return {0, 0, 0, 0};
-  const SoftImage& strip = state.strip;
-  const int stripWidth = std::min(strip.width, canvas.width);
-  for (int y = area.y; y < area.y + area.h; ++y) {
-    const int canvasY = y + state.stripBar;
-    uint32_t* row = &canvas.pixels[static_cast<size_t>(canvasY) * canvas.width];
-    CopyPixels(row + area.x, &frame.pixels[static_cast<size_t>(y) * frame.width + area.x],
-               static_cast<size_t>(area.w));
-    if (canvasY >= strip.height) continue;
-    const uint32_t* from = &strip.pixels[static_cast<size_t>(canvasY) * strip.width];
-    for (int x = area.x; x < std::min(area.x + area.w, stripWidth); ++x)
-      if (from[x] >> 24 != 0) row[x] = from[x];
-  }
   area.y += state.stripBar;
+  WriteShownArea(frame, area, &canvas.pixels[static_cast<size_t>(area.y) * canvas.width + area.x],
+                 static_cast<size_t>(canvas.width));
   return area;
 }
 
-// Copies one area of the frame into a window surface that shows the frame
-// at its own size; false when the surface shows it scaled or converted.
-bool CopyAreaToSurface(const SoftImage& frame, const SDL_Rect& area) {
+// Writes one area of the frame, with the strip's drop-down over it, into a
+// window surface that shows the picture at its own size; false when the
+// surface shows it scaled or converted.
+bool CopyAreaToSurface(const SoftImage& frame, SDL_Rect area) {
   SDL_Surface* surface = WindowSurface();
   if (!surface) return false;
   const Rect box = Letterbox(surface->w, surface->h);
   const uint32_t format = surface->format->format;
-  if (box.w != frame.width || box.h != frame.height ||
+  if (box.w != frame.width || box.h != CanvasHeight() ||
       (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888))
     return false;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  area.y += state.stripBar;
   auto* base = static_cast<uint8_t*>(surface->pixels);
-  for (int y = area.y; y < area.y + area.h; ++y) {
-    auto* out =
-        reinterpret_cast<uint32_t*>(base + static_cast<size_t>(box.y + y) * surface->pitch) +
-        box.x + area.x;
-    CopyPixels(out, &frame.pixels[static_cast<size_t>(y) * frame.width + area.x],
-               static_cast<size_t>(area.w));
-  }
+  auto* out =
+      reinterpret_cast<uint32_t*>(base + static_cast<size_t>(box.y + area.y) * surface->pitch) +
+      box.x + area.x;
+  WriteShownArea(frame, area, out, static_cast<size_t>(surface->pitch) / 4);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   const SDL_Rect shown = {box.x + area.x, box.y + area.y, area.w, area.h};
   SDL_UpdateWindowSurfaceRects(state.window, &shown, 1);
@@ -645,23 +639,24 @@ void PresentArea(const SoftImage& frame, int x, int y, int width, int height) {
   const int x1 = std::clamp(x + std::max(0, width), 0, frame.width);
   const int y1 = std::clamp(y + std::max(0, height), 0, frame.height);
   if (x0 >= x1 || y0 >= y1) return;
-  SDL_Rect area = {x0, y0, x1 - x0, y1 - y0};
-  const SoftImage* shown = &frame;
-  if (state.stripBar > 0) {
-    area = IntoStripCanvas(frame, area);
-    if (area.w <= 0) return Present(frame);
-    shown = &state.withStrip;
-  }
   if (Minimised()) return;
+  const SDL_Rect area = {x0, y0, x1 - x0, y1 - y0};
   if (state.path == PresentPath::Surface) {
-    if (!CopyAreaToSurface(*shown, area)) return Present(frame);
+    if (!CopyAreaToSurface(frame, area)) return Present(frame);
     PaceFrames();
     return;
   }
   if (!state.renderer) return;
+  SDL_Rect shownArea = area;
+  const SoftImage* shown = &frame;
+  if (state.stripBar > 0) {
+    shownArea = IntoStripCanvas(frame, area);
+    if (shownArea.w <= 0) return Present(frame);
+    shown = &state.withStrip;
+  }
   if (state.texture) {
-    SDL_UpdateTexture(state.texture, &area,
-                      &shown->pixels[static_cast<size_t>(area.y) * shown->width + area.x],
+    SDL_UpdateTexture(state.texture, &shownArea,
+                      &shown->pixels[static_cast<size_t>(shownArea.y) * shown->width + shownArea.x],
                       shown->width * static_cast<int>(sizeof(uint32_t)));
   }
   ShowTexture();
