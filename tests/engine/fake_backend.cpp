@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/state/global.h"
+#include "platform/render/draw.h"
+
 namespace orvo::test {
 
 FakePlatform Fake;
@@ -69,6 +72,14 @@ static const platform::Backend kIdlingFake = [] {
 void UseFakeBackend() {
   Fake = {};
   platform::UseBackend(&kFake);
+}
+
+void UseScriptScreen(int width, int height) {
+  platform::SetFrameSize(width, height);
+  ScreenInfo.gameWidth = width;
+  ScreenInfo.gameHeight = height;
+  GameState.gameMode = GameMode::Script;
+  SystemFlags[S::playContext] = 1;
 }
 
 void UseIdlingFakeBackend() {

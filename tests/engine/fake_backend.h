@@ -30,5 +30,8 @@ extern FakePlatform Fake;
 void UseFakeBackend();
 // The same fake as a window that idles on a still screen.
 void UseIdlingFakeBackend();
+// A game screen of `width` x `height` in script mode and in play, for tests
+// of the input and the frame.
+void UseScriptScreen(int width, int height);
 
 }  // namespace orvo::test

@@ -22,11 +22,7 @@ class InputPoll : public ::testing::Test {
   void SetUp() override {
     ResetAtStartup();
     test::UseFakeBackend();
-    platform::SetFrameSize(64, 48);
-    ScreenInfo.gameWidth = 64;
-    ScreenInfo.gameHeight = 48;
-    GameState.gameMode = GameMode::Script;
-    SystemFlags[S::playContext] = 1;
+    test::UseScriptScreen(64, 48);
     GameState.waitState = WaitState::Click;
   }
   static void Queue(int kind, int code, int x = 10, int y = 10) {

@@ -29,10 +29,7 @@ class StillFrame : public ::testing::Test {
   void SetUp() override {
     ResetAtStartup();
     test::UseIdlingFakeBackend();
-    platform::SetFrameSize(64, 48);
-    ScreenInfo.gameWidth = 64;
-    ScreenInfo.gameHeight = 48;
-    GameState.gameMode = GameMode::Script;
+    test::UseScriptScreen(64, 48);
     GameState.waitState = WaitState::Click;
     FrameTiming.syncMode = SyncMode::Present60;
     FrameTiming.msPerRefresh = 16;

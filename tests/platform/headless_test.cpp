@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend_fixtures.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/headless.h"
 #include "platform/render/soft_image.h"
@@ -32,18 +33,7 @@ class Headless : public testing::Test {
     return seen;
   }
 
-  // Every queued input change, taken: "P1@5,6" presses button bit 1 at
-  // (5, 6); R releases, W turns the wheel, D and U are key downs and ups.
-  std::string TakeChanges() {
-    std::string seen;
-    InputTransition t;
-    while (backend.nextInput(&t)) {
-      if (!seen.empty()) seen += ' ';
-      seen += "PRWDU"[t.kind];
-      seen += std::to_string(t.code) + "@" + std::to_string(t.x) + "," + std::to_string(t.y);
-    }
-    return seen;
-  }
+  std::string TakeChanges() { return TakeInputChanges(backend); }
 
   // Runs `passes` passes; each takes the queued changes, then presents.
   std::vector<std::string> ObserveChanges(int passes) {

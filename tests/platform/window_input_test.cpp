@@ -8,32 +8,21 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/backend_fixtures.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/key_codes.h"
 
 namespace orvo::platform {
 namespace {
 
-class WindowInput : public ::testing::Test {
+class WindowInput : public OffscreenWindow<64, 36> {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("ORVO_PRESENT", "surface", 1);
-    WindowSettings settings;
-    settings.gameWidth = 64;
-    settings.gameHeight = 36;
-    if (!backend.open(settings)) GTEST_SKIP() << "no offscreen video driver";
-    for (Uint32 id = 1; id < 64 && !window; ++id) window = SDL_GetWindowFromID(id);
-    ASSERT_NE(window, nullptr);
+    OffscreenWindow::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     SDL_SetWindowSize(window, 128, 72);  // the game at twice its size
     backend.processMessages();
-    while (backend.nextInput(nullptr)) {
-    }
-  }
-  void TearDown() override {
-    backend.close();
-    unsetenv("ORVO_PRESENT");
-    unsetenv("SDL_VIDEODRIVER");
+    (void)TakeChanges();
   }
 
   static void PushButton(Uint32 type, Uint8 button, int x, int y) {
@@ -62,22 +51,7 @@ class WindowInput : public ::testing::Test {
     ASSERT_EQ(SDL_PushEvent(&event), 1);
   }
 
-  // Every queued change: "P1@5,6" presses bit 1 at game pixel (5, 6).
-  std::string TakeChanges() {
-    std::string seen;
-    InputTransition t;
-    while (backend.nextInput(&t)) {
-      if (!seen.empty()) seen += ' ';
-      seen += "PRWDU"[t.kind];
-      seen += std::to_string(t.code);
-      if (t.kind <= InputKind::Release)
-        seen += "@" + std::to_string(t.x) + "," + std::to_string(t.y);
-    }
-    return seen;
-  }
-
-  const Backend& backend = *FindBackend("window");
-  SDL_Window* window = nullptr;
+  std::string TakeChanges() { return TakeInputChanges(backend); }
 };
 
 TEST_F(WindowInput, AClickBetweenTwoPollsIsQueuedWithItsPosition) {
@@ -99,9 +73,10 @@ TEST_F(WindowInput, KeysQueueInOrderWithoutTheirRepeats) {
   PushKey(SDL_KEYUP, SDL_SCANCODE_RETURN);
   PushKey(SDL_KEYUP, SDL_SCANCODE_LCTRL);
   backend.processMessages();
-  EXPECT_EQ(TakeChanges(), "D" + std::to_string(kKeyReturn) + " D" + std::to_string(kKeyLeftCtrl) +
-                               " U" + std::to_string(kKeyReturn) + " U" +
-                               std::to_string(kKeyLeftCtrl));
+  // Keys and the wheel happen where the mouse is (SDL's offscreen mouse: 0, 0).
+  const std::string enter = std::to_string(kKeyReturn) + "@0,0";
+  const std::string ctrl = std::to_string(kKeyLeftCtrl) + "@0,0";
+  EXPECT_EQ(TakeChanges(), "D" + enter + " D" + ctrl + " U" + enter + " U" + ctrl);
 }
 
 TEST_F(WindowInput, WheelQueuesWholeNotchesAndKeepsTheRest) {
@@ -109,7 +84,7 @@ TEST_F(WindowInput, WheelQueuesWholeNotchesAndKeepsTheRest) {
   PushWheel(0.75f);
   PushWheel(-3.0f);
   backend.processMessages();
-  EXPECT_EQ(TakeChanges(), "W1 W-2");  // 1.25 makes one, then -2.75 two
+  EXPECT_EQ(TakeChanges(), "W1@0,0 W-2@0,0");  // 1.25 makes one, then -2.75 two
 }
 
 TEST_F(WindowInput, WaitingHandlesTheEventThatEndsTheWait) {

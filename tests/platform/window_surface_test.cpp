@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/backend_fixtures.h"
 #include "platform/backends/backend.h"
 #include "platform/compose_reference.h"
 #include "platform/render/scale.h"
@@ -22,27 +23,14 @@ namespace {
 constexpr int kGameW = 64;
 constexpr int kGameH = 36;
 
-class WindowSurfaceTest : public ::testing::Test {
+class WindowSurfaceTest : public OffscreenWindow<kGameW, kGameH> {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("ORVO_PRESENT", "surface", 1);
-    WindowSettings settings;
-    settings.gameWidth = kGameW;
-    settings.gameHeight = kGameH;
-    settings.titleUtf8 = "surface test";
-    if (!backend.open(settings)) GTEST_SKIP() << "no offscreen video driver";
-    for (Uint32 id = 1; id < 64 && !window; ++id) window = SDL_GetWindowFromID(id);
-    ASSERT_NE(window, nullptr);
+    OffscreenWindow::SetUp();
     frame.width = kGameW;
     frame.height = kGameH;
     frame.hasAlpha = false;
     frame.pixels = reference::RandomFrame(kGameW, kGameH, 8);
-  }
-  void TearDown() override {
-    backend.close();
-    unsetenv("ORVO_PRESENT");
-    unsetenv("SDL_VIDEODRIVER");
   }
 
   // The window made `width` x `height`, the frame shown, and the surface read.
@@ -68,8 +56,6 @@ class WindowSurfaceTest : public ::testing::Test {
     return pixels;
   }
 
-  const Backend& backend = *FindBackend("window");
-  SDL_Window* window = nullptr;
   SoftImage frame;
 };
 
