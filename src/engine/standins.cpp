@@ -6,9 +6,9 @@ namespace orvo::standin {
 
 void AddBacklogEntry(const BacklogEntry&) {}
 void OpenBacklog() {}
+void BacklogEntries(std::vector<BacklogEntry>*) {}
+void RestoreBacklog(const std::vector<BacklogEntry>&) {}
 void OpenBacklogInWindow() {}
-bool QuickSave() { return false; }
-void QuickLoad() {}
 void OpenSaveScreen() {}
 void OpenLoadScreen() {}
 void OpenConfigScreen() {}
@@ -50,9 +50,6 @@ void DrawSideMenu() {}
 void ResetScreenMode() {}
 bool BlinkHidesSlot(int) { return false; }
 
-void SaveGame(int) {}
-void WriteGlobal() {}
-void LoadGlobalData() {}
 bool OpenConfirmPanel(std::string_view, int) { return false; }
 bool SwitchScreenMode(int) { return false; }
 void LeaveFullScreen() {}
