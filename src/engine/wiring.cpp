@@ -111,6 +111,7 @@ void WireTextUpcalls() {
   up.openLoadScreen = &standin::OpenLoadScreen;
   up.openConfigScreen = &standin::OpenConfigScreen;
   up.openConfirm = &standin::OpenConfirm;
+  up.rollLine = &standin::StaffRollLine;
 }
 
 // The screens that exist so far; every later screen fills its own entry.
