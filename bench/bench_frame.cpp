@@ -95,7 +95,7 @@ bool SetUpText(const std::filesystem::path& sceneFolder) {
   platform::SetGameFolder(sceneFolder);
   if (!atlasReady) return false;
   GlyphService = AtlasGlyphService();
-  SystemFlags[S::charsPerLine] = 30;
+  SystemFlags[S::charsPerLine] = 32;
   SystemFlags[S::rowsPerPage] = 4;
   SystemFlags[S::charPitch] = 28;
   SystemFlags[S::linePitch] = 38;
@@ -211,8 +211,8 @@ BENCHMARK(BM_ComposeScene)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same typical scene composed by pixman alone, for comparison: the
 // pictures premultiplied beforehand, SRC for the background, OVER for the
-// sprites, OVER through a constant half mask for the panel, OVER for the
-// plate and the name, and each glyph OVER through an a8 mask of its edge
+// sprites, the panel (half transparent, at the full window opacity), the plate
+// and the name, and each glyph OVER through an a8 mask of its edge
 // (over its ink, as Orvo draws it) from a picture of its body in the text
 // colour. Timed in alternation with Orvo's frame, whose pixels it must match.
 struct PixmanGlyph {
@@ -223,7 +223,6 @@ struct PixmanGlyph {
 struct PixmanScene {
   std::unique_ptr<bench::PixmanImage> background, figure, panel, plate, name;
   std::vector<PixmanGlyph> glyphs;
-  pixman_image_t* half = nullptr;
   int plateX = 0, plateY = 0, nameX = 0, nameY = 0;
 
   PixmanScene() {
@@ -239,9 +238,7 @@ struct PixmanScene {
     nameX = plateX + Config.namePlate.nameX;
     nameY = plateY + Config.namePlate.nameY;
     for (const DrawnGlyph& d : drawnGlyphs) Add(d);
-    half = bench::PixmanSolid(128);
   }
-  ~PixmanScene() { pixman_image_unref(half); }
 
   void Add(const DrawnGlyph& d) {
     const PlaneBox& ink = d.planes.ink;
@@ -272,11 +269,12 @@ struct PixmanScene {
     pixman_image_t* frame = bench::PixmanFrame();
     pixman_image_composite32(PIXMAN_OP_SRC, background->image, nullptr, frame, 0, 0, 0, 0, 0, 0, kW,
                              kH);
+    // Where the line-up stands the figures: centred on their positions, top at 0.
     for (int centre : {220, 640, 1060})
       pixman_image_composite32(PIXMAN_OP_OVER, figure->image, nullptr, frame, 0, 0, 0, 0,
-                               centre - 200, kH - 600, 400, 600);
-    pixman_image_composite32(PIXMAN_OP_OVER, panel->image, half, frame, 0, 0, 0, 0, 50, 490, 1180,
-                             220);
+                               centre - 200, 0, 400, 600);
+    pixman_image_composite32(PIXMAN_OP_OVER, panel->image, nullptr, frame, 0, 0, 0, 0, 50, 490,
+                             1180, 220);
     for (const PixmanGlyph& g : glyphs)
       pixman_image_composite32(PIXMAN_OP_OVER, g.colour->image, g.mask->image, frame, 0, 0, 0, 0,
                                g.x, g.y, pixman_image_get_width(g.mask->image),
@@ -290,8 +288,8 @@ struct PixmanScene {
   }
 };
 
-// The panel's constant mask rounds twice in pixman (IN, then OVER), and so do
-// the glyphs' masks: two units of slack, one past that for a thousandth.
+// The glyphs' masks round twice in pixman (IN, then OVER): two units of
+// slack, and no more than a thousandth of the bytes past one.
 void BM_ComposeScenePixman(benchmark::State& state) {
   if (!TheScene().textReady) {
     state.SkipWithError("no Japanese font installed");

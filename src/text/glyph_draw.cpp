@@ -10,6 +10,9 @@
 namespace orvo {
 namespace {
 
+// The pixels the widest glyph loop takes at a time.
+constexpr int64_t kRowGroup = 16;
+
 // A glyph pixel: the body in the three colour bytes, the edge in alpha.
 inline uint32_t GlyphPixel(uint8_t body, uint8_t edge) {
   return uint32_t{body} * 0x010101u | uint32_t{edge} << 24;
@@ -77,6 +80,13 @@ void DrawGlyphRect(const GlyphPlanes& glyph, int x, int y, int srcX, int srcY, i
   if (w <= 0 || h <= 0) return;
   sx += ink.firstColumn;
   sy += ink.firstRow;
+  // Rows run on to a whole number of vector groups where the glyph and the
+  // frame have room: past the ink the edge is 0, which leaves the frame as
+  // it is, and the loops skip the short tail they would do one by one.
+  if (sx + w > ink.lastColumn) {
+    const int64_t room = std::min<int64_t>(glyph.width - sx, frame.width - dx);
+    w = std::min(room, (w + kRowGroup - 1) / kRowGroup * kRowGroup);
+  }
   const platform::GlyphBlender blender = platform::MakeGlyphBlender(colour, std::min(opacity, 255));
   for (int64_t r = 0; r < h; ++r) {
     const size_t from = static_cast<size_t>((sy + r) * glyph.width + sx);

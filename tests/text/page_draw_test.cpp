@@ -92,6 +92,7 @@ TEST_P(PageDrawTest, MatchesThePlainDrawingFrameByFrame) {
   CloseMessagePage();
   for (int n = 0; n < c.lines; ++n) ShowMessage(Sj(kLines[n]), 0xFFFFFF);
   ASSERT_GT(MessagePage.count, 40);
+  const int top = platform::ActiveSimdLevel();
   const GlyphServiceTable atlas = GlyphService;
   GlyphServiceTable reference = atlas;
   reference.draw = &ReferenceDraw;
@@ -107,7 +108,7 @@ TEST_P(PageDrawTest, MatchesThePlainDrawingFrameByFrame) {
     // The pictures of stretched glyphs are made once, by the first draw.
     for (size_t i = 0; i < before.items.size(); ++i)
       before.items[i].stretchImage = after.items[i].stretchImage;
-    for (int level = platform::SimdLevel::Portable; level <= platform::ActiveSimdLevel(); ++level) {
+    for (int level = platform::SimdLevel::Portable; level <= top; ++level) {
       platform::LimitSimdLevel(level);
       MessagePage = before;
       GlyphService = atlas;
@@ -123,7 +124,8 @@ TEST_P(PageDrawTest, MatchesThePlainDrawingFrameByFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageDrawTest,
                          ::testing::Values(PageCase{"size16", 16, 40, 300, 0, 4},
-                                           PageCase{"size26_clipped_overfull", 26, -15, 420, 4, 5}),
+                                           PageCase{"size26_clipped_overfull", 26, -15, 420, 4, 5},
+                                           PageCase{"size26_right_edge", 26, 290, 250, 0, 3}),
                          [](const ::testing::TestParamInfo<PageCase>& c) {
                            return std::string(c.param.name);
                          });

@@ -51,7 +51,10 @@ inline __m128i Channel8(__m128i d0, __m128i d1, int shift) {
 }
 
 // Eight pixels worked channel by channel: the body, alpha and each frame
-// channel side by side in 16-bit lanes, then woven back into pixels.
+// channel side by side in 16-bit lanes, then woven back into pixels. `Full`
+// (opacity 255) takes the edge as the alpha and `White` (colour 0xFFFFFF) the
+// body as every channel's colour, which is what the products give there.
+template <bool Full, bool White>
 void GlyphSse2(const GlyphBlender& g, uint32_t* dst, const uint8_t* body, const uint8_t* edge,
                int count) {
   const __m128i zero = _mm_setzero_si128();
@@ -68,15 +71,17 @@ void GlyphSse2(const GlyphBlender& g, uint32_t* dst, const uint8_t* body, const 
         _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(edge + i)), zero);
     const __m128i b =
         _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(body + i)), zero);
-    const __m128i a = Div255x8(_mm_mullo_epi16(e, param));
+    const __m128i a = Full ? e : Div255x8(_mm_mullo_epi16(e, param));
     const __m128i keep = _mm_sub_epi16(v255, a);
     auto* out = reinterpret_cast<__m128i*>(dst + i);
     const __m128i d0 = _mm_loadu_si128(out), d1 = _mm_loadu_si128(out + 1);
+    const __m128i whiteInk = White ? _mm_mullo_epi16(b, a) : zero;
     __m128i mixed[3];
     for (int c = 0; c < 3; ++c) {
-      const __m128i s = Div255x8(_mm_mullo_epi16(b, bright[c]));
+      const __m128i ink =
+          White ? whiteInk : _mm_mullo_epi16(Div255x8(_mm_mullo_epi16(b, bright[c])), a);
       const __m128i d = Channel8(d0, d1, 8 * c);
-      mixed[c] = Div255x8(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, keep)));
+      mixed[c] = Div255x8(_mm_add_epi16(ink, _mm_mullo_epi16(d, keep)));
     }
     const __m128i blueGreen = _mm_or_si128(mixed[0], _mm_slli_epi16(mixed[1], 8));
     const __m128i redAlpha = _mm_or_si128(mixed[2], alphaByte);
@@ -84,6 +89,11 @@ void GlyphSse2(const GlyphBlender& g, uint32_t* dst, const uint8_t* body, const 
     _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(blueGreen, redAlpha));
   }
   GlyphPortable(g, dst + i, body + i, edge + i, count - i);
+}
+
+GlyphKernel PickSse2(bool full, bool white) {
+  if (full) return white ? GlyphSse2<true, true> : GlyphSse2<true, false>;
+  return white ? GlyphSse2<false, true> : GlyphSse2<false, false>;
 }
 #endif
 
@@ -107,6 +117,7 @@ ORVO_TARGET_AVX2 inline __m256i Channel16(__m256i d0, __m256i d1, int shift) {
 
 // The SSE2 loop sixteen pixels at a time; groups and the tail it leaves go
 // to the SSE2 loop.
+template <bool Full, bool White>
 ORVO_TARGET_AVX2 void GlyphAvx2(const GlyphBlender& g, uint32_t* dst, const uint8_t* body,
                                 const uint8_t* edge, int count) {
   const __m256i v255 = _mm256_set1_epi16(255);
@@ -121,15 +132,17 @@ ORVO_TARGET_AVX2 void GlyphAvx2(const GlyphBlender& g, uint32_t* dst, const uint
     if (_mm_testz_si128(e8, e8)) continue;
     const __m256i e = Widen16(edge + i);
     const __m256i b = Widen16(body + i);
-    const __m256i a = Div255x16(_mm256_mullo_epi16(e, param));
+    const __m256i a = Full ? e : Div255x16(_mm256_mullo_epi16(e, param));
     const __m256i keep = _mm256_sub_epi16(v255, a);
     auto* out = reinterpret_cast<__m256i*>(dst + i);
     const __m256i d0 = _mm256_loadu_si256(out), d1 = _mm256_loadu_si256(out + 1);
+    const __m256i whiteInk = White ? _mm256_mullo_epi16(b, a) : v255;
     __m256i mixed[3];
     for (int c = 0; c < 3; ++c) {
-      const __m256i s = Div255x16(_mm256_mullo_epi16(b, bright[c]));
+      const __m256i ink =
+          White ? whiteInk : _mm256_mullo_epi16(Div255x16(_mm256_mullo_epi16(b, bright[c])), a);
       const __m256i d = Channel16(d0, d1, 8 * c);
-      mixed[c] = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, keep)));
+      mixed[c] = Div255x16(_mm256_add_epi16(ink, _mm256_mullo_epi16(d, keep)));
     }
     const __m256i blueGreen = _mm256_or_si256(mixed[0], _mm256_slli_epi16(mixed[1], 8));
     const __m256i redAlpha = _mm256_or_si256(mixed[2], alphaByte);
@@ -137,7 +150,12 @@ ORVO_TARGET_AVX2 void GlyphAvx2(const GlyphBlender& g, uint32_t* dst, const uint
     _mm256_storeu_si256(out, _mm256_unpacklo_epi16(blueGreen, redAlpha));
     _mm256_storeu_si256(out + 1, _mm256_unpackhi_epi16(blueGreen, redAlpha));
   }
-  GlyphSse2(g, dst + i, body + i, edge + i, count - i);
+  GlyphSse2<Full, White>(g, dst + i, body + i, edge + i, count - i);
+}
+
+GlyphKernel PickAvx2(bool full, bool white) {
+  if (full) return white ? GlyphAvx2<true, true> : GlyphAvx2<true, false>;
+  return white ? GlyphAvx2<false, true> : GlyphAvx2<false, false>;
 }
 #endif
 
@@ -157,11 +175,13 @@ GlyphBlender MakeGlyphBlenderFor(uint32_t colour, int opacity, int level) {
   g.bright[2] = static_cast<uint16_t>(colour >> 16 & 0xFF);
   if (g.parameter == 0) return g;
   g.kernel = GlyphPortable;
+  [[maybe_unused]] const bool full = g.parameter == 255;
+  [[maybe_unused]] const bool white = (colour & 0xFFFFFFu) == 0xFFFFFFu;
 #if ORVO_SSE2
-  if (level >= SimdLevel::Sse2) g.kernel = GlyphSse2;
+  if (level >= SimdLevel::Sse2) g.kernel = PickSse2(full, white);
 #endif
 #if ORVO_AVX2
-  if (level >= SimdLevel::Avx2 && CpuHasAvx2()) g.kernel = GlyphAvx2;
+  if (level >= SimdLevel::Avx2 && CpuHasAvx2()) g.kernel = PickAvx2(full, white);
 #endif
   return g;
 }
