@@ -88,12 +88,10 @@ void DrawGlyphRect(const GlyphPlanes& glyph, int x, int y, int srcX, int srcY, i
     w = std::min(room, (w + kRowGroup - 1) / kRowGroup * kRowGroup);
   }
   const platform::GlyphBlender blender = platform::MakeGlyphBlender(colour, std::min(opacity, 255));
-  for (int64_t r = 0; r < h; ++r) {
-    const size_t from = static_cast<size_t>((sy + r) * glyph.width + sx);
-    platform::BlendGlyphRow(blender,
-                            &frame.pixels[static_cast<size_t>((dy + r) * frame.width + dx)],
-                            glyph.body + from, glyph.edge + from, static_cast<int>(w));
-  }
+  const size_t from = static_cast<size_t>(sy * glyph.width + sx);
+  platform::BlendGlyphRows(blender, {&frame.pixels[static_cast<size_t>(dy * frame.width + dx)],
+                                     frame.width, glyph.body + from, glyph.edge + from, glyph.width,
+                                     static_cast<int>(w), static_cast<int>(h)});
 }
 
 void MakeHiraganaImages(int mode) {

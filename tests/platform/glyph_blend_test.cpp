@@ -4,6 +4,7 @@
 // start the vector loops split differently.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -53,6 +54,15 @@ TEST_P(GlyphBlendTest, RowsMatchTheSpanBlendOfTheGlyphPixels) {
         ASSERT_EQ(got, want) << "level " << level << ", from " << from << ", count " << count;
       }
     }
+    // A rectangle: 3 rows of 21 out of rows 25 apart, into rows 23 apart.
+    std::vector<uint32_t> want(kLength), got(kLength);
+    for (int y = 0; y < 3; ++y) {
+      std::copy_n(start.begin() + y * 25, 25, want.begin() + y * 23);
+      BlendSpan(span, want.data() + y * 23, pixels.data() + y * 25 + 2, 21);
+      std::copy_n(start.begin() + y * 25, 25, got.begin() + y * 23);
+    }
+    BlendGlyphRows(glyph, {got.data(), 23, body.data() + 2, edge.data() + 2, 25, 21, 3});
+    ASSERT_EQ(got, want) << "level " << level << ", rectangle";
   }
 }
 

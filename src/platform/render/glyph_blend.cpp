@@ -24,9 +24,16 @@ inline void BlendGlyphPixel(const GlyphBlender& g, uint32_t* d, uint32_t body, u
   *d = out;
 }
 
-void GlyphPortable(const GlyphBlender& g, uint32_t* dst, const uint8_t* body, const uint8_t* edge,
-                   int count) {
-  for (int i = 0; i < count; ++i) BlendGlyphPixel(g, dst + i, body[i], edge[i]);
+inline void PixelsFrom(const GlyphBlender& g, uint32_t* dst, const uint8_t* body,
+                       const uint8_t* edge, int from, int count) {
+  for (int i = from; i < count; ++i) BlendGlyphPixel(g, dst + i, body[i], edge[i]);
+}
+
+void GlyphPortable(const GlyphBlender& g, const GlyphRows& r) {
+  for (int y = 0; y < r.rows; ++y)
+    PixelsFrom(g, r.dst + static_cast<ptrdiff_t>(y) * r.dstStride,
+               r.body + static_cast<ptrdiff_t>(y) * r.srcStride,
+               r.edge + static_cast<ptrdiff_t>(y) * r.srcStride, 0, r.width);
 }
 
 // Eight edge bytes all 0: nothing of the glyph there.
@@ -50,30 +57,32 @@ inline __m128i Channel8(__m128i d0, __m128i d1, int shift) {
                          _mm_and_si128(_mm_srli_epi32(d1, shift), low));
 }
 
-// Eight pixels worked channel by channel: the body, alpha and each frame
-// channel side by side in 16-bit lanes, then woven back into pixels. `Full`
-// (opacity 255) takes the edge as the alpha and `White` (colour 0xFFFFFF) the
-// body as every channel's colour, which is what the products give there.
+// Eight pixels at a time, worked channel by channel: the body, alpha and each
+// frame channel side by side in 16-bit lanes, then woven back into pixels.
+// `Full` (opacity 255) takes the edge as the alpha and `White` (colour
+// 0xFFFFFF) the body as every channel's colour, which is what the products
+// give there. The constants are made once for all rows of a glyph.
 template <bool Full, bool White>
-void GlyphSse2(const GlyphBlender& g, uint32_t* dst, const uint8_t* body, const uint8_t* edge,
-               int count) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i v255 = _mm_set1_epi16(255);
-  const __m128i param = _mm_set1_epi16(static_cast<int16_t>(g.parameter));
-  const __m128i alphaByte = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
-  const __m128i bright[3] = {_mm_set1_epi16(static_cast<int16_t>(g.bright[0])),
-                             _mm_set1_epi16(static_cast<int16_t>(g.bright[1])),
-                             _mm_set1_epi16(static_cast<int16_t>(g.bright[2]))};
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
-    if (ClearEight(edge + i)) continue;
+struct Sse2Glyph {
+  __m128i zero = _mm_setzero_si128();
+  __m128i v255 = _mm_set1_epi16(255);
+  __m128i param, alphaByte = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
+  __m128i bright[3];
+
+  explicit Sse2Glyph(const GlyphBlender& g)
+      : param(_mm_set1_epi16(static_cast<int16_t>(g.parameter))),
+        bright{_mm_set1_epi16(static_cast<int16_t>(g.bright[0])),
+               _mm_set1_epi16(static_cast<int16_t>(g.bright[1])),
+               _mm_set1_epi16(static_cast<int16_t>(g.bright[2]))} {}
+
+  void Eight(uint32_t* dst, const uint8_t* body, const uint8_t* edge) const {
     const __m128i e =
-        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(edge + i)), zero);
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(edge)), zero);
     const __m128i b =
-        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(body + i)), zero);
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(body)), zero);
     const __m128i a = Full ? e : Div255x8(_mm_mullo_epi16(e, param));
     const __m128i keep = _mm_sub_epi16(v255, a);
-    auto* out = reinterpret_cast<__m128i*>(dst + i);
+    auto* out = reinterpret_cast<__m128i*>(dst);
     const __m128i d0 = _mm_loadu_si128(out), d1 = _mm_loadu_si128(out + 1);
     const __m128i whiteInk = White ? _mm_mullo_epi16(b, a) : zero;
     __m128i mixed[3];
@@ -88,7 +97,24 @@ void GlyphSse2(const GlyphBlender& g, uint32_t* dst, const uint8_t* body, const 
     _mm_storeu_si128(out, _mm_unpacklo_epi16(blueGreen, redAlpha));
     _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(blueGreen, redAlpha));
   }
-  GlyphPortable(g, dst + i, body + i, edge + i, count - i);
+
+  // The row from pixel `from` on: groups of eight, then one by one.
+  void Row(const GlyphBlender& g, uint32_t* dst, const uint8_t* body, const uint8_t* edge, int from,
+           int count) const {
+    int i = from;
+    for (; i + 8 <= count; i += 8)
+      if (!ClearEight(edge + i)) Eight(dst + i, body + i, edge + i);
+    PixelsFrom(g, dst, body, edge, i, count);
+  }
+};
+
+template <bool Full, bool White>
+void GlyphSse2(const GlyphBlender& g, const GlyphRows& r) {
+  const Sse2Glyph<Full, White> k(g);
+  for (int y = 0; y < r.rows; ++y)
+    k.Row(g, r.dst + static_cast<ptrdiff_t>(y) * r.dstStride,
+          r.body + static_cast<ptrdiff_t>(y) * r.srcStride,
+          r.edge + static_cast<ptrdiff_t>(y) * r.srcStride, 0, r.width);
 }
 
 GlyphKernel PickSse2(bool full, bool white) {
@@ -115,42 +141,47 @@ ORVO_TARGET_AVX2 inline __m256i Channel16(__m256i d0, __m256i d1, int shift) {
                             _mm256_and_si256(_mm256_srli_epi32(d1, shift), low));
 }
 
-// The SSE2 loop sixteen pixels at a time; groups and the tail it leaves go
-// to the SSE2 loop.
+// The SSE2 loop sixteen pixels at a time; what is left of a row goes to the
+// SSE2 loop.
 template <bool Full, bool White>
-ORVO_TARGET_AVX2 void GlyphAvx2(const GlyphBlender& g, uint32_t* dst, const uint8_t* body,
-                                const uint8_t* edge, int count) {
+ORVO_TARGET_AVX2 void GlyphAvx2(const GlyphBlender& g, const GlyphRows& r) {
   const __m256i v255 = _mm256_set1_epi16(255);
   const __m256i param = _mm256_set1_epi16(static_cast<int16_t>(g.parameter));
   const __m256i alphaByte = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
   const __m256i bright[3] = {_mm256_set1_epi16(static_cast<int16_t>(g.bright[0])),
                              _mm256_set1_epi16(static_cast<int16_t>(g.bright[1])),
                              _mm256_set1_epi16(static_cast<int16_t>(g.bright[2]))};
-  int i = 0;
-  for (; i + 16 <= count; i += 16) {
-    const __m128i e8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(edge + i));
-    if (_mm_testz_si128(e8, e8)) continue;
-    const __m256i e = Widen16(edge + i);
-    const __m256i b = Widen16(body + i);
-    const __m256i a = Full ? e : Div255x16(_mm256_mullo_epi16(e, param));
-    const __m256i keep = _mm256_sub_epi16(v255, a);
-    auto* out = reinterpret_cast<__m256i*>(dst + i);
-    const __m256i d0 = _mm256_loadu_si256(out), d1 = _mm256_loadu_si256(out + 1);
-    const __m256i whiteInk = White ? _mm256_mullo_epi16(b, a) : v255;
-    __m256i mixed[3];
-    for (int c = 0; c < 3; ++c) {
-      const __m256i ink =
-          White ? whiteInk : _mm256_mullo_epi16(Div255x16(_mm256_mullo_epi16(b, bright[c])), a);
-      const __m256i d = Channel16(d0, d1, 8 * c);
-      mixed[c] = Div255x16(_mm256_add_epi16(ink, _mm256_mullo_epi16(d, keep)));
+  const Sse2Glyph<Full, White> rest(g);
+  for (int y = 0; y < r.rows; ++y) {
+    uint32_t* dst = r.dst + static_cast<ptrdiff_t>(y) * r.dstStride;
+    const uint8_t* body = r.body + static_cast<ptrdiff_t>(y) * r.srcStride;
+    const uint8_t* edge = r.edge + static_cast<ptrdiff_t>(y) * r.srcStride;
+    int i = 0;
+    for (; i + 16 <= r.width; i += 16) {
+      const __m128i e8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(edge + i));
+      if (_mm_testz_si128(e8, e8)) continue;
+      const __m256i e = Widen16(edge + i);
+      const __m256i b = Widen16(body + i);
+      const __m256i a = Full ? e : Div255x16(_mm256_mullo_epi16(e, param));
+      const __m256i keep = _mm256_sub_epi16(v255, a);
+      auto* out = reinterpret_cast<__m256i*>(dst + i);
+      const __m256i d0 = _mm256_loadu_si256(out), d1 = _mm256_loadu_si256(out + 1);
+      const __m256i whiteInk = White ? _mm256_mullo_epi16(b, a) : v255;
+      __m256i mixed[3];
+      for (int c = 0; c < 3; ++c) {
+        const __m256i ink =
+            White ? whiteInk : _mm256_mullo_epi16(Div255x16(_mm256_mullo_epi16(b, bright[c])), a);
+        const __m256i d = Channel16(d0, d1, 8 * c);
+        mixed[c] = Div255x16(_mm256_add_epi16(ink, _mm256_mullo_epi16(d, keep)));
+      }
+      const __m256i blueGreen = _mm256_or_si256(mixed[0], _mm256_slli_epi16(mixed[1], 8));
+      const __m256i redAlpha = _mm256_or_si256(mixed[2], alphaByte);
+      // In-lane unpacks put pixels 0-3 | 4-7 in the low half, 8-11 | 12-15 in the high.
+      _mm256_storeu_si256(out, _mm256_unpacklo_epi16(blueGreen, redAlpha));
+      _mm256_storeu_si256(out + 1, _mm256_unpackhi_epi16(blueGreen, redAlpha));
     }
-    const __m256i blueGreen = _mm256_or_si256(mixed[0], _mm256_slli_epi16(mixed[1], 8));
-    const __m256i redAlpha = _mm256_or_si256(mixed[2], alphaByte);
-    // In-lane unpacks put pixels 0-3 | 4-7 in the low half, 8-11 | 12-15 in the high.
-    _mm256_storeu_si256(out, _mm256_unpacklo_epi16(blueGreen, redAlpha));
-    _mm256_storeu_si256(out + 1, _mm256_unpackhi_epi16(blueGreen, redAlpha));
+    rest.Row(g, dst, body, edge, i, r.width);
   }
-  GlyphSse2<Full, White>(g, dst + i, body + i, edge + i, count - i);
 }
 
 GlyphKernel PickAvx2(bool full, bool white) {

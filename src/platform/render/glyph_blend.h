@@ -13,9 +13,19 @@
 
 namespace orvo::platform {
 
+// A glyph rectangle: `rows` rows of `width` pixels, the planes' rows
+// `srcStride` bytes apart, the frame's `dstStride` pixels apart.
+struct GlyphRows {
+  uint32_t* dst = nullptr;
+  int dstStride = 0;
+  const uint8_t* body = nullptr;
+  const uint8_t* edge = nullptr;
+  int srcStride = 0;
+  int width = 0, rows = 0;
+};
+
 struct GlyphBlender;
-using GlyphKernel = void (*)(const GlyphBlender& blender, uint32_t* dst, const uint8_t* body,
-                             const uint8_t* edge, int count);
+using GlyphKernel = void (*)(const GlyphBlender& blender, const GlyphRows& rows);
 
 struct GlyphBlender {
   GlyphKernel kernel = nullptr;          // nullptr: nothing shows (opacity 0)
@@ -28,9 +38,13 @@ struct GlyphBlender {
 GlyphBlender MakeGlyphBlender(uint32_t colour, int opacity);
 GlyphBlender MakeGlyphBlenderFor(uint32_t colour, int opacity, int level);
 
+inline void BlendGlyphRows(const GlyphBlender& blender, const GlyphRows& rows) {
+  if (blender.kernel && rows.width > 0 && rows.rows > 0) blender.kernel(blender, rows);
+}
+
 inline void BlendGlyphRow(const GlyphBlender& blender, uint32_t* dst, const uint8_t* body,
                           const uint8_t* edge, int count) {
-  if (blender.kernel && count > 0) blender.kernel(blender, dst, body, edge, count);
+  BlendGlyphRows(blender, {dst, count, body, edge, count, count, 1});
 }
 
 }  // namespace orvo::platform
