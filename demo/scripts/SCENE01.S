@@ -4,6 +4,8 @@
 ; and sound
 ;; normal play (S1 = 1): the quick buttons and the keys of play work
 !S1=1
+;; saving allowed: the game has begun, so the window menu's items are enabled
+@SAVECTRL 0
 ;; the day's music, a wind rising on loop channel 0
 @MUSIC 1
 @LPSEFI WIND,1500,0

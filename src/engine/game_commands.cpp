@@ -7,12 +7,15 @@
 #include "engine/rebuild.h"
 #include "engine/standins.h"
 #include "engine/state/global.h"
+#include "engine/state/settings.h"
+#include "engine/window_menu.h"
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
 #include "platform/files/save_folder.h"
 #include "platform/os/open_url.h"
 #include "save/state/save_state.h"
 #include "script/commands.h"
+#include "script/interpreter.h"
 #include "script/script_error.h"
 #include "script/variables.h"
 #include "sound/loops.h"
@@ -29,6 +32,9 @@ namespace {
 constexpr int kLastSaveSlot = 200;
 constexpr int kGameClearedFlag = 999;  // E999: set when a game has been played to its end
 constexpr int kConfirmExit = 2;
+constexpr int kConfirmTitle = 3;
+constexpr int kConfirmReplayEnd = 8;
+constexpr int kTitleTransition = 133;
 constexpr int kAllLoops = 255;
 
 namespace TitleModeValue {
@@ -59,7 +65,7 @@ int TitleMode(OperandReader& r) {
       SystemFlags[S::saveControl] = 0;
       SkipOff();
       SystemFlags[S::messageWindowShown] = 0;
-      standin::BuildWindowMenu(true);
+      BuildWindowMenu(true);
       break;
     case TitleModeValue::TitleScreen:
       ResetForNewGame();
@@ -71,7 +77,7 @@ int TitleMode(OperandReader& r) {
       SystemFlags[S::saveControl] = 1;
       StopLoop(kAllLoops);
       ShowOverlay("OFF", -1);
-      standin::BuildWindowMenu(true);
+      BuildWindowMenu(true);
       break;
     case TitleModeValue::NoGame:
       SystemFlags[S::playContext] = 0;
@@ -88,7 +94,7 @@ int TitleMode(OperandReader& r) {
       PlayMusic(0);
       StopLoop(kAllLoops);
       ShowOverlay("OFF", -1);
-      standin::BuildWindowMenu(true);
+      BuildWindowMenu(true);
       break;
     default:
       break;
@@ -101,7 +107,7 @@ int SaveControl(OperandReader& r) {
   if (r.truncated) return StepEnd::Next;
   GameState.inGame = 1;
   SystemFlags[S::saveControl] = control;
-  standin::BuildWindowMenu(true);
+  BuildWindowMenu(true);
   return StepEnd::Next;
 }
 
@@ -136,10 +142,7 @@ int GameClear(OperandReader&) {
 // is taken as yes.
 int ExitGame(OperandReader&) {
   standin::SaveGame(0);
-  if (!standin::OpenConfirmPanel(SystemSettings.confirmTexts[ConfirmText::Exit], kConfirmExit)) {
-    ResetForNewScript();
-    FrameTiming.quitRequested = 1;
-  }
+  ConfirmQuit();
   return StepEnd::Stop;
 }
 
@@ -177,6 +180,36 @@ int Web(OperandReader& r) {
 }
 
 }  // namespace
+
+// Until the confirmation panel exists, each question is answered yes.
+void ConfirmQuit() {
+  if (standin::OpenConfirmPanel(SystemSettings.confirmTexts[ConfirmText::Exit], kConfirmExit))
+    return;
+  ResetForNewScript();
+  if (Registry.screenMode == 1 || Registry.screenMode == 2) standin::LeaveFullScreen();
+  FrameTiming.quitRequested = 1;
+}
+
+void ConfirmReturnToTitle() {
+  if (standin::OpenConfirmPanel(SystemSettings.confirmTexts[ConfirmText::Title], kConfirmTitle))
+    return;
+  GameState.titleMode = TitleModeValue::TitleScreen;
+  SystemFlags[S::saveControl] = 2;
+  ShowTitleAfterReset(kTitleTransition);
+}
+
+void ShowTitleAfterReset(int t) {
+  ResetForNewScript();
+  SystemFlags[S::playContext] = 0;
+  ShowBackground("S000", t);
+  (void)StartScript("stitle");  // a missing script is reported
+}
+
+void ConfirmEndReplay() {
+  if (standin::OpenConfirmPanel(SystemSettings.confirmTexts[ConfirmText::Kaiso], kConfirmReplayEnd))
+    return;
+  standin::EndReplay();
+}
 
 void AnySaveExists() {
   const std::filesystem::path& folder = platform::SaveFolder();

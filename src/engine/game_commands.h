@@ -18,6 +18,19 @@ void ReportNotBuiltYet(std::string_view command, std::string_view what);
 // once (script mode, after the script's step).
 void RunScheduledCommands();
 
+// The quit question (confirmation kind 2): on yes (or while there is no
+// panel) the common reset, full screen left and the game ends.
+void ConfirmQuit();
+// The title question (kind 3): on yes (or while there is no panel) the
+// return to the title: title mode 1, saving and loading refused, then as
+// ShowTitleAfterReset.
+void ConfirmReturnToTitle();
+// The common reset, no game (S1 = 0), the background "S000" with
+// transition `t` and the title script "stitle" started.
+void ShowTitleAfterReset(int t);
+// The end-of-replay question (kind 8): on yes the replay ends.
+void ConfirmEndReplay();
+
 void InstallGameCommands();
 void InstallUnbuiltScreenCommands();
 

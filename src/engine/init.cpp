@@ -12,6 +12,7 @@
 #include "engine/startup_notice.h"
 #include "engine/state/global.h"
 #include "engine/state/settings.h"
+#include "engine/window_menu.h"
 #include "graphics/image_store.h"
 #include "graphics/sets.h"
 #include "platform/backends/backend.h"
@@ -109,7 +110,10 @@ int RunStartup(std::optional<uint32_t> seed) {
     return StartupEnd::Quit;
   }
   Log("スクリーンモード変更");
-  if (Registry.screenMode != 0) standin::SwitchScreenMode(Registry.screenMode);
+  // Until the screen modes exist the game stays in the window; the stored
+  // mode is kept in the settings for when they do.
+  if (Registry.screenMode != 0 && !standin::SwitchScreenMode(Registry.screenMode))
+    Registry.screenMode = 0;
   platform::TempFolder();
 
   Log("DXサウンド初期化開始");
@@ -131,7 +135,7 @@ int RunStartup(std::optional<uint32_t> seed) {
   Log("バッファ作成開始");
   AllocateScriptSlots();
   LoadSystemSettings();
-  if (SystemSettings.sideMenuOn) standin::BuildWindowMenu(false);
+  if (SystemSettings.sideMenuOn) BuildWindowMenu(false);
   // The volumes still all zero take their defaults, once the system settings
   // script has given the voice filters and volume slots.
   RestoreDefaultVolumes();

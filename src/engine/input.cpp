@@ -1,13 +1,22 @@
 #include "engine/input.h"
 
+#include <string>
+#include <vector>
+
+#include "archive/file.h"
 #include "debug/state/debug_state.h"
+#include "engine/lifecycle.h"
+#include "engine/standins.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
 #include "engine/state/settings.h"
+#include "engine/window_menu.h"
 #include "graphics/transition.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/key_codes.h"
+#include "platform/files/ov_archive.h"
 #include "platform/render/draw.h"
+#include "script/script_error.h"
 #include "script/variables.h"
 #include "sound/voice.h"
 #include "text/message.h"
@@ -20,6 +29,13 @@ namespace orvo {
 namespace {
 
 bool InPlay() { return SystemFlags[S::playContext] != 0; }
+bool InGameModes1To5() {
+  return GameState.gameMode >= GameMode::Script && GameState.gameMode <= GameMode::Gallery;
+}
+bool InGameModes1To3() {
+  return GameState.gameMode >= GameMode::Script && GameState.gameMode <= GameMode::ClickMap;
+}
+bool ClickMapShowsScene() { return CallUp(GameModeScreen(GameMode::ClickMap).showsScene); }
 
 bool InsideGameScreen() {
   const int w = ScreenInfo.gameWidth > 0 ? ScreenInfo.gameWidth : platform::Frame().width;
@@ -33,10 +49,13 @@ void SetSkipping(bool on) {
   SystemFlags[S::skipHeld] = on ? 1 : 0;
 }
 
-// A left click on the message: finish typing, close the page, or end the
-// script's wait.
-int ClickOnMessage(int buttons) {
-  if ((buttons & 1) == 0) return 0;
+void StopVoiceUnlessItContinues() {
+  if (Variables.g[G::voiceContinues] == 0) StopVoiceFaded();
+}
+
+// The message's answer to a click: finish typing, close the page, or end
+// the script's wait.
+void AdvanceMessage() {
   switch (GameState.waitState) {
     case WaitState::Running:
       FinishTyping();
@@ -44,7 +63,7 @@ int ClickOnMessage(int buttons) {
     case WaitState::MessageClick:
       if (MessageState.typing != 0) {
         FinishTyping();
-        return 1;
+        break;
       }
       CloseMessagePage();
       GameState.waitState = WaitState::Running;
@@ -58,6 +77,12 @@ int ClickOnMessage(int buttons) {
     default:
       break;
   }
+}
+
+// Only the left button advances the message.
+int ClickOnMessage(int buttons) {
+  if ((buttons & 1) == 0) return 0;
+  AdvanceMessage();
   return 1;
 }
 
@@ -82,64 +107,296 @@ int ScriptPress(int buttons) {
   return ClickOnMessage(buttons);
 }
 
-}  // namespace
+int GameModePress(int buttons) {
+  const ScreenDriver& screen = GameModeScreen(GameState.gameMode);
+  switch (GameState.gameMode) {
+    case GameMode::Script:
+      return ScriptPress(buttons);
+    case GameMode::Choice:
+      if (ClickQuickButtons()) return 1;
+      CallUp(screen.press, buttons);
+      return 1;
+    case GameMode::ClickMap:
+      if (ClickMapShowsScene() && ClickQuickButtons()) return 1;
+      CallUp(screen.press, buttons);
+      return 1;
+    case GameMode::Battle:
+      UpdateButtonHover();
+      CallUp(screen.press, buttons);
+      return 1;
+    case GameMode::Gallery:
+    case GameMode::StaffRoll:
+    case GameMode::SelectionTree:
+      CallUp(screen.press, buttons);
+      return 1;
+    default:
+      return ClickOnMessage(buttons);
+  }
+}
 
-// The press router, as far as the screens that take presses exist: timed
-// waits, the open overlay screen, transitions, the game mode's screen and
-// the script's waits. Menus and panels join it with their subsystems.
-int HandleMousePress(int buttons) {
-  if (InputState.mouseY < 0) return 0;
-  if (GameState.sleepRemainingMs != 0 && SystemFlags[S::effectsUnskippable] == 0)
-    GameState.sleepRemainingMs = 0;
-  if ((buttons & 1) != 0 && Variables.g[G::voiceContinues] == 0) StopVoiceFaded();
-  if (GameState.pageClickMark == 1) GameState.pageClickMark = 2;
-  // An open overlay screen takes every press.
-  if (GameState.overlayScreen != OverlayScreen::None) {
-    CallUp(OverlayScreenDriver(GameState.overlayScreen).press, buttons);
+// The overlay screens that take every press; the others leave it to the
+// game mode.
+bool OverlayTakesPresses(int32_t overlay) {
+  switch (overlay) {
+    case OverlayScreen::WindowHidden:
+    case OverlayScreen::BacklogScreen:
+    case OverlayScreen::BacklogInWindow:
+    case OverlayScreen::Config:
+    case OverlayScreen::SaveLoad:
+    case OverlayScreen::Panic:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The wheel toward the user in modes 1-3 clicks on the message; away from
+// the user, with the page typed, it opens the backlog.
+int WheelOnMessage() {
+  if (InputState.wheelDelta < 0) {
+    StopVoiceUnlessItContinues();
+    if (GameState.waitState == WaitState::MessageClick || GameState.waitState == WaitState::Click)
+      AdvanceMessage();
     return 1;
   }
-  if (SystemFlags[S::forcedAutoMode] != 0) return 0;
-  if (GameState.effectBusy == 1) return 0;
+  if (MessageState.typing != 0) return 0;
+  if (Variables.g[G::wheelOpensBacklogScreen] != 0) {
+    CallUp(TextUpcalls.openBacklog);
+  } else {
+    standin::OpenBacklogInWindow();
+  }
+  return 1;
+}
+
+// Up and Down as the wheel, two notches; Page Up and Down step the backlog
+// in the window, or open it.
+int ArrowAsWheel(int delta) {
+  if (Config.keys.disableArrows != 0 || !InPlay()) return 0;
+  InputState.wheelDelta = delta;
+  return HandleWheel();
+}
+
+int PageKey(int delta) {
+  if (Config.keys.disablePageKeys != 0 || !InPlay()) return 0;
+  if (GameState.overlayScreen == OverlayScreen::BacklogInWindow) {
+    InputState.wheelDelta = delta;
+    CallUp(OverlayScreenDriver(OverlayScreen::BacklogInWindow).wheel);
+    return 1;
+  }
+  if (delta < 0 || !InGameModes1To3()) return 0;
+  standin::OpenBacklogInWindow();
+  return 1;
+}
+
+// W: the window and the maximised mode in turn. While the screen modes are
+// not built the switch fails and the key is not taken.
+int ScreenModeKey() {
+  if (Config.keys.disableMaximise != 0) return 0;
+  return standin::SwitchScreenMode(Registry.screenMode == 2 ? 0 : 2) ? 1 : 0;
+}
+
+#ifndef ORVO_RELEASE
+bool ScriptInArchives(std::string_view name) {
+  const std::string upper = platform::UpperCaseCp932(name);
+  for (const Catalog& catalog : Archives.scripts)
+    if (catalog.present && catalog.Find(upper) >= 0) return true;
+  return false;
+}
+#endif
+
+// The developer configuration: the first dropped file's name restarts play
+// with that script. Release builds ignore drops.
+int DroppedFiles(const platform::Backend& backend) {
+  const std::vector<std::string> dropped = backend.takeDroppedFiles();
+#ifdef ORVO_RELEASE
+  (void)dropped;
+  return 0;
+#else
+  if (dropped.empty()) return 0;
+  const std::string name = DroppedFileScriptName(dropped.front());
+  if (name.empty()) {
+    ReportScriptError("dropped file: its name is no script name: " + dropped.front());
+    return 1;
+  }
+  // A name no archive holds is reported and leaves the game as it was.
+  if (!ScriptInArchives(name)) {
+    ReportMissingScript(name);
+    return 1;
+  }
+  (void)RestartWithScript(name);
+  return 1;
+#endif
+}
+
+}  // namespace
+
+// In this order: the window menu's strip while it is modal, the menus, the
+// area above the game screen, the confirmation panel and the side menu,
+// timed waits, the voice, the page's click mark, the overlay screens, the
+// effects a click cuts, a manpu effect waiting for a click, then the game
+// mode's screen.
+int HandleMousePress(int buttons) {
+  if (WindowMenuModal()) {
+    PressOnWindowMenu(buttons);
+    return 1;
+  }
+  if (InGameModes1To5() && !standin::ChoicePending() && standin::MenuPress(buttons)) return 1;
+  if (InputState.mouseY < 0) {
+    PressOnWindowMenu(buttons);
+    return 0;
+  }
+  if (GameState.confirmKind != 0) {
+    standin::ConfirmClick(buttons);
+    return 1;
+  }
+  if (GameState.sideMenuState == 3) {
+    (void)standin::MenuPress(buttons);
+    return 1;
+  }
+  if (GameState.sleepRemainingMs != 0 && SystemFlags[S::effectsUnskippable] == 0)
+    GameState.sleepRemainingMs = 0;
+  if ((buttons & 1) != 0) StopVoiceUnlessItContinues();
+  if (GameState.pageClickMark == 1) GameState.pageClickMark = 2;
+  const int32_t overlay = GameState.overlayScreen;
+  if (OverlayTakesPresses(overlay)) {
+    CallUp(OverlayScreenDriver(overlay).press, buttons);
+    return 1;
+  }
+  if (overlay == OverlayScreen::None &&
+      (SystemFlags[S::forcedAutoMode] != 0 || GameState.titleMode == 3))
+    return 0;
+  if (GameState.effectBusy == 1) {
+    standin::CutFullScreenAnimation();
+    return 0;
+  }
   if (GameState.effectBusy == 2) {
     CutTransition();
     return 1;
   }
-  if (GameState.gameMode == GameMode::Script) return ScriptPress(buttons);
-  if (GameState.gameMode != GameMode::Idle)
-    return CallUp(GameModeScreen(GameState.gameMode).press, buttons);
-  return ClickOnMessage(buttons);
+  if (GameState.manpuHold == 2 && (buttons & 1) != 0) {
+    standin::ManpuClick();
+    return 1;
+  }
+  return GameModePress(buttons);
 }
 
-// The open overlay screen, else the game mode's screen.
-static const ScreenDriver& InputOwner() {
-  return GameState.overlayScreen != OverlayScreen::None
-             ? OverlayScreenDriver(GameState.overlayScreen)
-             : GameModeScreen(GameState.gameMode);
+// The side menu's release first; the backlog and configuration screens and
+// the selection tree take the release, the other screens only see it.
+int HandleMouseRelease(int buttons) {
+  standin::MenuRelease();
+  const int32_t overlay = GameState.overlayScreen;
+  if (overlay == OverlayScreen::BacklogScreen || overlay == OverlayScreen::Config) {
+    CallUp(OverlayScreenDriver(overlay).release, buttons);
+    return 1;
+  }
+  const ScreenDriver& screen = GameModeScreen(GameState.gameMode);
+  switch (GameState.gameMode) {
+    case GameMode::Script:
+      ReleaseQuickButtons();
+      return 0;
+    case GameMode::Battle:
+    case GameMode::Gallery:
+      CallUp(screen.release, buttons);
+      return 0;
+    case GameMode::SelectionTree:
+      CallUp(screen.release, buttons);
+      return 1;
+    default:
+      return 0;
+  }
 }
 
-int HandleMouseRelease(int buttons) { return CallUp(InputOwner().release, buttons); }
-
+// Hovers: the window menu's strip, then the panel, the side menu, the
+// overlay screen, or the menus and the game mode's screen.
 int HandleMouseMove() {
-  if (GameState.overlayScreen == OverlayScreen::None && GameState.gameMode == GameMode::Script)
-    UpdateButtonHover();
-  return CallUp(InputOwner().move);
+  HoverOnWindowMenu();
+  if (WindowMenuModal()) return 0;
+  if (GameState.confirmKind != 0) {
+    standin::ConfirmHover();
+    return 0;
+  }
+  if (GameState.sideMenuState == 3) {
+    standin::MenuHover();
+    return 0;
+  }
+  const int32_t overlay = GameState.overlayScreen;
+  switch (overlay) {
+    case OverlayScreen::None:
+      break;
+    case OverlayScreen::Config:
+    case OverlayScreen::SaveLoad:
+      standin::MenuHover();
+      [[fallthrough]];
+    case OverlayScreen::BacklogScreen:
+      CallUp(OverlayScreenDriver(overlay).move);
+      return 0;
+    default:
+      return 0;
+  }
+  if (InGameModes1To5()) standin::MenuHover();
+  const ScreenDriver& screen = GameModeScreen(GameState.gameMode);
+  switch (GameState.gameMode) {
+    case GameMode::Script:
+      UpdateButtonHover();
+      break;
+    case GameMode::Choice:
+      UpdateButtonHover();
+      CallUp(screen.move);
+      break;
+    case GameMode::ClickMap:
+      CallUp(screen.move);
+      if (ClickMapShowsScene()) UpdateButtonHover();
+      break;
+    case GameMode::Battle:
+    case GameMode::Gallery:
+    case GameMode::SelectionTree:
+      CallUp(screen.move);
+      break;
+    default:
+      break;
+  }
+  return 0;
 }
 
-int HandleWheel() { return CallUp(InputOwner().wheel); }
+int HandleWheel() {
+  if (GameState.sideMenuState == 3 || GameState.effectBusy == 1) return 0;
+  if (GameState.confirmKind != 0) return 1;
+  if (GameState.gameMode == GameMode::Gallery) {
+    CallUp(GameModeScreen(GameMode::Gallery).wheel);
+    return 1;
+  }
+  if (!InPlay()) return 0;
+  if (SystemFlags[S::playContext] == 2 && GameState.effectBusy != 0) return 0;
+  const int32_t overlay = GameState.overlayScreen;
+  if (overlay == OverlayScreen::BacklogScreen || overlay == OverlayScreen::BacklogInWindow) {
+    CallUp(OverlayScreenDriver(overlay).wheel);
+    return 1;
+  }
+  if (overlay != OverlayScreen::None) return 0;
+  if (InGameModes1To3()) return InsideGameScreen() ? WheelOnMessage() : 0;
+  if (GameState.gameMode == GameMode::Battle) {
+    CallUp(GameModeScreen(GameMode::Battle).wheel);
+    return 1;
+  }
+  return 0;
+}
 
 void (*DeveloperReloadKey)() = nullptr;
 
-// Enter stands for the left button and Esc for the right one; Ctrl skips
-// while held; the keys of the quick buttons run their actions in play.
+// The window menu's keys first; every key goes to the name-entry panel or
+// the side menu while one is open; then the key map. Enter stands for the
+// left button and Esc for the right one; Ctrl skips while held; the keys of
+// the quick buttons run their actions in play.
 int HandleKeyDown(int code) {
+  using namespace platform;
+  if (KeyOnWindowMenu(code)) return 1;
+  if (GameState.confirmKind == 1 || GameState.sideMenuState == 3) return 1;
 #ifndef ORVO_RELEASE
-  constexpr int kKeyF5 = 0x3F;  // its DirectInput code
   if (code == kKeyF5 && DeveloperReloadKey) {
     DeveloperReloadKey();
     return 1;
   }
 #endif
-  using namespace platform;
   const KeySwitches& keys = Config.keys;
   switch (code) {
     case kKeyReturn:
@@ -162,6 +419,8 @@ int HandleKeyDown(int code) {
       if (!InPlay()) return 0;
       QuickButtonAction(3);
       return 1;
+    case kKeyW:
+      return ScreenModeKey();
     case kKeyA:
       if (keys.disableAuto != 0 || !InPlay()) return 0;
       QuickButtonAction(4);
@@ -178,6 +437,14 @@ int HandleKeyDown(int code) {
       if (keys.disableVoiceReplay != 0 || !InPlay()) return 0;
       QuickButtonAction(10);
       return 1;
+    case kKeyUp:
+      return ArrowAsWheel(2);
+    case kKeyDown:
+      return ArrowAsWheel(-2);
+    case kKeyPageUp:
+      return PageKey(2);
+    case kKeyPageDown:
+      return PageKey(-2);
     default:
       return 0;
   }
@@ -190,14 +457,26 @@ int HandleKeyUp(int code) {
   return 1;
 }
 
+// True while a command's own frame loop polls: a restart or a window-menu
+// command then would pull the script from under the running instruction, so
+// dropped files and chosen items wait for the tick's poll.
+static bool inlinePoll = false;
+
+void PollInputInline() {
+  inlinePoll = true;
+  (void)PollInput();
+  inlinePoll = false;
+}
+
 int PollInput() {
   const auto& backend = platform::ActiveBackend();
-  // Dropped files start scripts only in the developer configuration; that
-  // path arrives with the interpreter's loader. Until then they are dropped.
-  backend.takeDroppedFiles();
+  if (!inlinePoll && DroppedFiles(backend)) return 1;
 
   InputState.windowActive = backend.windowActive() ? 1 : 0;
   if (!InputState.windowActive) return 0;
+
+  if (!inlinePoll && RunChosenWindowMenuCommand()) return 1;
+  TrackWindowScale();
 
   int rawX = 0, rawY = 0;
   backend.mousePosition(&rawX, &rawY);

@@ -5,9 +5,13 @@ namespace orvo {
 
 // 1 when an event was taken this tick (the tick then only composes).
 int PollInput();
+// The poll of a command's own frame loop: as PollInput, but dropped files
+// and chosen window-menu items are left for the tick's poll.
+void PollInputInline();
 
-// Routers; each answers 1 when it took the event. Until the screens that
-// take events exist they take nothing.
+// Routers; each answers 1 when it took the event. Screens that are not
+// built yet are reached through the screen table or their stand-ins and
+// take nothing.
 int HandleMousePress(int buttons);
 int HandleMouseRelease(int buttons);
 int HandleMouseMove();

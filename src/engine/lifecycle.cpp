@@ -9,6 +9,7 @@
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
 #include "engine/state/settings.h"
+#include "engine/window_menu.h"
 #include "engine/wiring.h"
 #include "graphics/layers.h"
 #include "graphics/makescr.h"
@@ -63,6 +64,7 @@ void ApplyCustomOptions() {
 
 void ResetAtStartup() {
   ResetSystemAtStartup();
+  WindowMenu = WindowMenuRecord{};
   WireSubsystems();
 }
 

@@ -11,6 +11,7 @@
 #include "engine/standins.h"
 #include "engine/state/global.h"
 #include "engine/state/settings.h"
+#include "engine/window_menu.h"
 #include "graphics/makescr.h"
 #include "platform/backends/backend.h"
 #include "platform/files/files.h"
@@ -68,7 +69,7 @@ void MainLoopPass() {
 
 int32_t StepFrameInline() {
   FrameTiming.tickStartMs = platform::ClockMs();
-  PollInput();
+  PollInputInline();
   SoundTick();
   ComposeFrame();
   FrameTiming.framesToSkip = FramesToSkipInline(ElapsedSinceTickStart());
@@ -119,6 +120,7 @@ int RunGame(const RunOptions& options) {
         ScreenInfo.windowScale = fit;
         backend->setWindowScale(fit);
       }
+      BuildWindowMenu(true);
       if (RunStartup(options.seed) == StartupEnd::Failed) status = 1;
       // SDL reports 0 when it cannot tell (virtual displays); such a display
       // is taken as the usual 60 Hz rather than the 20 Hz of a real report.

@@ -6,6 +6,7 @@ namespace orvo::standin {
 
 void AddBacklogEntry(const BacklogEntry&) {}
 void OpenBacklog() {}
+void OpenBacklogInWindow() {}
 bool QuickSave() { return false; }
 void QuickLoad() {}
 void OpenSaveScreen() {}
@@ -17,14 +18,17 @@ void DrawManpuBack() {}
 void DrawManpuFront() {}
 void AdvanceManpu() {}
 void ClearManpu() {}
+void ManpuClick() {}
 bool DrawFullScreenAnimation() { return false; }
 void FinishEndedMovie() {}
+void CutFullScreenAnimation() {}
 void StopBackgroundAnimation() {}
 void DrawBackgroundAnimation() {}
 void RestartBackgroundAnimation() {}
 // Until the screens exist the openers only set the game mode.
 void OpenChoices() { GameState.gameMode = GameMode::Choice; }
 void ClearPendingChoice() {}
+bool ChoicePending() { return false; }
 void OpenClickMap(std::string_view) { GameState.gameMode = GameMode::ClickMap; }
 void EndReplay() {}
 void ReportSeenImage(std::string_view) {}
@@ -33,13 +37,17 @@ void StaffRollLine(std::string_view) {}
 void StaffRollStep() {}
 void GalleryScrollStep() {}
 void CloseMenus() {}
+int MenuPress(int) { return 0; }
+void MenuRelease() {}
+void MenuHover() {}
+void ConfirmClick(int) {}
+void ConfirmHover() {}
 void ClearBacklog() {}
 void BacklogScreenStep() {}
 void ConfigScreenStep() {}
 void DrawBattleWindowOverlay() {}
 void DrawConfirmPanel() {}
 void DrawSideMenu() {}
-void SetWindowMenuEnabled(bool) {}
 void ResetScreenMode() {}
 bool BlinkHidesSlot(int) { return false; }
 
@@ -47,9 +55,9 @@ void SaveGame(int) {}
 void WriteGlobal() {}
 void LoadGlobalData() {}
 bool OpenConfirmPanel(std::string_view, int) { return false; }
-void BuildWindowMenu(bool) {}
-void SwitchScreenMode(int) {}
+bool SwitchScreenMode(int) { return false; }
 void LeaveFullScreen() {}
+void LeaveMaximised() {}
 void LoadGalleryDefinitions() {}
 void RegisterGalleryImage(std::string_view) {}
 void OpenAllGalleryEntries() {}

@@ -11,9 +11,11 @@
 
 namespace orvo::standin {
 
-// Backlog: a closed page handed over; the backlog screen.
+// Backlog: a closed page handed over; the backlog screen; the backlog in
+// the message window.
 void AddBacklogEntry(const BacklogEntry& entry);
 void OpenBacklog();
+void OpenBacklogInWindow();
 // Save data and the system screens of the quick buttons: quick save (never
 // saves) and load, the save, load and configuration screens; the
 // confirmation panel of a kind.
@@ -29,15 +31,22 @@ void DrawManpuBack();
 void DrawManpuFront();
 void AdvanceManpu();
 void ClearManpu();
+// A left click on a blocking manpu effect that waits for one.
+void ManpuClick();
 // Animations and movies.
 bool DrawFullScreenAnimation();
 void FinishEndedMovie();
+// A click on a running full-screen animation or movie: cut short unless
+// the script made it uncuttable.
+void CutFullScreenAnimation();
 void StopBackgroundAnimation();
 void DrawBackgroundAnimation();
 void RestartBackgroundAnimation();
 // Choices and click maps; the pending choice of the interpreter cleared.
 void OpenChoices();
 void ClearPendingChoice();
+// True while the interpreter has a choice or click map waiting to open.
+bool ChoicePending();
 void OpenClickMap(std::string_view mapName);
 // Scene replay.
 void EndReplay();
@@ -49,8 +58,15 @@ void StaffRollLine(std::string_view text);
 void StaffRollStep();
 // Gallery.
 void GalleryScrollStep();
-// Menus: every menu closed (the common reset).
+// Menus: every menu closed (the common reset); the right-button, bar and
+// side menus' press (1 when taken), release and hover; the confirmation
+// panel's click and hover.
 void CloseMenus();
+int MenuPress(int buttons);
+void MenuRelease();
+void MenuHover();
+void ConfirmClick(int buttons);
+void ConfirmHover();
 // Backlog: emptied (the game reset).
 void ClearBacklog();
 // Backlog and configuration screens.
@@ -61,8 +77,6 @@ void DrawBattleWindowOverlay();
 // Menus: the confirmation panel and the side menu.
 void DrawConfirmPanel();
 void DrawSideMenu();
-// Window menu.
-void SetWindowMenuEnabled(bool on);
 // Screen modes: set the mode again after a lost device.
 void ResetScreenMode();
 // Developer watch: the watched sprite's blink.
@@ -78,11 +92,11 @@ void LoadGlobalData();
 // Menus: the confirmation panel of `kind` opened with the text; false while
 // there is no panel (the caller then acts as if it was answered yes).
 bool OpenConfirmPanel(std::string_view textCp932, int kind);
-// Window menu: built again, with or without its items.
-void BuildWindowMenu(bool withItems);
-// Screen modes: switched to the stored mode at start-up; full screen left.
-void SwitchScreenMode(int mode);
+// Screen modes: a switch (false: not switched, the game stays in the
+// window); full screen left; the maximised mode left.
+bool SwitchScreenMode(int mode);
 void LeaveFullScreen();
+void LeaveMaximised();
 // Gallery: the definitions read at start-up; a picture registered; every
 // entry opened; a picture's place in the picture list (-1: none).
 void LoadGalleryDefinitions();

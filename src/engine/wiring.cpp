@@ -13,6 +13,7 @@
 #include "engine/standins.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
+#include "engine/window_menu.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
@@ -75,8 +76,10 @@ void WireGraphicsUpcalls() {
   GraphicsUpcallTable& up = GraphicsUpcalls;
   up.stepFrameInline = &StepFrameInline;
   up.presentInline = &PresentInline;
-  up.pollInput = [] { (void)PollInput(); };
-  up.setWindowMenuEnabled = &standin::SetWindowMenuEnabled;
+  up.pollInput = &PollInputInline;
+  up.setWindowMenuEnabled = [](bool on) {
+    SetWindowMenuState(on ? WindowMenuState::Normal : WindowMenuState::Dialog);
+  };
   up.resetScreenMode = &standin::ResetScreenMode;
   up.updateSound = &SoundTick;
   up.reportSeenImage = &standin::ReportSeenImage;
@@ -127,6 +130,8 @@ void WireScreens() {
   ScreenDriver& panic = OverlayScreenDriver(OverlayScreen::Panic);
   panic.draw = &DrawPanicPicture;
   panic.press = &PressDuringPanic;
+  // The common reset takes the panic picture down as a click would.
+  panic.close = [] { (void)PressDuringPanic(0); };
 }
 
 // An upcall table is a record of function pointers only; seen as such, no

@@ -105,6 +105,9 @@ void DrawSpeakerName(int plateOpacity, int textOpacity);
 // Quick buttons.
 void UpdateButtonHover();
 int ClickQuickButtons();  // 1 when a button took the click
+// The buttons act on the press; the release only puts a button shown
+// pressed back to its hover or normal picture.
+void ReleaseQuickButtons();
 void DrawQuickButtons();
 void QuickButtonAction(int number);
 

@@ -329,6 +329,13 @@ int ClickQuickButtons() {
   return 1;
 }
 
+void ReleaseQuickButtons() {
+  const bool held =
+      std::any_of(QuickButtons.buttons.begin(), QuickButtons.buttons.end(),
+                  [](const QuickButton& b) { return b.state == QuickButtonState::Pressed; });
+  if (held) UpdateButtonHover();
+}
+
 void QuickButtonAction(int number) {
   if (!ActionsAllowed() || number < 1 || number > kQuickButtonCount) return;
   PlaySystemSound(kActionSound);

@@ -1,5 +1,8 @@
 #include "fake_backend.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace orvo::test {
 
 FakePlatform Fake;
@@ -29,12 +32,17 @@ static const platform::Backend kFake = {
         },
     .mouseButtons = [] { return Fake.buttons; },
     .takeWheelNotches = [] { return 0; },
-    .keySnapshot = [](uint8_t keys[256]) { std::fill(keys, keys + 256, uint8_t{0}); },
+    .keySnapshot = [](uint8_t keys[256]) { std::copy(Fake.keys, Fake.keys + 256, keys); },
     .windowActive = [] { return true; },
-    .takeDroppedFiles = [] { return std::vector<std::string>{}; },
-    .windowScale = [] { return 1.0; },
-    .setWindowScale = [](double) {},
+    .takeDroppedFiles = [] { return std::exchange(Fake.droppedFiles, {}); },
+    .windowScale = [] { return Fake.windowScale; },
+    .setWindowScale = [](double scale) { Fake.windowScale = scale; },
     .setTitle = [](const std::string&) {},
+    .setMenuStrip =
+        [](const platform::SoftImage* strip, int barHeight) {
+          ++Fake.stripUpdates;
+          Fake.stripBarHeight = strip ? barHeight : 0;
+        },
     .workAreaHeight = [] { return 0; },
 };
 

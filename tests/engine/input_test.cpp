@@ -1,20 +1,30 @@
-// The press router and the keys as far as they concern the message: a click
-// finishes the typing or closes the page, ends skipping and auto mode first;
-// Ctrl skips while held; Space hides and shows the window; and the auto
-// countdown of the tick.
+// The routers: a click finishes the typing or closes the page, ends skipping
+// and auto mode first; Ctrl skips while held; Space hides and shows the
+// window; the auto countdown of the tick; and a table of cases per router
+// (press, release, wheel, keys) for the screens and states that take or
+// pass an event.
 #include "engine/input.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "engine/gamemain.h"
 #include "engine/lifecycle.h"
 #include "engine/state/global.h"
+#include "engine/state/screens.h"
+#include "engine/state/settings.h"
+#include "engine/window_menu.h"
 #include "fake_backend.h"
 #include "graphics/makescr.h"
 #include "platform/backends/key_codes.h"
 #include "platform/render/draw.h"
+#include "script/variables.h"
 #include "text/message.h"
 #include "text/state/text_state.h"
+#include "text/upcalls.h"
+#include "text/win.h"
 
 namespace orvo {
 namespace {
@@ -123,6 +133,276 @@ TEST_F(MessageInput, AutoModeAdvancesThePageWhenItsCountdownRunsOut) {
   EXPECT_EQ(MessagePage.count, 3);
   GameTick();
   EXPECT_EQ(GameState.waitState, WaitState::Running);
+  EXPECT_EQ(MessagePage.count, 0);
+}
+
+// What the screens and upcalls saw during a case.
+std::string seen;
+
+void SeeWith(const char* what) { seen += what; }
+
+// A case of a router: the state it starts from, the event, what the router
+// answers and what the case then checks.
+struct RouteCase {
+  const char* name;
+  std::function<void()> arrange;
+  std::function<int()> route;
+  int taken;
+  std::function<void()> check;
+};
+
+class Routers : public MessageInput, public ::testing::WithParamInterface<RouteCase> {
+ protected:
+  void SetUp() override {
+    MessageInput::SetUp();
+    seen.clear();
+    ShowMessage("abc", 0xFFFFFF);
+    FinishTyping();
+    GameState.waitState = WaitState::MessageClick;
+    for (int mode : {GameMode::Choice, GameMode::ClickMap, GameMode::Battle, GameMode::Gallery,
+                     GameMode::StaffRoll, GameMode::SelectionTree}) {
+      ScreenDriver& d = GameModeScreen(mode);
+      d.press = [](int) { return SeeWith("press "), 0; };
+      d.release = [](int) { return SeeWith("release "), 0; };
+      d.wheel = [] { return SeeWith("wheel "), 0; };
+      d.move = [] { return SeeWith("move "), 0; };
+    }
+    for (int overlay : {OverlayScreen::BacklogScreen, OverlayScreen::BacklogInWindow,
+                        OverlayScreen::Config, OverlayScreen::SaveLoad}) {
+      ScreenDriver& d = OverlayScreenDriver(overlay);
+      d.press = [](int) { return SeeWith("overlay press "), 0; };
+      d.release = [](int) { return SeeWith("overlay release "), 0; };
+      d.wheel = [] { return SeeWith("overlay wheel "), 0; };
+      d.move = [] { return SeeWith("overlay move "), 0; };
+    }
+    TextUpcalls.openBacklog = [] { SeeWith("backlog "); };
+  }
+  void TearDown() override { ResetAtStartup(); }
+};
+
+TEST_P(Routers, TakeOrPassTheEvent) {
+  const RouteCase& c = GetParam();
+  if (c.arrange) c.arrange();
+  EXPECT_EQ(c.route(), c.taken);
+  if (c.check) c.check();
+}
+
+int LeftPress() { return HandleMousePress(1); }
+int RightPress() { return HandleMousePress(2); }
+int Release() { return HandleMouseRelease(1); }
+int Move() { return HandleMouseMove(); }
+int Wheel(int notches) {
+  InputState.wheelDelta = notches;
+  return HandleWheel();
+}
+int WheelTowardUser() { return Wheel(-1); }
+int WheelAway() { return Wheel(1); }
+std::function<int()> Key(int code) {
+  return [code] { return HandleKeyDown(code); };
+}
+std::function<void()> Mode(int mode) {
+  return [mode] { GameState.gameMode = mode; };
+}
+std::function<void()> Overlay(int overlay) {
+  return [overlay] { GameState.overlayScreen = overlay; };
+}
+std::function<void()> Seen(std::string expected) {
+  return [expected] { EXPECT_EQ(seen, expected); };
+}
+void PageStays() {
+  EXPECT_EQ(MessagePage.count, 3);
+  EXPECT_EQ(GameState.waitState, WaitState::MessageClick);
+}
+void PageClosed() {
+  EXPECT_EQ(MessagePage.count, 0);
+  EXPECT_EQ(GameState.waitState, WaitState::Running);
+}
+void Typing() { MessageState.typing = 1; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Press, Routers,
+    ::testing::Values(
+        RouteCase{"AboveTheGameScreen", [] { InputState.mouseY = -5; }, LeftPress, 0, PageStays},
+        RouteCase{"OutsideTheGameScreen", [] { InputState.mouseX = 64; }, LeftPress, 0, PageStays},
+        RouteCase{"ConfirmationPanel", [] { GameState.confirmKind = 2; }, LeftPress, 1, PageStays},
+        RouteCase{"SideMenu", [] { GameState.sideMenuState = 3; }, LeftPress, 1, PageStays},
+        RouteCase{"CutsATimedWait", [] { GameState.sleepRemainingMs = 500; }, LeftPress, 1,
+                  [] { EXPECT_EQ(GameState.sleepRemainingMs, 0); }},
+        RouteCase{"UncuttableTimedWait",
+                  [] {
+                    GameState.sleepRemainingMs = 500;
+                    SystemFlags[S::effectsUnskippable] = 1;
+                  },
+                  LeftPress, 1, [] { EXPECT_EQ(GameState.sleepRemainingMs, 500); }},
+        RouteCase{"OverlayScreen", Overlay(OverlayScreen::SaveLoad), RightPress, 1,
+                  Seen("overlay press ")},
+        RouteCase{"TitleOverlayLeavesItToTheMode", Overlay(OverlayScreen::TitleOverlay), LeftPress,
+                  1, PageClosed},
+        RouteCase{"PanicOverlayCloses", Overlay(OverlayScreen::Panic), LeftPress, 1,
+                  [] { EXPECT_EQ(GameState.overlayScreen, OverlayScreen::None); }},
+        RouteCase{"ForcedAutoMode", [] { SystemFlags[S::forcedAutoMode] = 1; }, LeftPress, 0,
+                  PageStays},
+        RouteCase{"TitleModeOfItsOwn", [] { GameState.titleMode = 3; }, LeftPress, 0, PageStays},
+        RouteCase{"FullScreenAnimation", [] { GameState.effectBusy = 1; }, LeftPress, 0, PageStays},
+        RouteCase{"CutsATransition", [] { GameState.effectBusy = 2; }, LeftPress, 1,
+                  [] {
+                    EXPECT_EQ(GameState.effectBusy, 0);
+                    EXPECT_EQ(SystemFlags[S::transitionCut], 1);
+                    PageStays();
+                  }},
+        RouteCase{"ManpuWaitingForAClick", [] { GameState.manpuHold = 2; }, LeftPress, 1,
+                  PageStays},
+        RouteCase{"RightButtonOnTheMessage", nullptr, RightPress, 0, PageStays},
+        RouteCase{"ChoiceScreen", Mode(GameMode::Choice), LeftPress, 1, Seen("press ")},
+        RouteCase{"StaffRoll", Mode(GameMode::StaffRoll), RightPress, 1, Seen("press ")},
+        RouteCase{"SelectionTree", Mode(GameMode::SelectionTree), LeftPress, 1, Seen("press ")},
+        RouteCase{"IdleModeClicksTheMessage", Mode(GameMode::Idle), LeftPress, 1, PageClosed}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Release, Routers,
+    ::testing::Values(
+        RouteCase{"BacklogScreen", Overlay(OverlayScreen::BacklogScreen), Release, 1,
+                  Seen("overlay release ")},
+        RouteCase{"ConfigScreen", Overlay(OverlayScreen::Config), Release, 1,
+                  Seen("overlay release ")},
+        RouteCase{"SelectionTree", Mode(GameMode::SelectionTree), Release, 1, Seen("release ")},
+        RouteCase{"BattleSeesIt", Mode(GameMode::Battle), Release, 0, Seen("release ")},
+        RouteCase{"QuickButtonShownPressed",
+                  [] { QuickButtons.buttons[0].state = QuickButtonState::Pressed; }, Release, 0,
+                  [] { EXPECT_EQ(QuickButtons.buttons[0].state, QuickButtonState::Normal); }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Move, Routers,
+    ::testing::Values(RouteCase{"ChoiceHover", Mode(GameMode::Choice), Move, 0, Seen("move ")},
+                      RouteCase{"SelectionTreeHover", Mode(GameMode::SelectionTree), Move, 0,
+                                Seen("move ")},
+                      RouteCase{"SaveScreenHover", Overlay(OverlayScreen::SaveLoad), Move, 0,
+                                Seen("overlay move ")},
+                      RouteCase{"BacklogInWindowHasNone", Overlay(OverlayScreen::BacklogInWindow),
+                                Move, 0, Seen("")},
+                      RouteCase{"PanelHidesTheScreens",
+                                [] {
+                                  GameState.confirmKind = 2;
+                                  GameState.gameMode = GameMode::Choice;
+                                },
+                                Move, 0, Seen("")},
+                      RouteCase{"OpenDropDownHidesTheScreens",
+                                [] {
+                                  GameState.gameMode = GameMode::Choice;
+                                  WindowMenu.dropDownOpen = true;
+                                },
+                                Move, 0, Seen("")}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Wheel, Routers,
+    ::testing::Values(
+        RouteCase{"TowardTheUserClosesThePage", nullptr, WheelTowardUser, 1, PageClosed},
+        RouteCase{"TowardTheUserFinishesTyping", Typing, WheelTowardUser, 1,
+                  [] {
+                    PageStays();
+                    EXPECT_EQ(MessageState.typing, 0);
+                  }},
+        RouteCase{"TowardTheUserEndsAClickWait", [] { GameState.waitState = WaitState::Click; },
+                  WheelTowardUser, 1, [] { EXPECT_EQ(GameState.waitState, WaitState::Running); }},
+        RouteCase{"AwayOpensTheBacklog", nullptr, WheelAway, 1, Seen("")},
+        RouteCase{"AwayOpensTheBacklogScreenWithTheSetting",
+                  [] { Variables.g[G::wheelOpensBacklogScreen] = 1; }, WheelAway, 1,
+                  Seen("backlog ")},
+        RouteCase{"AwayWhileTyping", Typing, WheelAway, 0, Seen("")},
+        RouteCase{"OutsideTheGameScreen", [] { InputState.mouseY = 48; }, WheelTowardUser, 0,
+                  PageStays},
+        RouteCase{"OutsidePlay", [] { SystemFlags[S::playContext] = 0; }, WheelTowardUser, 0,
+                  PageStays},
+        RouteCase{"ConfirmationPanelSwallowsIt", [] { GameState.confirmKind = 2; }, WheelTowardUser,
+                  1, PageStays},
+        RouteCase{"SideMenu", [] { GameState.sideMenuState = 3; }, WheelTowardUser, 0, PageStays},
+        RouteCase{"ReplayWithAnEffect",
+                  [] {
+                    SystemFlags[S::playContext] = 2;
+                    GameState.effectBusy = 3;
+                  },
+                  WheelTowardUser, 0, PageStays},
+        RouteCase{"BacklogScreenScrolls", Overlay(OverlayScreen::BacklogScreen), WheelAway, 1,
+                  Seen("overlay wheel ")},
+        RouteCase{"ConfigScreenDoesNotTakeIt", Overlay(OverlayScreen::Config), WheelAway, 0,
+                  Seen("")},
+        RouteCase{"GalleryScrollsOutsidePlay",
+                  [] {
+                    GameState.gameMode = GameMode::Gallery;
+                    SystemFlags[S::playContext] = 0;
+                  },
+                  WheelAway, 1, Seen("wheel ")},
+        RouteCase{"Battle", Mode(GameMode::Battle), WheelAway, 1, Seen("wheel ")}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Routers,
+    ::testing::Values(
+        RouteCase{"EnterIsALeftClick", nullptr, Key(platform::kKeyReturn), 1, PageClosed},
+        RouteCase{"EscapeIsARightClick", [] { MessageState.skip = 1; }, Key(platform::kKeyEscape),
+                  1,
+                  [] {
+                    EXPECT_EQ(MessageState.skip, 0);  // as a right press ends skipping
+                    PageStays();
+                  }},
+        RouteCase{"DownIsTheWheelTowardTheUser", nullptr, Key(platform::kKeyDown), 1, PageClosed},
+        RouteCase{"UpIsTheWheelAway", [] { Variables.g[G::wheelOpensBacklogScreen] = 1; },
+                  Key(platform::kKeyUp), 1,
+                  [] {
+                    EXPECT_EQ(InputState.wheelDelta, 2);
+                    EXPECT_EQ(seen, "backlog ");
+                  }},
+        RouteCase{"ArrowsSwitchedOff", [] { Config.keys.disableArrows = 1; },
+                  Key(platform::kKeyDown), 0, PageStays},
+        RouteCase{"PageUpStepsTheBacklogInTheWindow", Overlay(OverlayScreen::BacklogInWindow),
+                  Key(platform::kKeyPageUp), 1, Seen("overlay wheel ")},
+        RouteCase{"PageDownOnlyInTheBacklog", nullptr, Key(platform::kKeyPageDown), 0, Seen("")},
+        RouteCase{"PageUpOpensTheBacklogInPlay", nullptr, Key(platform::kKeyPageUp), 1, nullptr},
+        RouteCase{"PageKeysSwitchedOff",
+                  [] {
+                    Config.keys.disablePageKeys = 1;
+                    GameState.overlayScreen = OverlayScreen::BacklogInWindow;
+                  },
+                  Key(platform::kKeyPageUp), 0, Seen("")},
+        RouteCase{"QuickSaveSwitchedOff", [] { Config.keys.disableQuickSaveLoad = 1; },
+                  Key(platform::kKeyS), 0, nullptr},
+        RouteCase{"QuickLoadSwitchedOff", [] { Config.keys.disableQuickSaveLoad = 1; },
+                  Key(platform::kKeyL), 0, nullptr},
+        RouteCase{"QuickSaveOnlyInNormalPlay", [] { SystemFlags[S::playContext] = 2; },
+                  Key(platform::kKeyS), 0, nullptr},
+        RouteCase{"ScreenModesAreNotBuilt", nullptr, Key(platform::kKeyW), 0, nullptr},
+        RouteCase{"BackspaceOpensTheBacklog", nullptr, Key(platform::kKeyBackspace), 1,
+                  Seen("backlog ")},
+        RouteCase{"BackspaceOutsidePlay", [] { SystemFlags[S::playContext] = 0; },
+                  Key(platform::kKeyBackspace), 0, Seen("")},
+        RouteCase{"NameEntryTakesEveryKey", [] { GameState.confirmKind = 1; },
+                  Key(platform::kKeyBackspace), 1, Seen("")},
+        RouteCase{"SideMenuTakesEveryKey", [] { GameState.sideMenuState = 3; },
+                  Key(platform::kKeyReturn), 1, PageStays}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(MessageInput, ReleasingCtrlEndsSkippingSwitchedOnByTheButton) {
+  EXPECT_EQ(HandleKeyDown(platform::kKeyRightCtrl), 1);
+  MessageState.skip = 1;  // the skip button too
+  EXPECT_EQ(HandleKeyUp(platform::kKeyRightCtrl), 1);
+  EXPECT_EQ(MessageState.skip, 0);
+  EXPECT_EQ(SystemFlags[S::skipHeld], 0);
+}
+
+// With the S and L switches set, the poll's key scan goes on past them to
+// the next changed key.
+TEST_F(MessageInput, SwitchedOffKeysFallThroughToTheNextChangedKey) {
+  Config.keys.disableQuickSaveLoad = 1;
+  ShowMessage("abc", 0xFFFFFF);
+  FinishTyping();
+  GameState.waitState = WaitState::MessageClick;
+  test::Fake.keys[platform::kKeyS] = 0x80;
+  test::Fake.keys[platform::kKeyL] = 0x80;
+  test::Fake.keys[platform::kKeyNumpadEnter] = 0x80;  // scanned after S and L
+  EXPECT_EQ(PollInput(), 1);
   EXPECT_EQ(MessagePage.count, 0);
 }
 

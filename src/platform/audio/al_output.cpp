@@ -4,6 +4,9 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <dlfcn.h>
+
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -51,10 +54,27 @@ bool Start(ALCdevice* device, const std::vector<ALCint>& formatAttributes, bool 
   return true;
 }
 
+// A machine without a sound device is common (containers, CI, remote
+// desktops); the engine then says once that the game runs silent. Keep the
+// sound libraries' own lines about the failed probe off the terminal,
+// unless the user asked for OpenAL's log.
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietDeviceProbe() {
+  if (std::getenv("ALSOFT_LOGLEVEL") != nullptr) return;
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+  static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (!alsa) return;
+  auto setHandler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (setHandler) setHandler(&IgnoreAlsaMessage);
+}
+
 }  // namespace
 
 bool OpenDefaultOutput() {
   CloseOutput();
+  QuietDeviceProbe();
   // The device's own rate and channel layout; an implementation that does
   // not know the attributes above ignores them.
   return Start(alcOpenDevice(nullptr), {}, false);

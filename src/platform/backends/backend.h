@@ -49,6 +49,12 @@ struct Backend {
   double (*windowScale)();
   void (*setWindowScale)(double scale);
   void (*setTitle)(const std::string& utf8);
+  // The window menu's strip (nullptr: none). Its top `barHeight` rows are
+  // shown above the game screen, which the window grows by, and read as
+  // negative mouse y; rows below them lie over the top of the game screen
+  // where their alpha is not 0 (an open drop-down). The image is copied.
+  // Headless: ignored.
+  void (*setMenuStrip)(const SoftImage* strip, int barHeight);
   // Height of the desktop's usable area (without panels); 0 when unknown.
   int (*workAreaHeight)();
   // The sound device of this backend.

@@ -178,6 +178,7 @@ const Backend kHeadlessBackend = {
     .windowScale = WindowScale,
     .setWindowScale = SetWindowScale,
     .setTitle = SetTitle,
+    .setMenuStrip = [](const SoftImage*, int) {},
     .workAreaHeight = [] { return 0; },
     .audio = &kLoopbackAudio,
 };

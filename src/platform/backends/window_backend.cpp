@@ -56,9 +56,18 @@ struct WindowState {
   bool quit = false;
   double wheel = 0;  // notches, fractions kept for touchpads
   std::vector<std::string> droppedFiles;
+  int sizingPolicy = 0;
+  // The window menu's strip: its top stripBar rows above the game screen,
+  // the rest over the game screen's top; and the frame shown with it.
+  SoftImage strip;
+  int stripBar = 0;
+  SoftImage withStrip;
 };
 
 WindowState state;
+
+// The picture the window shows: the strip's bar above the game screen.
+int CanvasHeight() { return state.gameHeight + state.stripBar; }
 
 struct Rect {
   int x, y, w, h;
@@ -68,9 +77,9 @@ struct Rect {
 // as fits with the game's proportions, centred.
 Rect Letterbox(int width, int height) {
   const double scale = std::min(static_cast<double>(width) / state.gameWidth,
-                                static_cast<double>(height) / state.gameHeight);
+                                static_cast<double>(height) / CanvasHeight());
   const int w = std::max(1, static_cast<int>(std::lround(state.gameWidth * scale)));
-  const int h = std::max(1, static_cast<int>(std::lround(state.gameHeight * scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(CanvasHeight() * scale)));
   return {(width - w) / 2, (height - h) / 2, w, h};
 }
 
@@ -78,7 +87,7 @@ void Report(const char* what) { std::fprintf(stderr, "orvo: %s: %s\n", what, SDL
 
 bool CreateTexture() {
   state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, state.gameWidth, state.gameHeight);
+                                    SDL_TEXTUREACCESS_STREAMING, state.gameWidth, CanvasHeight());
   if (!state.texture) return false;
   // The composed frame is opaque whatever its alpha bytes say.
   SDL_SetTextureBlendMode(state.texture, SDL_BLENDMODE_NONE);
@@ -200,6 +209,7 @@ bool Open(const WindowSettings& settings) {
   }
   state.gameWidth = settings.gameWidth;
   state.gameHeight = settings.gameHeight;
+  state.sizingPolicy = settings.sizingPolicy;
   const double scale =
       std::isfinite(settings.windowScale) && settings.windowScale > 0 ? settings.windowScale : 1.0;
   const int width = std::max(1, static_cast<int>(std::lround(settings.gameWidth * scale)));
@@ -365,6 +375,38 @@ void PaceFrames() {
   state.lastPresentMs = SDL_GetTicks64();
 }
 
+// The frame with the strip's bar above it and its drop-down over it; the
+// frame itself while there is no strip.
+const SoftImage& WithMenuStrip(const SoftImage& frame) {
+  if (state.stripBar <= 0) return frame;
+  SoftImage& canvas = state.withStrip;
+  canvas.width = state.gameWidth;
+  canvas.height = CanvasHeight();
+  canvas.pixels.assign(static_cast<size_t>(canvas.width) * canvas.height, 0xFF000000u);
+  const SoftImage& strip = state.strip;
+  const int stripWidth = std::min(strip.width, canvas.width);
+  for (int y = 0; y < strip.height && y < canvas.height; ++y) {
+    uint32_t* row = &canvas.pixels[static_cast<size_t>(y) * canvas.width];
+    const uint32_t* from = &strip.pixels[static_cast<size_t>(y) * strip.width];
+    if (y >= state.stripBar) {
+      // Rows over the game screen: the frame first, the drop-down over it.
+      CopyPixels(row, &frame.pixels[static_cast<size_t>(y - state.stripBar) * frame.width],
+                 static_cast<size_t>(frame.width));
+      for (int x = 0; x < stripWidth; ++x)
+        if (from[x] >> 24 != 0) row[x] = from[x];
+      continue;
+    }
+    CopyPixels(row, from, static_cast<size_t>(stripWidth));
+    std::fill(row + stripWidth, row + canvas.width, stripWidth > 0 ? from[stripWidth - 1] : 0);
+  }
+  for (int y = std::max(strip.height, state.stripBar); y < canvas.height; ++y) {
+    CopyPixels(&canvas.pixels[static_cast<size_t>(y) * canvas.width],
+               &frame.pixels[static_cast<size_t>(y - state.stripBar) * frame.width],
+               static_cast<size_t>(frame.width));
+  }
+  return canvas;
+}
+
 void Present(const SoftImage& frame) {
   if (!state.window) return;
   if (SDL_GetWindowFlags(state.window) & SDL_WINDOW_MINIMIZED) {
@@ -374,15 +416,16 @@ void Present(const SoftImage& frame) {
   }
   const bool fits = frame.width == state.gameWidth && frame.height == state.gameHeight &&
                     frame.pixels.size() == static_cast<size_t>(frame.width) * frame.height;
+  const SoftImage& shown = fits ? WithMenuStrip(frame) : frame;
   if (state.path == PresentPath::Surface) {
-    PresentToSurface(frame, fits);
+    PresentToSurface(shown, fits);
     PaceFrames();
     return;
   }
   if (!state.renderer) return;
   if (state.texture && fits) {
-    SDL_UpdateTexture(state.texture, nullptr, frame.pixels.data(),
-                      frame.width * static_cast<int>(sizeof(uint32_t)));
+    SDL_UpdateTexture(state.texture, nullptr, shown.pixels.data(),
+                      shown.width * static_cast<int>(sizeof(uint32_t)));
   }
   int outWidth = 0;
   int outHeight = 0;
@@ -428,8 +471,9 @@ void MousePosition(int* x, int* y) {
       const Rect box = Letterbox(width, height);
       gameX = static_cast<int>(
           std::floor((windowX + 0.5 - box.x) * state.gameWidth / static_cast<double>(box.w)));
-      gameY = static_cast<int>(
-          std::floor((windowY + 0.5 - box.y) * state.gameHeight / static_cast<double>(box.h)));
+      gameY = static_cast<int>(std::floor((windowY + 0.5 - box.y) * CanvasHeight() /
+                                          static_cast<double>(box.h))) -
+              state.stripBar;
     }
   }
   if (x) *x = gameX;
@@ -483,9 +527,36 @@ void SetWindowScale(double scale) {
   if (SDL_GetWindowFlags(state.window) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(state.window);
   const int width = std::clamp(
       static_cast<int>(std::lround(state.gameWidth * std::min(scale, 16.0))), 1, 1 << 15);
-  const int height = std::clamp(
-      static_cast<int>(std::lround(state.gameHeight * std::min(scale, 16.0))), 1, 1 << 15);
+  const int height =
+      std::clamp(static_cast<int>(std::lround(CanvasHeight() * std::min(scale, 16.0))), 1, 1 << 15);
   SDL_SetWindowSize(state.window, width, height);
+}
+
+// A new bar height changes the window's height by the bar at the window's
+// scale, and the size of the texture the renderer scales.
+void SetMenuStrip(const SoftImage* strip, int barHeight) {
+  const bool usable = strip && strip->width > 0 && strip->height > 0 &&
+                      strip->pixels.size() == static_cast<size_t>(strip->width) * strip->height;
+  const int bar = usable ? std::clamp(barHeight, 0, strip->height) : 0;
+  if (usable) {
+    state.strip = *strip;
+  } else {
+    state.strip = SoftImage();
+  }
+  if (bar == state.stripBar || !state.window) {
+    state.stripBar = bar;
+    return;
+  }
+  const double scale = WindowScale();
+  state.stripBar = bar;
+  if (state.sizingPolicy == 2)
+    SDL_SetWindowMinimumSize(state.window, state.gameWidth, CanvasHeight());
+  SetWindowScale(scale);
+  if (state.renderer) {
+    if (state.texture) SDL_DestroyTexture(state.texture);
+    state.texture = nullptr;
+    if (!CreateTexture()) Report("cannot make the game screen with the menu strip");
+  }
 }
 
 void SetTitle(const std::string& utf8) {
@@ -520,6 +591,7 @@ const Backend kWindowBackend = {
     .windowScale = WindowScale,
     .setWindowScale = SetWindowScale,
     .setTitle = SetTitle,
+    .setMenuStrip = SetMenuStrip,
     .workAreaHeight = WorkAreaHeight,
     .audio = &kDefaultAudio,
 };

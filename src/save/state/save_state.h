@@ -13,6 +13,9 @@ struct SaveStateRecord {
   // Set when a saved game has just been restored; the next instruction that
   // finishes normally clears it.
   int32_t justRestored = 0;
+  // 1 while the window menu's state refuses saving (quick save refuses
+  // then); written by the window menu.
+  int32_t quickSaveRefused = 0;
   // The chapter title (name-table entry 9, shown in save captions; TITLE
   // sets it, the game reset empties it) and the picture a save's thumbnail
   // is made from (SAVE_THMB; empty: the scene). CP932.
