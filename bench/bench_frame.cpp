@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "archive/file.h"
+#include "bench_message.h"
 #include "bench_pixman.h"
 #include "engine/state/global.h"
 #include "engine/state/settings.h"
@@ -68,7 +69,7 @@ platform::SoftImage PlatePicture() {
   return plate;
 }
 
-std::string Sj(const char* utf8) { return platform::Utf8ToCp932(utf8).value_or(""); }
+using bench::Sj;
 
 // A glyph the page drew, as the pixman twin draws it again.
 struct DrawnGlyph {
@@ -83,30 +84,14 @@ std::vector<DrawnGlyph> drawnGlyphs;
 // the page laid out and typed, and the speaker named; false without a
 // Japanese font. The game folder is the scene's again after.
 bool SetUpText(const std::filesystem::path& sceneFolder) {
-  const std::filesystem::path fonts = std::filesystem::temp_directory_path() / "orvo_bench_text";
-  std::filesystem::create_directories(fonts);
-  platform::SetGameFolder(fonts);
-  platform::SetSettingsFile(fonts / "settings.ini");
-  Config.fontType = 1;
-  Registry.titleKey = "Software\\OrvoBenchText";
-  Registry.titleSection = "Bench";
-  Registry.messageFontSize = 26;
-  const bool atlasReady = SetUpGlyphAtlas();
+  const bool atlasReady = bench::SetUpMessageAtlas();
   platform::SetGameFolder(sceneFolder);
   if (!atlasReady) return false;
-  GlyphService = AtlasGlyphService();
-  SystemFlags[S::charsPerLine] = 32;
-  SystemFlags[S::rowsPerPage] = 4;
-  SystemFlags[S::charPitch] = 28;
-  SystemFlags[S::linePitch] = 38;
-  SystemFlags[S::windowX] = 50;
-  SystemFlags[S::windowY] = 490;
+  bench::SetMessageLayout(32, 50, 490);
   SystemFlags[S::textOffsetX] = 60;
   SystemFlags[S::textOffsetY] = 40;
   SystemFlags[S::namePlateX] = 30;
   SystemFlags[S::namePlateY] = -46;
-  SystemFlags[S::messageColour] = static_cast<int32_t>(0xFFFFFFFFu);
-  Variables.g[G::textSpeed] = 100;
   Config.textWindow[0].charPitch = 28;
   Config.namePlate.nameX = 20;
   Config.namePlate.nameY = -2;
