@@ -123,7 +123,8 @@ TEST_P(PageDrawTest, MatchesThePlainDrawingFrameByFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageDrawTest,
-                         ::testing::Values(PageCase{"size16", 16, 40, 300, 0, 4},
+                         ::testing::Values(PageCase{"size8", 8, 40, 300, 0, 4},
+                                           PageCase{"size16", 16, 40, 300, 0, 4},
                                            PageCase{"size26_clipped_overfull", 26, -15, 420, 4, 5},
                                            PageCase{"size26_right_edge", 26, 290, 250, 0, 3}),
                          [](const ::testing::TestParamInfo<PageCase>& c) {
