@@ -1,8 +1,5 @@
 #include "engine/game_commands.h"
 
-#include <cstdio>
-#include <system_error>
-
 #include "engine/lifecycle.h"
 #include "engine/rebuild.h"
 #include "engine/standins.h"
@@ -11,8 +8,8 @@
 #include "engine/window_menu.h"
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
-#include "platform/files/save_folder.h"
 #include "platform/os/open_url.h"
+#include "save/save.h"
 #include "save/state/save_state.h"
 #include "script/commands.h"
 #include "script/interpreter.h"
@@ -29,7 +26,6 @@ namespace orvo {
 
 namespace {
 
-constexpr int kLastSaveSlot = 200;
 constexpr int kGameClearedFlag = 999;  // E999: set when a game has been played to its end
 constexpr int kConfirmExit = 2;
 constexpr int kConfirmTitle = 3;
@@ -132,7 +128,7 @@ int SaveThumbnail(OperandReader& r) {
 // reset, the scene released and shown again.
 int GameClear(OperandReader&) {
   SetBit(Variables.e.data(), kGameClearedFlag, true);
-  standin::SaveGame(0);
+  (void)SaveGame(0);  // a failure is reported; the game ends all the same
   ResetForNewScript();
   ReleaseSceneImages();
   return StepEnd::Stop;
@@ -141,7 +137,7 @@ int GameClear(OperandReader&) {
 // EXITGAME asks the player; until the confirmation panel exists the answer
 // is taken as yes.
 int ExitGame(OperandReader&) {
-  standin::SaveGame(0);
+  (void)SaveGame(0);  // a failure is reported; the question comes all the same
   ConfirmQuit();
   return StepEnd::Stop;
 }
@@ -160,7 +156,7 @@ int GalleryEntry(OperandReader& r) {
 
 int OpenGallery(OperandReader&) {
   standin::OpenAllGalleryEntries();
-  standin::WriteGlobal();
+  (void)WriteGlobal();
   return StepEnd::Next;
 }
 
@@ -177,6 +173,21 @@ int Web(OperandReader& r) {
     ReportScriptError("WEB: the desktop's opener (xdg-open) could not be started");
   }
   return StepEnd::Stop;
+}
+
+// LOAD n: slot n restored, the script resuming at its saved place; when the
+// slot is missing or refused the script goes on after LOAD. LOAD 0 opens
+// the load screen.
+int LoadCommand(OperandReader& r) {
+  const int slot = r.Byte();
+  if (r.truncated) return StepEnd::Stop;
+  r.slot->pc = r.pc;
+  if (slot == 0) {
+    ReportNotBuiltYet("LOAD", "the load screen");
+  } else {
+    (void)LoadGame(slot);
+  }
+  return StepEnd::StopKeepPc;
 }
 
 }  // namespace
@@ -211,18 +222,6 @@ void ConfirmEndReplay() {
   standin::EndReplay();
 }
 
-void AnySaveExists() {
-  const std::filesystem::path& folder = platform::SaveFolder();
-  bool any = false;
-  std::error_code ec;
-  for (int n = 1; n <= kLastSaveSlot && !any && !folder.empty(); ++n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "save%02d.sav", n);
-    any = std::filesystem::is_regular_file(folder / name, ec);
-  }
-  SystemFlags[S::noSaveExists] = any ? 0 : 1;
-}
-
 void ReportNotBuiltYet(std::string_view command, std::string_view what) {
   ReportScriptError(std::string(command) + ": " + std::string(what) + " is not available yet");
 }
@@ -239,6 +238,7 @@ void InstallGameCommands() {
   CommandTable[Opcode::GraEntry] = &GalleryEntry;
   CommandTable[Opcode::FullOpen] = &OpenGallery;
   CommandTable[Opcode::Web] = &Web;
+  CommandTable[Opcode::Load] = &LoadCommand;
 }
 
 }  // namespace orvo

@@ -8,9 +8,6 @@
 
 namespace orvo {
 
-// S noSaveExists = 1 when none of the save slot files 1..200 exists.
-void AnySaveExists();
-
 // "COMMAND: WHAT is not available yet" on the script error report.
 void ReportNotBuiltYet(std::string_view command, std::string_view what);
 

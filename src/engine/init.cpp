@@ -19,6 +19,7 @@
 #include "platform/files/files.h"
 #include "platform/files/save_folder.h"
 #include "platform/files/text_convert.h"
+#include "save/save.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
@@ -97,7 +98,8 @@ int RunStartup(std::optional<uint32_t> seed) {
   ApplyUserDefaults(Variables.g);
   Variables.g[G::textSpeed] = -1;
   Variables.g[G::autoSpeed] = -1;
-  standin::LoadGlobalData();
+  LoadGlobalData();
+  ReadLatest();
 
   // Holding Shift while starting is the way out of a full-screen mode that
   // does not work on the machine.

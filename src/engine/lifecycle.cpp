@@ -19,6 +19,7 @@
 #include "script/interpreter.h"
 #include "script/variables.h"
 #include "sound/sound.h"
+#include "sound/voice.h"
 #include "system/lifecycle.h"
 #include "text/message.h"
 #include "text/win.h"
@@ -128,6 +129,19 @@ bool RestartWithScript(std::string_view name) {
 std::string DroppedFileScriptName(std::string_view utf8Path) {
   const std::string stem = std::filesystem::path(utf8Path).stem().string();
   return platform::Utf8ToCp932(stem).value_or("");
+}
+
+void ClearSceneForLoad() {
+  if (GameState.gameMode == GameMode::Gallery) CloseGameModeScreen();
+  CloseOverlayScreen();
+  standin::ClearManpu();
+  DeleteObject(255);
+  ResetSpriteLayer();
+  ShowFace("", -1);
+  standin::StopBackgroundAnimation();
+  ClearBackground();
+  ShowOverlay("OFF", -1);
+  StopBackgroundVoices();
 }
 
 void AfterLoad() { RebuildImageHandles(true); }

@@ -34,6 +34,10 @@ void ResetForNewGame();
 // opened). "" when the name has no CP932 form.
 std::string DroppedFileScriptName(std::string_view utf8Path);
 
+// Before a saved game is restored: the gallery left, the open overlay
+// screen closed, the scene cleared (objects, sprites, face, background,
+// the background animation and voices, the manpu effects).
+void ClearSceneForLoad();
 // After a saved game was restored: the image handles and the scene made
 // again from the restored records.
 void AfterLoad();

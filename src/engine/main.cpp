@@ -17,6 +17,7 @@
 #include "platform/files/files.h"
 #include "platform/files/text_convert.h"
 #include "platform/render/draw.h"
+#include "save/save.h"
 #include "sound/sound.h"
 
 namespace orvo {
@@ -133,7 +134,7 @@ int RunGame(const RunOptions& options) {
       FrameTiming.syncMode = sync.syncMode;
       while (FrameTiming.quitRequested == 0) MainLoopPass();
       WriteDeveloperLogs();
-      standin::SaveGame(0);
+      (void)SaveGame(0);  // reported on failure
       ShutdownSound();
       backend->close();
     }

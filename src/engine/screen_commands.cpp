@@ -29,11 +29,6 @@ struct UnbuiltCommand {
 
 const char* Nothing(OperandReader&, const char* what) { return what; }
 
-// LOAD 0 opens the load screen, any other number loads that slot.
-const char* LoadSlot(OperandReader& r, const char* what) {
-  return r.Byte() == 0 ? what : "loading a saved game";
-}
-
 const char* LeaveSideMenu(OperandReader&, const char* what) {
   if (GameState.sideMenuState == 1) standin::CloseMenus();
   return what;
@@ -59,7 +54,6 @@ const char* RunAnimationTransition(OperandReader& r, const char* what) {
 }
 
 constexpr UnbuiltCommand kUnbuilt[] = {
-    {Opcode::Load, "the load screen", &LoadSlot},
     {Opcode::SetName, "the name entry", &Nothing},
     {Opcode::Config, "the configuration screen", &Nothing},
     {Opcode::Viewer, "the gallery", &Nothing},

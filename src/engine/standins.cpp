@@ -6,9 +6,9 @@ namespace orvo::standin {
 
 void AddBacklogEntry(const BacklogEntry&) {}
 void OpenBacklog() {}
+void BacklogEntries(std::vector<BacklogEntry>*) {}
+void RestoreBacklog(const std::vector<BacklogEntry>&) {}
 void OpenBacklogInWindow() {}
-bool QuickSave() { return false; }
-void QuickLoad() {}
 void OpenSaveScreen() {}
 void OpenLoadScreen() {}
 void OpenConfigScreen() {}
@@ -51,9 +51,6 @@ void DrawSideMenu() {}
 void ResetScreenMode() {}
 bool BlinkHidesSlot(int) { return false; }
 
-void SaveGame(int) {}
-void WriteGlobal() {}
-void LoadGlobalData() {}
 bool OpenConfirmPanel(std::string_view, int) { return false; }
 bool SwitchScreenMode(int) { return false; }
 void LeaveFullScreen() {}

@@ -6,6 +6,7 @@
 // here and deletes them. docs/architecture.md lists them.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "text/upcalls.h"
 
@@ -15,12 +16,13 @@ namespace orvo::standin {
 // the message window.
 void AddBacklogEntry(const BacklogEntry& entry);
 void OpenBacklog();
+// Backlog: its entries (none) for a save's header, newest first; the
+// entries of a restored save (dropped).
+void BacklogEntries(std::vector<BacklogEntry>* newestFirst);
+void RestoreBacklog(const std::vector<BacklogEntry>& oldestFirst);
 void OpenBacklogInWindow();
-// Save data and the system screens of the quick buttons: quick save (never
-// saves) and load, the save, load and configuration screens; the
-// confirmation panel of a kind.
-bool QuickSave();
-void QuickLoad();
+// The system screens of the quick buttons: the save, load and
+// configuration screens; the confirmation panel of a kind.
 void OpenSaveScreen();
 void OpenLoadScreen();
 void OpenConfigScreen();
@@ -83,12 +85,6 @@ void ResetScreenMode();
 bool BlinkHidesSlot(int slot);
 
 // --- Called by the system commands and the start-up sequence ---
-// Save data: the global file and slot n written (0: the global data only);
-// the global file written from memory; the global data read at start-up
-// (until then the configured defaults stand, as for a missing file).
-void SaveGame(int slot);
-void WriteGlobal();
-void LoadGlobalData();
 // Menus: the confirmation panel of `kind` opened with the text; false while
 // there is no panel (the caller then acts as if it was answered yes).
 bool OpenConfirmPanel(std::string_view textCp932, int kind);

@@ -7,6 +7,7 @@
 #include "engine/game_commands.h"
 #include "engine/gamemain.h"
 #include "engine/input.h"
+#include "engine/lifecycle.h"
 #include "engine/main.h"
 #include "engine/maintenance.h"
 #include "engine/rebuild.h"
@@ -18,6 +19,8 @@
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
 #include "graphics/upcalls.h"
+#include "save/save.h"
+#include "save/upcalls.h"
 #include "script/commands.h"
 #include "script/sync_queue.h"
 #include "script/upcalls.h"
@@ -67,7 +70,7 @@ void WireScriptUpcalls() {
   up.endReplay = &standin::EndReplay;
   up.resetSpritePositions = &ResetSpriteTables;
   up.refreshQuickButtons = &UpdateButtonHover;
-  up.writeGlobal = &standin::WriteGlobal;
+  up.writeGlobal = [] { (void)WriteGlobal(); };  // reported on failure
   up.galleryImageIndex = &standin::GalleryImageIndex;
   up.mainScriptLoaded = &LogScriptLoad;
 }
@@ -108,13 +111,22 @@ void WireTextUpcalls() {
   TextUpcallTable& up = TextUpcalls;
   up.addBacklogEntry = &standin::AddBacklogEntry;
   up.openBacklog = &standin::OpenBacklog;
-  up.quickSave = &standin::QuickSave;
-  up.quickLoad = &standin::QuickLoad;
+  up.quickSave = &QuickSave;
+  up.quickLoad = &QuickLoad;
   up.openSaveScreen = &standin::OpenSaveScreen;
   up.openLoadScreen = &standin::OpenLoadScreen;
   up.openConfigScreen = &standin::OpenConfigScreen;
   up.openConfirm = &standin::OpenConfirm;
   up.rollLine = &standin::StaffRollLine;
+}
+
+void WireSaveUpcalls() {
+  SaveUpcallTable& up = SaveUpcalls;
+  up.clearSceneForLoad = &ClearSceneForLoad;
+  up.afterLoad = &AfterLoad;
+  up.backlogEntries = &standin::BacklogEntries;
+  up.restoreBacklog = &standin::RestoreBacklog;
+  up.updateWindowMenu = [] { BuildWindowMenu(true); };
 }
 
 // The screens that exist so far; every later screen fills its own entry.
@@ -153,12 +165,13 @@ void WireSubsystems() {
   WireScriptUpcalls();
   WireGraphicsUpcalls();
   WireTextUpcalls();
+  WireSaveUpcalls();
   WireScreens();
 }
 
 bool AllUpcallsWired() {
   return EveryEntrySet(ScriptUpcalls) && EveryEntrySet(GraphicsUpcalls) &&
-         EveryEntrySet(TextUpcalls);
+         EveryEntrySet(TextUpcalls) && EveryEntrySet(SaveUpcalls);
 }
 
 }  // namespace orvo

@@ -224,7 +224,6 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, UnbuiltScreens,
     ::testing::Values(
         UnbuiltCase{"LoadScreen", Opcode::Load, {0}, 1, 0, "LOAD: the load screen"},
-        UnbuiltCase{"LoadSlot", Opcode::Load, {3}, 1, 0, "LOAD: loading a saved game"},
         UnbuiltCase{"SetName", Opcode::SetName, {0, 0, 1}, 1, 0, "SETNAME: the name entry"},
         UnbuiltCase{"Config", Opcode::Config, {}, 1, 0, "CONFIG: the configuration screen"},
         UnbuiltCase{"Viewer", Opcode::Viewer, {1}, 1, 0, "VIEWER: the gallery"},
@@ -236,6 +235,18 @@ INSTANTIATE_TEST_SUITE_P(
         UnbuiltCase{"Manpu", Opcode::Manpu, {0, 0, 1}, 0, 0, "MANPU: manpu effects"},
         UnbuiltCase{"BgAnim", Opcode::BgAnim, {0, 0, 0, 0}, 0, 0, "BG_ANIM: background animation"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// LOAD of a slot that has no file loads nothing: the script goes on after it.
+TEST_F(GameCommands, LoadOfAMissingSlotGoesOn) {
+  Assembler a;
+  a.Ins(Opcode::Load, {3});
+  const uint32_t next = a.Stop();
+  Start(a);
+  EXPECT_EQ(ExecuteInstruction(), 1);
+  EXPECT_EQ(ScriptSlots[0].pc, next);
+  EXPECT_TRUE(ScriptErrors().empty()) << ScriptErrors()[0];
+  EXPECT_EQ(MainScriptName(), "MAIN");
+}
 
 // SYNC entries act through the layers when the tick runs the queue.
 TEST_F(GameCommands, ScheduledEntriesShowPictures) {

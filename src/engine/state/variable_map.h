@@ -30,6 +30,7 @@ inline constexpr int kVoiceVolumeCount = 32;  // per-character voice volumes, fr
 inline constexpr int kSlotVolumeCount = 10;   // volume slots of slot volume mode
 inline constexpr int kFixedVolumeCount = 5;   // the volumes of fixed volume mode
 inline constexpr int kCustomOptionCount = 4;
+inline constexpr int kSavedCallFrames = 10;  // call frames (and block depths) a save slot keeps
 
 // The fields of one object record.
 namespace ObjectField {
@@ -144,6 +145,23 @@ enum : int {
   defaultGlyphEffect = 23,   // appearance effect 0..6 of glyphs whose message sets none
   removeNameAtPageEnd = 40,  // 1: a shown speaker name goes at once when its page closes
   messageWindowType = 803,   // kept by the interpreter; -1 after the reset for a new script
+};
+
+// Save slots: run-time values copied into S just before a slot is written
+// and copied back after its banks are read, so that they travel in the
+// file. Written by the save module.
+enum : int {
+  savedAutoMode = 196,         // MessageState.autoMode
+  savedQuickSkipSwitch = 197,  // the quick buttons' skip switch
+  savedNamePlateState = 804,
+  savedGameMode = 805,
+  savedWaitState = 806,
+  savedLineUpCount = 807,       // -1 in character mode
+  savedReturnPcs = 810,         // kSavedCallFrames: return pc of call frames 1..10
+  savedBlockDepths = 820,       // kSavedCallFrames: the caller's block depth of each frame
+  savedBranchExits = 830,       // kSavedCallFrames: branch exit (its `}`) of depths 1..10, 0 none
+  savedBranchCallDepths = 840,  // kSavedCallFrames: the call depth that opened that block
+  savedResumeLine = 850,        // source line of the instruction at S currentPc
 };
 
 // Entry `entry` of a position table; entries past 14 fall into the tables
@@ -323,6 +341,17 @@ inline constexpr std::array kNamedS = {
     NamedIndices{S::musicOnce},
     NamedIndices{S::musicPlaying},
     NamedIndices{S::musicRequested},
+    NamedIndices{S::savedAutoMode},
+    NamedIndices{S::savedQuickSkipSwitch},
+    NamedIndices{S::savedNamePlateState},
+    NamedIndices{S::savedGameMode},
+    NamedIndices{S::savedWaitState},
+    NamedIndices{S::savedLineUpCount},
+    NamedIndices{S::savedReturnPcs, kSavedCallFrames},
+    NamedIndices{S::savedBlockDepths, kSavedCallFrames},
+    NamedIndices{S::savedBranchExits, kSavedCallFrames},
+    NamedIndices{S::savedBranchCallDepths, kSavedCallFrames},
+    NamedIndices{S::savedResumeLine},
 };
 inline constexpr std::array kNamedG = {
     NamedIndices{G::windowBlue},

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -198,6 +199,32 @@ bool AtomicFileWriter::Commit() {
   const fs::path folder = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
   Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.fd >= 0) fsync(dir.fd);
+  return true;
+}
+
+namespace {
+void SyncFolderOf(const fs::path& path) {
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.fd >= 0) fsync(dir.fd);
+}
+}  // namespace
+
+bool RenameNoReplace(const fs::path& from, const fs::path& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) return false;
+  SyncFolderOf(to);
+  return true;
+}
+
+bool ExchangeFiles(const fs::path& a, const fs::path& b) {
+  if (renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) return false;
+  SyncFolderOf(a);
+  return true;
+}
+
+bool RemoveFile(const fs::path& path) {
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+  SyncFolderOf(path);
   return true;
 }
 

@@ -72,6 +72,16 @@ class AtomicFileWriter {
 [[nodiscard]] bool WriteFileAtomic(const std::filesystem::path& path, const void* data, size_t size,
                                    uint8_t durability = Durability::Synced);
 
+// Renames `from` to `to` in one step and syncs the folder; refused (false,
+// nothing changed) when `to` exists.
+[[nodiscard]] bool RenameNoReplace(const std::filesystem::path& from,
+                                   const std::filesystem::path& to);
+// Exchanges the two files' names in one step and syncs the folder; both
+// must exist.
+[[nodiscard]] bool ExchangeFiles(const std::filesystem::path& a, const std::filesystem::path& b);
+// Removes a file and syncs the folder; true when it is gone (or was not there).
+[[nodiscard]] bool RemoveFile(const std::filesystem::path& path);
+
 // A name from game data reduced to one safe file-name component: separators,
 // control bytes and leading dots become `_`; never empty.
 std::string SafeFileComponent(std::string_view name);

@@ -3,7 +3,11 @@
 namespace orvo {
 
 SaveStateRecord SaveState;
+SaveRecordsRecord SaveRecords;
 
-void ResetSaveRecords() { SaveState = {}; }
+void ResetSaveRecords() {
+  SaveState = {};
+  SaveRecords = {};
+}
 
 }  // namespace orvo

@@ -24,9 +24,34 @@ struct SaveStateRecord {
   // The seen-image bits of the global save data: bit n for the picture at
   // position n of the gallery's picture list.
   std::array<uint8_t, kSeenImageBitCount / 8> seenImageBits{};
+  // Name-table entries 4..8, which travel with a save slot and nothing else
+  // reads (entry 9 is the chapter title). CP932.
+  std::array<std::string, 5> savedNames;
+  // The global file's reserved fields, written back as they were read.
+  uint32_t globalReserved = 0;
+  std::array<uint8_t, 512> globalReservedArea{};
 };
 
 extern SaveStateRecord SaveState;
+
+// Slots 1..kCaptionSlots are the ones the caption cache and the screens know.
+inline constexpr int kCaptionSlots = 200;
+
+// The slots as the save and load screens see them. Slot n is entry n - 1.
+struct SaveRecordsRecord {
+  std::array<std::string, kCaptionSlots> captions;  // CP932, as read from the files
+  std::array<bool, kCaptionSlots> used{};           // the file exists
+  // The file exists but cannot be loaded (wrong size or damaged header).
+  std::array<bool, kCaptionSlots> unusable{};
+  int32_t slotsPerPage = 0, totalSlots = 0;  // 0 until first used
+  int32_t currentPage = 0;                   // page the screens show, 0-based
+  int32_t latestSave = 0;                    // slot last saved on an ordinary page, 0 none
+  int32_t latestPage = 0;                    // page to open the screens on
+  // Why the last save or load failed (ASCII and CP932 names), empty after a success.
+  std::string lastFailure;
+};
+
+extern SaveRecordsRecord SaveRecords;
 
 void ResetSaveRecords();
 

@@ -1,0 +1,7 @@
+#include "save/upcalls.h"
+
+namespace orvo {
+
+SaveUpcallTable SaveUpcalls;
+
+}  // namespace orvo
