@@ -33,6 +33,7 @@ void OpenClickMap(std::string_view) { GameState.gameMode = GameMode::ClickMap; }
 void EndReplay() {}
 void ReportSeenImage(std::string_view) {}
 void StaffRollImage(std::string_view) {}
+void StaffRollLine(std::string_view) {}
 void StaffRollStep() {}
 void GalleryScrollStep() {}
 void CloseMenus() {}
