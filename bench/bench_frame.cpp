@@ -1,7 +1,9 @@
 // Composed frames at 1280 x 720 through the engine's own layers: a typical
 // scene (opaque background, three soft-edged sprites, a window-sized
-// translucent panel, a screen-sized text layer of scattered glyphs), a
-// cross-fade step, a rule-wipe step and a bilinear zoom of the background.
+// translucent panel, a typed page of three lines of thirty full-width
+// characters at the message size 26 with the speaker's name on its plate,
+// drawn by the engine's message text and name draws), a cross-fade step, a
+// rule-wipe step and a bilinear zoom of the background.
 // Each figure also shows as x_memcpy: its time over that of a memcpy of the
 // frame's bytes, timed in alternation with it.
 #include <benchmark/benchmark.h>
@@ -20,6 +22,8 @@
 #include <vector>
 
 #include "archive/file.h"
+#include "bench_message.h"
+#include "bench_pixman.h"
 #include "engine/state/global.h"
 #include "engine/state/settings.h"
 #include "graphics/layers.h"
@@ -28,9 +32,15 @@
 #include "graphics/transition.h"
 #include "graphics/upcalls.h"
 #include "platform/files/files.h"
+#include "platform/files/settings_store.h"
+#include "platform/files/text_convert.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "script/variables.h"
+#include "text/atlas.h"
+#include "text/glyph_service.h"
+#include "text/message.h"
+#include "text/win.h"
 
 namespace orvo {
 namespace {
@@ -38,10 +48,8 @@ namespace {
 using bench::kH;
 using bench::kW;
 
-// Pictures drawn by the window hooks: the panel at half opacity, and a
-// transparent screen with 24 x 24 glyph blots on the text rows.
+// The window's panel, drawn at half opacity by the window hook.
 int panelImage = -1;
-int textImage = -1;
 
 int MakePanel() {
   platform::SoftImage panel = bench::Gradient(1180, 220, true);
@@ -49,28 +57,69 @@ int MakePanel() {
   return platform::MakeImageHandleFrom(panel);
 }
 
-int MakeTextLayer() {
-  platform::SoftImage text;
-  text.width = kW;
-  text.height = kH;
-  text.pixels.assign(static_cast<size_t>(kW) * kH, 0);
-  for (int row = 0; row < 4; ++row) {
-    for (int column = 0; column < 40; ++column) {
-      if ((row * 7 + column * 3) % 11 == 0) continue;  // gaps between words
-      const int x0 = 80 + column * 28, y0 = 520 + row * 40;
-      for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 24; ++x)
-          if (((x * 5 + y * 3 + column) % 7) < 3) {
-            const auto a = static_cast<uint32_t>(128 + (x * y) % 128);
-            text.at(x0 + x, y0 + y) = a << 24 | 0xFFFFFFu;
-          }
+// The name plate: a dark soft-edged bar.
+platform::SoftImage PlatePicture() {
+  platform::SoftImage plate = bench::Gradient(240, 44, true);
+  for (int y = 0; y < plate.height; ++y)
+    for (int x = 0; x < plate.width; ++x) {
+      const int edge = std::min({x, y, plate.width - 1 - x, plate.height - 1 - y});
+      const auto a = static_cast<uint32_t>(std::min(edge * 40, 200));
+      plate.at(x, y) = a << 24 | (plate.at(x, y) & 0x3F3F3Fu);
     }
-  }
-  return platform::MakeImageHandleFrom(text);
+  return plate;
+}
+
+using bench::Sj;
+
+// A glyph the page drew, as the pixman twin draws it again.
+struct DrawnGlyph {
+  GlyphPlanes planes;
+  int x, y;
+  uint32_t colour;
+  int opacity;
+};
+std::vector<DrawnGlyph> drawnGlyphs;
+
+// The atlas at the message size 26 (shared with bench_text, built once),
+// the page laid out and typed, and the speaker named; false without a
+// Japanese font. The game folder is the scene's again after.
+bool SetUpText(const std::filesystem::path& sceneFolder) {
+  const bool atlasReady = bench::SetUpMessageAtlas();
+  platform::SetGameFolder(sceneFolder);
+  if (!atlasReady) return false;
+  bench::SetMessageLayout(32, 50, 490);
+  SystemFlags[S::textOffsetX] = 60;
+  SystemFlags[S::textOffsetY] = 40;
+  SystemFlags[S::namePlateX] = 30;
+  SystemFlags[S::namePlateY] = -46;
+  Config.textWindow[0].charPitch = 28;
+  Config.namePlate.nameX = 20;
+  Config.namePlate.nameY = -2;
+  WindowPicture& plate = SystemParts.namePlate;
+  const platform::SoftImage picture = PlatePicture();
+  plate.width = picture.width;
+  plate.height = picture.height;
+  plate.softImage = platform::AdoptSoftImage(picture);
+  plate.image = platform::MakeImageHandle(plate.softImage);
+  SetSpeakerName(Sj("遥"), 0xFFFFFF);
+  for (const char* line : {"今日はいい天気だね。散歩に行こうか、それとも海まで足を伸ばす？",
+                           "「うん、行こう！」と彼女は笑った。坂道の向こうに、青い海が光る",
+                           "ふたりで歩くのは久しぶりだった。夏の終わりの空はどこまでも高い"})
+    ShowMessage(Sj(line), 0xFFFFFF);
+  FinishTyping();
+  // The glyphs one frame draws, for the pixman twin.
+  const GlyphServiceTable atlas = GlyphService;
+  GlyphService.draw = [](const GlyphPlanes& g, int x, int y, uint32_t colour, int opacity) {
+    drawnGlyphs.push_back({g, x, y, colour, opacity});
+  };
+  DrawMessageText(255);
+  GlyphService = atlas;
+  return true;
 }
 
 struct Scene {
   std::filesystem::path folder;
+  bool textReady = false;
 
   Scene() {
     folder = std::filesystem::temp_directory_path() /
@@ -98,12 +147,13 @@ struct Scene {
     LineUp(std::vector<std::string>{"FIG", "FIG", "FIG"}, -1);
 
     panelImage = MakePanel();
-    textImage = MakeTextLayer();
     GameState.gameMode = GameMode::Script;
     SystemFlags[S::messageWindowShown] = 1;
     Variables.g[G::windowOpacity] = 255;
+    textReady = SetUpText(folder);
     GraphicsUpcalls.drawWindowBase = [] { platform::DrawImage(50, 490, panelImage, true); };
-    GraphicsUpcalls.drawMessageText = [](int) { platform::DrawImage(0, 0, textImage, true); };
+    GraphicsUpcalls.drawMessageText = &DrawMessageText;
+    GraphicsUpcalls.drawSpeakerName = &DrawSpeakerName;
     ComposeFrame();
   }
   ~Scene() {
@@ -136,76 +186,103 @@ BENCHMARK(BM_MemcpyFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The whole frame of the typical scene, from the cleared screen to the bars.
 void BM_ComposeScene(benchmark::State& state) {
-  TheScene();
+  if (!TheScene().textReady) {
+    state.SkipWithError("no Japanese font installed");
+    return;
+  }
   Run(state, [] { ComposeFrame(); });
 }
 BENCHMARK(BM_ComposeScene)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same typical scene composed by pixman alone, for comparison: the
 // pictures premultiplied beforehand, SRC for the background, OVER for the
-// sprites and the text, OVER through a constant half mask for the panel.
-struct PixmanScene {
-  std::vector<std::vector<uint32_t>> store;
-  pixman_image_t* frame = nullptr;
-  pixman_image_t* background = nullptr;
-  pixman_image_t* figure = nullptr;
-  pixman_image_t* panel = nullptr;
-  pixman_image_t* text = nullptr;
-  pixman_image_t* half = nullptr;
+// sprites, the panel (half transparent, at the full window opacity), the plate
+// and the name, and each glyph OVER through an a8 mask of its edge
+// (over its ink, as Orvo draws it) from a picture of its body in the text
+// colour. Timed in alternation with Orvo's frame, whose pixels it must match.
+struct PixmanGlyph {
+  std::unique_ptr<bench::PixmanImage> colour, mask;
+  int x, y;
+};
 
-  pixman_image_t* Premultiplied(const std::vector<uint32_t>& pixels, int width, int height) {
-    std::vector<uint32_t>& out = store.emplace_back(pixels);
-    for (uint32_t& p : out) {
-      const uint32_t a = p >> 24;
-      auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
-      p = a << 24 | mul(p >> 16 & 0xFF) << 16 | mul(p >> 8 & 0xFF) << 8 | mul(p & 0xFF);
-    }
-    return pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, out.data(), width * 4);
-  }
+struct PixmanScene {
+  std::unique_ptr<bench::PixmanImage> background, figure, panel, plate, name;
+  std::vector<PixmanGlyph> glyphs;
+  int plateX = 0, plateY = 0, nameX = 0, nameY = 0;
 
   PixmanScene() {
-    store.reserve(6);
-    store.emplace_back(static_cast<size_t>(kW) * kH, 0xFF000000u);
-    frame = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, store.back().data(), kW * 4);
-    background = Premultiplied(bench::Gradient(kW, kH, false).pixels, kW, kH);
-    figure = Premultiplied(bench::Figure().pixels, 400, 600);
+    background = bench::PixmanPicture(bench::Gradient(kW, kH, false));
+    figure = bench::PixmanPicture(bench::Figure());
     platform::SoftImage panelPicture = bench::Gradient(1180, 220, true);
     for (uint32_t& p : panelPicture.pixels) p = (p & 0xFFFFFFu) | 0x80000000u;
-    panel = Premultiplied(panelPicture.pixels, 1180, 220);
-    std::vector<uint32_t> glyphs(static_cast<size_t>(kW) * kH, 0);
-    for (int row = 0; row < 4; ++row)
-      for (int column = 0; column < 40; ++column) {
-        if ((row * 7 + column * 3) % 11 == 0) continue;
-        const int x0 = 80 + column * 28, y0 = 520 + row * 40;
-        for (int y = 0; y < 24; ++y)
-          for (int x = 0; x < 24; ++x)
-            if (((x * 5 + y * 3 + column) % 7) < 3)
-              glyphs[static_cast<size_t>(y0 + y) * kW + x0 + x] =
-                  static_cast<uint32_t>(128 + (x * y) % 128) << 24 | 0xFFFFFFu;
-      }
-    text = Premultiplied(glyphs, kW, kH);
-    const pixman_color_t grey = {0, 0, 0, 0x8080};
-    half = pixman_image_create_solid_fill(&grey);
+    panel = bench::PixmanPicture(panelPicture);
+    plate = bench::PixmanPicture(PlatePicture());
+    name = bench::PixmanPicture(*platform::GetSoftImage(SpeakerName.softImage));
+    plateX = SystemFlags[S::windowX] + SystemFlags[S::namePlateX];
+    plateY = SystemFlags[S::windowY] + SystemFlags[S::namePlateY];
+    nameX = plateX + Config.namePlate.nameX;
+    nameY = plateY + Config.namePlate.nameY;
+    for (const DrawnGlyph& d : drawnGlyphs) Add(d);
   }
-  ~PixmanScene() {
-    for (pixman_image_t* image : {frame, background, figure, panel, text, half})
-      pixman_image_unref(image);
+
+  void Add(const DrawnGlyph& d) {
+    const PlaneBox& ink = d.planes.ink;
+    if (ink.empty()) return;
+    const int w = ink.lastColumn - ink.firstColumn + 1, h = ink.lastRow - ink.firstRow + 1;
+    platform::SoftImage body;
+    body.width = w;
+    body.height = h;
+    body.hasAlpha = false;
+    std::vector<uint8_t> edge;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const size_t at =
+            static_cast<size_t>(ink.firstRow + y) * d.planes.width + ink.firstColumn + x;
+        const uint32_t b = d.planes.body[at];
+        auto channel = [&](int shift) {
+          const uint32_t v = b * (d.colour >> shift & 0xFF) + 128;
+          return ((v + (v >> 8)) >> 8) << shift;
+        };
+        body.pixels.push_back(0xFF000000u | channel(16) | channel(8) | channel(0));
+        edge.push_back(static_cast<uint8_t>((d.planes.edge[at] * d.opacity + 127) / 255));
+      }
+    glyphs.push_back({bench::PixmanPicture(body), bench::PixmanMask(edge, w, h),
+                      d.x + ink.firstColumn, d.y + ink.firstRow});
   }
 
   void Compose() {
-    pixman_image_composite32(PIXMAN_OP_SRC, background, nullptr, frame, 0, 0, 0, 0, 0, 0, kW, kH);
+    pixman_image_t* frame = bench::PixmanFrame();
+    pixman_image_composite32(PIXMAN_OP_SRC, background->image, nullptr, frame, 0, 0, 0, 0, 0, 0, kW,
+                             kH);
+    // Where the line-up stands the figures: centred on their positions, top at 0.
     for (int centre : {220, 640, 1060})
-      pixman_image_composite32(PIXMAN_OP_OVER, figure, nullptr, frame, 0, 0, 0, 0, centre - 200,
-                               kH - 600, 400, 600);
-    pixman_image_composite32(PIXMAN_OP_OVER, panel, half, frame, 0, 0, 0, 0, 50, 490, 1180, 220);
-    pixman_image_composite32(PIXMAN_OP_OVER, text, nullptr, frame, 0, 0, 0, 0, 0, 0, kW, kH);
+      pixman_image_composite32(PIXMAN_OP_OVER, figure->image, nullptr, frame, 0, 0, 0, 0,
+                               centre - 200, 0, 400, 600);
+    pixman_image_composite32(PIXMAN_OP_OVER, panel->image, nullptr, frame, 0, 0, 0, 0, 50, 490,
+                             1180, 220);
+    for (const PixmanGlyph& g : glyphs)
+      pixman_image_composite32(PIXMAN_OP_OVER, g.colour->image, g.mask->image, frame, 0, 0, 0, 0,
+                               g.x, g.y, pixman_image_get_width(g.mask->image),
+                               pixman_image_get_height(g.mask->image));
+    pixman_image_composite32(PIXMAN_OP_OVER, plate->image, nullptr, frame, 0, 0, 0, 0, plateX,
+                             plateY, pixman_image_get_width(plate->image),
+                             pixman_image_get_height(plate->image));
+    pixman_image_composite32(PIXMAN_OP_OVER, name->image, nullptr, frame, 0, 0, 0, 0, nameX, nameY,
+                             pixman_image_get_width(name->image),
+                             pixman_image_get_height(name->image));
   }
 };
 
+// The glyphs' masks round twice in pixman (IN, then OVER): two units of
+// slack, and no more than a thousandth of the bytes past one.
 void BM_ComposeScenePixman(benchmark::State& state) {
-  TheScene();
+  if (!TheScene().textReady) {
+    state.SkipWithError("no Japanese font installed");
+    return;
+  }
   static PixmanScene scene;
-  Run(state, [] { scene.Compose(); });
+  bench::RunPair(
+      state, [] { ComposeFrame(); }, [] { scene.Compose(); }, bench::Slack(2), true);
 }
 BENCHMARK(BM_ComposeScenePixman)->UseManualTime()->Unit(benchmark::kMillisecond);
 

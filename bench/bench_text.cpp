@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_message.h"
 #include "engine/state/global.h"
 #include "engine/state/settings.h"
 #include "platform/files/files.h"
@@ -23,34 +24,15 @@
 namespace orvo {
 namespace {
 
-constexpr int kMessageSize = 26;
-
-std::string Sj(const char* utf8) { return platform::Utf8ToCp932(utf8).value_or(""); }
+using bench::Sj;
 
 // A scratch game folder and the demo's window layout, once per run; false
 // without a Japanese font.
 bool PrepareText() {
   static const bool ready = [] {
-    const std::filesystem::path game = std::filesystem::temp_directory_path() / "orvo_bench_text";
-    std::filesystem::create_directories(game);
-    platform::SetGameFolder(game);
-    platform::SetSettingsFile(game / "settings.ini");
-    Config.fontType = 1;
-    Registry.titleKey = "Software\\OrvoBenchText";
-    Registry.titleSection = "Bench";
-    Registry.messageFontSize = kMessageSize;
-    if (!SetUpGlyphAtlas()) return false;
-    GlyphService = AtlasGlyphService();
+    if (!bench::SetUpMessageAtlas()) return false;
     platform::SetFrameSize(1280, 720);
-    SystemFlags[S::charsPerLine] = 40;
-    SystemFlags[S::rowsPerPage] = 4;
-    SystemFlags[S::charPitch] = 28;
-    SystemFlags[S::linePitch] = 38;
-    SystemFlags[S::windowX] = 60;
-    SystemFlags[S::windowY] = 500;
-    SystemFlags[S::messageWindowShown] = 1;
-    SystemFlags[S::messageColour] = static_cast<int32_t>(0xFFFFFFFFu);
-    Variables.g[G::textSpeed] = 100;
+    bench::SetMessageLayout(40, 60, 500);
     return true;
   }();
   return ready;

@@ -113,7 +113,7 @@ void StaffRollModeStep() {
 }
 
 // Everything before the composition; returns early the way the tick skips.
-static void TickWork() {
+void GameTickWork() {
   SoundTick();
   if (PollInput()) return;
   if (GameState.sleepRemainingMs != 0) {
@@ -136,7 +136,7 @@ static void TickWork() {
 }
 
 void GameTick() {
-  TickWork();
+  GameTickWork();
   ComposeFrame();
 }
 

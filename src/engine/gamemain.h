@@ -5,7 +5,11 @@
 
 namespace orvo {
 
+// The whole tick: its work, then the frame composed.
 void GameTick();
+// The tick without the composition, for a main loop that composes only
+// when the frame may have changed.
+void GameTickWork();
 
 // The game-mode steps of the tick that the engine owns: the script mode's
 // waits and run loop, and the staff roll's (its script runs one instruction

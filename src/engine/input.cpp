@@ -458,6 +458,49 @@ int HandleKeyUp(int code) {
   return 1;
 }
 
+uint32_t InputChangesSeen = 0;
+
+// One change from the backend's queue: the mouse position, button bits and
+// key snapshot brought up to the moment it happened, then its router.
+static int RouteInputChange(const platform::InputTransition& change) {
+  using namespace platform;
+  ++InputChangesSeen;
+  InputState.rawMouseX = change.x;
+  InputState.rawMouseY = change.y;
+  InputState.mouseX = change.x - ScreenInfo.originX;
+  InputState.mouseY = change.y - ScreenInfo.originY;
+  switch (change.kind) {
+    case InputKind::Press:
+    case InputKind::Release: {
+      const bool press = change.kind == InputKind::Press;
+      const int before = InputState.previousButtons;
+      const int buttons = press ? before | change.code : before & ~change.code;
+      SystemFlags[S::mouseButtonsCopy] = buttons;
+      InputState.mouseButtons = buttons;
+      InputState.previousButtons = buttons;
+      return press ? HandleMousePress(change.code) : HandleMouseRelease(change.code);
+    }
+    case InputKind::Wheel:
+      InputState.wheelDelta = change.code;
+      return HandleWheel();
+    case InputKind::KeyDown:
+    case InputKind::KeyUp: {
+      const bool down = change.kind == InputKind::KeyDown;
+      const int code = change.code & 0xFF;
+      const auto& before = InputState.keyState[InputState.keyBufferIndex];
+      InputState.keyBufferIndex ^= 1;
+      auto& now = InputState.keyState[InputState.keyBufferIndex];
+      now = before;
+      now[code] = down ? 0x80 : 0;
+      InputState.shiftHeld = (now[kKeyLeftShift] || now[kKeyRightShift]) ? 1 : 0;
+      InputState.ctrlHeld = (now[kKeyLeftCtrl] || now[kKeyRightCtrl]) ? 1 : 0;
+      return down ? HandleKeyDown(code) : HandleKeyUp(code);
+    }
+    default:
+      return 0;
+  }
+}
+
 // True while a command's own frame loop polls: a restart or a window-menu
 // command then would pull the script from under the running instruction, so
 // dropped files and chosen items wait for the tick's poll.
@@ -485,35 +528,20 @@ int PollInput() {
   InputState.rawMouseY = rawY;
   const int x = rawX - ScreenInfo.originX;
   const int y = rawY - ScreenInfo.originY;
-  if (x != InputState.mouseX || y != InputState.mouseY || (FrameTiming.frameCounter & 7) == 0) {
+  const bool moved = x != InputState.mouseX || y != InputState.mouseY;
+  if (moved) ++InputChangesSeen;
+  if (moved || (FrameTiming.frameCounter & 7) == 0) {
     InputState.mouseX = x;
     InputState.mouseY = y;
     HandleMouseMove();
   }
 
-  const int buttons = backend.mouseButtons();
-  SystemFlags[S::mouseButtonsCopy] = buttons;
-  InputState.mouseButtons = buttons;
-  const int pressed = buttons & ~InputState.previousButtons;
-  const int released = InputState.previousButtons & ~buttons;
-  InputState.previousButtons = buttons;
-  if (pressed != 0 && HandleMousePress(pressed)) return 1;
-  if (released != 0 && HandleMouseRelease(released)) return 1;
-
-  InputState.wheelDelta = backend.takeWheelNotches();
-  if (InputState.wheelDelta != 0 && HandleWheel()) return 1;
-
-  InputState.keyBufferIndex ^= 1;
-  auto& now = InputState.keyState[InputState.keyBufferIndex];
-  const auto& before = InputState.keyState[InputState.keyBufferIndex ^ 1];
-  backend.keySnapshot(now.data());
-  InputState.shiftHeld = (now[0x2A] || now[0x36]) ? 1 : 0;
-  InputState.ctrlHeld = (now[0x1D] || now[0x9D]) ? 1 : 0;
-  for (int code = 0; code < 256; ++code) {
-    if (now[code] == before[code]) continue;
-    if (now[code] && HandleKeyDown(code)) return 1;
-    if (before[code] && HandleKeyUp(code)) return 1;
-  }
+  // Every press, release, wheel turn and key change in the order it came;
+  // the first a router takes ends the poll and leaves the rest queued.
+  InputState.wheelDelta = 0;
+  platform::InputTransition change;
+  while (backend.nextInput(&change))
+    if (RouteInputChange(change)) return 1;
   return 0;
 }
 

@@ -1,10 +1,15 @@
 #pragma once
 // The input poll of each tick: reads the platform's mouse, wheel and keys
 // into InputState and offers every change to the screen that owns it.
+#include <cstdint>
+
 namespace orvo {
 
 // 1 when an event was taken this tick (the tick then only composes).
 int PollInput();
+// Input changes the polls have seen so far (queued changes and moves of the
+// mouse), so that the main loop can tell whether any came in a pass.
+extern uint32_t InputChangesSeen;
 // The poll of a command's own frame loop: as PollInput, but dropped files
 // and chosen window-menu items are left for the tick's poll.
 void PollInputInline();

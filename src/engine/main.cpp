@@ -1,8 +1,10 @@
 #include "engine/main.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/developer_logs.h"
+#include "engine/frame_activity.h"
 #include "engine/gamemain.h"
 #include "engine/init.h"
 #include "engine/input.h"
@@ -24,20 +26,60 @@ namespace orvo {
 
 static const RunOptions* activeOptions = nullptr;
 
+// A still screen waits for input at most this long between ticks, so that
+// the music stream and the volumes keep being served.
+constexpr int kStillWaitMs = 100;
+
 static void Present() { platform::ActiveBackend().present(platform::Frame()); }
+
+// A still screen whose click-wait icon moved on uploads only the icon.
+static void PresentUpdate(int update) {
+  const ClickWaitIconDrawnRecord& icon = ClickWaitIconDrawn;
+  if (update == FrameUpdate::IconStepped)
+    platform::ActiveBackend().presentArea(platform::Frame(), icon.x, icon.y, icon.width,
+                                          icon.height);
+  else
+    Present();
+}
 
 static int64_t ElapsedSinceTickStart() { return platform::ClockMs() - FrameTiming.tickStartMs; }
 
+// A window waits for input until the next tick is due: a pass later while
+// timers or sounds need ticks, else when the click-wait icon steps next or
+// after a while.
+static void WaitForNextPass(const platform::Backend& backend) {
+  const int64_t passMs = FrameTiming.msPerRefresh > 0 ? FrameTiming.msPerRefresh : 16;
+  int64_t due = FrameTiming.tickStartMs + kStillWaitMs;
+  if (CurrentFrameActivity().needsTicks) due = FrameTiming.tickStartMs + passMs;
+  const int64_t iconDue = StillIconDueMs();
+  if (iconDue >= 0) due = std::min(due, iconDue);
+  const int64_t wait = std::clamp<int64_t>(due - platform::ClockMs(), 0, kStillWaitMs);
+  backend.waitForEvents(static_cast<int>(wait));
+}
+
 void MainLoopPass() {
+  const platform::Backend& backend = platform::ActiveBackend();
+  // A window shows a still screen without composing and presenting it
+  // again; a headless run composes every pass.
+  const bool idles = backend.waitForEvents != nullptr;
   FrameTiming.tickStartMs = platform::ClockMs();
-  GameTick();
-  const bool windowClosed = platform::ActiveBackend().processMessages() == -1;
+  int update = FrameUpdate::Composed;
+  if (idles) {
+    GameTickWork();
+    update = UpdateFrameWhenChanged();
+  } else {
+    GameTick();
+  }
+  const bool windowClosed = backend.processMessages() == -1;
+  const bool damaged = idles && backend.takeDamage();
+  bool show = update != FrameUpdate::Kept || damaged;
   FrameTiming.framesToSkip = FramesToSkipAfterTick(ElapsedSinceTickStart());
   if (!windowClosed) {
     switch (FrameTiming.syncMode) {
       case SyncMode::PresentThenSleep:
       case SyncMode::SlowSleep: {
-        Present();
+        if (!show) break;
+        PresentUpdate(damaged ? FrameUpdate::Composed : update);
         SlowModeResult slow =
             SlowModeAfterPresent(FrameTiming.framesToSkip, ElapsedSinceTickStart());
         if (slow.sleepMs > 0) platform::SleepMs(slow.sleepMs);
@@ -53,12 +95,15 @@ void MainLoopPass() {
             RunsThirdTick(FrameTiming.frameCounter))
           GameTick();
         FrameTiming.framesToSkip = FramesToSkipAfterExtraTicks(ElapsedSinceTickStart());
+        ResetStillFrame();
+        show = true;
         Present();
         break;
       default:
-        Present();
+        if (show) PresentUpdate(damaged ? FrameUpdate::Composed : update);
         break;
     }
+    if (!show) WaitForNextPass(backend);
   }
   const int32_t pass = FrameTiming.frameCounter;
   FrameTiming.frameCounter += 1;
@@ -94,6 +139,7 @@ int RunGame(const RunOptions& options) {
   platform::UseBackend(backend);
   platform::SetGameFolder(options.gameFolder);
   ResetAtStartup();
+  ResetStillFrame();
   activeOptions = &options;
 
   // A second instance ends at once, as does a folder without a configuration.

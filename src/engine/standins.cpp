@@ -28,6 +28,7 @@ void RestartBackgroundAnimation() {}
 void EndReplay() {}
 void ReportSeenImage(std::string_view) {}
 void StaffRollImage(std::string_view) {}
+void StaffRollLine(std::string_view) {}
 void StaffRollStep() {}
 void GalleryScrollStep() {}
 void CloseMenus() {}

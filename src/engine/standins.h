@@ -50,6 +50,7 @@ void EndReplay();
 void ReportSeenImage(std::string_view name);
 // Staff roll.
 void StaffRollImage(std::string_view name);
+void StaffRollLine(std::string_view text);
 void StaffRollStep();
 // Gallery.
 void GalleryScrollStep();

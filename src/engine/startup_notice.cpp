@@ -1,7 +1,6 @@
 #include "engine/startup_notice.h"
 
 #include <algorithm>
-#include <array>
 
 #include "engine/state/global.h"
 #include "platform/backends/backend.h"
@@ -22,25 +21,16 @@ constexpr int kStepsPerWindowPresent = 120;
 
 bool Headless() { return std::string_view(platform::ActiveBackend().name) == "headless"; }
 
-struct InputSnapshot {
-  std::array<uint8_t, 256> keys{};
-  int buttons = 0;
-};
-
-InputSnapshot TakeInput() {
+// Takes every queued input change; true when one of them was a press of a
+// button or a key.
+bool TakeNewPress() {
   const platform::Backend& backend = platform::ActiveBackend();
-  InputSnapshot now;
-  backend.keySnapshot(now.keys.data());
-  now.buttons = backend.mouseButtons();
-  return now;
-}
-
-// A key or button that was up in `before` and is down now.
-bool NewPress(const InputSnapshot& before, const InputSnapshot& now) {
-  if ((now.buttons & ~before.buttons) != 0) return true;
-  for (size_t i = 0; i < now.keys.size(); ++i)
-    if (now.keys[i] != 0 && before.keys[i] == 0) return true;
-  return false;
+  bool pressed = false;
+  platform::InputTransition change;
+  while (backend.nextInput(&change))
+    pressed = pressed || change.kind == platform::InputKind::Press ||
+              change.kind == platform::InputKind::KeyDown;
+  return pressed;
 }
 
 void DrawNotice(const std::vector<std::string>& lines) {
@@ -95,16 +85,14 @@ NoticeLayout LayOutNotice(int gameWidth, int gameHeight, int widestLineWidth, in
 void ShowStartupNotice(std::string_view textCp932) {
   DrawNotice(SplitNoticeLines(textCp932));
   const platform::Backend& backend = platform::ActiveBackend();
-  // Keys already down (the Shift of the full-screen escape) do not answer it.
-  InputSnapshot before = TakeInput();
+  // Presses made before it (the Shift of the full-screen escape) do not answer it.
+  (void)TakeNewPress();
   const bool headless = Headless();
   for (int step = 0;; ++step) {
     if (headless || step % kStepsPerWindowPresent == 0) backend.present(platform::Frame());
     if (headless && platform::HeadlessInputExhausted()) return;
     if (backend.processMessages() == -1) return;
-    const InputSnapshot now = TakeInput();
-    if (NewPress(before, now)) return;
-    before = now;
+    if (TakeNewPress()) return;
     backend.sleepMs(kWaitStepMs);
   }
 }

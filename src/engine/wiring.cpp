@@ -119,6 +119,7 @@ void WireTextUpcalls() {
   up.openLoadScreen = &standin::OpenLoadScreen;
   up.openConfigScreen = &standin::OpenConfigScreen;
   up.openConfirm = &standin::OpenConfirm;
+  up.rollLine = &standin::StaffRollLine;
 }
 
 void WireSaveUpcalls() {

@@ -16,6 +16,7 @@ namespace orvo {
 
 WindowFadeRecord WindowFade;
 ClickWaitIconState ClickWaitIconCounters;
+ClickWaitIconDrawnRecord ClickWaitIconDrawn;
 CompositionRecord Composition;
 
 namespace {
@@ -132,8 +133,10 @@ void DrawClickWaitIcon() {
   const int frameWidth = width / icon.frameCount;
   const Origin o = ScreenOrigin();
   Blend(255);
-  platform::DrawImageRect(o.x + SystemFlags[S::windowX] + x, o.y + SystemFlags[S::windowY] + y,
-                          frame * frameWidth, 0, frameWidth, height, image, true);
+  ClickWaitIconDrawn = {frame, o.x + SystemFlags[S::windowX] + x, o.y + SystemFlags[S::windowY] + y,
+                        frameWidth, height};
+  platform::DrawImageRect(ClickWaitIconDrawn.x, ClickWaitIconDrawn.y, frame * frameWidth, 0,
+                          frameWidth, height, image, true);
 }
 
 // Step 7; Bars when the backlog's opening animation ends the frame there.
@@ -223,6 +226,7 @@ int32_t AdvanceClickWaitIcon(ClickWaitIconState& state, const ClickWaitIcon& ico
 }
 
 void ComposeFrame() {
+  ClickWaitIconDrawn = {};
   platform::ClearFrame();
   ProbeDevice();
   Blend(255);
@@ -244,6 +248,7 @@ void ResetComposition() {
   Composition = {};
   WindowFade = {};
   ClickWaitIconCounters = {};
+  ClickWaitIconDrawn = {};
 }
 
 void RemakeProbeImage() {

@@ -57,6 +57,15 @@ extern ClickWaitIconState ClickWaitIconCounters;
 // below 1 changes the frame every frame.
 int32_t AdvanceClickWaitIcon(ClickWaitIconState& state, const ClickWaitIcon& icon);
 
+// Where the last composition drew the click-wait icon, and which of its
+// frames (-1: not drawn): over an otherwise unchanged screen the main loop
+// shows the icon's next frames without composing the rest again.
+struct ClickWaitIconDrawnRecord {
+  int32_t frame = -1;
+  int32_t x = 0, y = 0, width = 0, height = 0;  // frame pixels
+};
+extern ClickWaitIconDrawnRecord ClickWaitIconDrawn;
+
 // What the composition keeps between frames besides the fade and the icon.
 struct CompositionRecord {
   int screenCapture = -1;  // soft image of the last composed screen (save thumbnails), owned

@@ -87,6 +87,7 @@ bool UseFontsetFile(const std::filesystem::path& path) {
   a.mapped = std::move(file);
   a.cells = cells;
   a.built = {};
+  ForgetCellInk(&a);
   return true;
 }
 
@@ -119,8 +120,13 @@ const std::vector<std::string>& JapaneseFonts() { return FontList(); }
 
 bool HeartSymbolOn() { return Atlas().heartOn; }
 
+void ForgetCellInk(AtlasRecord* a) {
+  a->inkOfCell.clear();
+  a->inkMeasured.clear();
+}
+
 GlyphPlanes AtlasGlyph(uint16_t code) {
-  const AtlasRecord& a = Atlas();
+  AtlasRecord& a = Atlas();
   const int index = AtlasCellIndex(code);
   if (index < 0 || a.geometry.cellBytes == 0) return {};
   const uint8_t* cell = nullptr;
@@ -130,8 +136,17 @@ GlyphPlanes AtlasGlyph(uint16_t code) {
     cell = a.cells + static_cast<size_t>(index) * a.geometry.cellBytes;
   else
     cell = BlankCell().data();
-  const size_t plane = static_cast<size_t>(a.geometry.cellWidth) * a.geometry.cellHeight;
-  return {cell, cell + plane, a.geometry.cellWidth, a.geometry.cellHeight};
+  const int w = a.geometry.cellWidth, h = a.geometry.cellHeight;
+  const size_t plane = static_cast<size_t>(w) * h;
+  if (a.inkMeasured.empty()) {
+    a.inkOfCell.assign(kAtlasCellCount, PlaneBox{});
+    a.inkMeasured.assign(kAtlasCellCount, 0);
+  }
+  if (a.inkMeasured[index] == 0) {
+    a.inkOfCell[index] = InkBox(cell, cell + plane, w, h);
+    a.inkMeasured[index] = 1;
+  }
+  return {cell, cell + plane, w, h, a.inkOfCell[index], true};
 }
 
 bool RenderLargeGlyph(uint16_t code, int size, LargeGlyph* out) {
@@ -142,13 +157,19 @@ bool RenderLargeGlyph(uint16_t code, int size, LargeGlyph* out) {
   const size_t plane = static_cast<size_t>(out->width) * out->height;
   out->body.assign(plane, 0);
   out->edge.assign(plane, 0);
+  out->ink = PlaneBox{};
+  out->inkKnown = true;
   if (code < 32 || AtlasCellIndex(code) < 0) return false;
-  return RenderGlyphPlanes(Atlas().style, code, z, out->body.data(), out->edge.data(),
-                           WorkPlane(plane).data(), out->width, out->height);
+  const bool drawn = RenderGlyphPlanes(Atlas().style, code, z, out->body.data(), out->edge.data(),
+                                       WorkPlane(plane).data(), out->width, out->height);
+  out->ink = InkBox(out->body.data(), out->edge.data(), out->width, out->height);
+  out->inkKnown = true;
+  return drawn;
 }
 
 void RenderAtlasOverrides() {
   AtlasRecord& a = Atlas();
+  ForgetCellInk(&a);
   a.overrides.clear();
   a.overrideOfCell.clear();
   if (a.geometry.cellBytes == 0) return;
@@ -197,6 +218,7 @@ bool BuildGlyphAtlas() {
   a.cells = nullptr;
   a.mapped.reset();
   a.built = {};
+  ForgetCellInk(&a);
   RenderAtlasOverrides();
   const bool written = BuildAtlasFile();
   if (!written) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/render/soft_image.h"
+#include "text/glyph_planes.h"
 
 namespace orvo {
 
@@ -63,11 +64,16 @@ std::vector<uint16_t> AtlasCodes();
 // A view of one glyph's two planes (width x height bytes each, rows top to
 // bottom). Empty (body nullptr) for a code outside the atlas or before set-up.
 // Views of atlas cells stay valid until the atlas is rebuilt or reset.
+// `ink`, when `inkKnown`, bounds the pixels whose body or edge is non-zero
+// (atlas cells and glyphs rendered on demand carry it; a draw measures the
+// planes itself otherwise).
 struct GlyphPlanes {
   const uint8_t* body = nullptr;
   const uint8_t* edge = nullptr;
   int width = 0;
   int height = 0;
+  PlaneBox ink;
+  bool inkKnown = false;
   bool empty() const { return body == nullptr; }
 };
 GlyphPlanes AtlasGlyph(uint16_t code);
@@ -78,7 +84,9 @@ struct LargeGlyph {
   int size = 0;
   int width = 0, height = 0;
   std::vector<uint8_t> body, edge;
-  GlyphPlanes planes() const { return {body.data(), edge.data(), width, height}; }
+  PlaneBox ink;  // measured by RenderLargeGlyph
+  bool inkKnown = false;
+  GlyphPlanes planes() const { return {body.data(), edge.data(), width, height, ink, inkKnown}; }
 };
 // False (with *out holding empty planes of the size's cell) for a code below
 // 32, outside the atlas, or a character the font cannot render.

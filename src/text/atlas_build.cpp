@@ -115,6 +115,7 @@ void RenderAtlasInMemory(AtlasRecord* a) {
   a->built.assign(static_cast<size_t>(kAtlasCellCount) * a->geometry.cellBytes, 0);
   RenderAtlasCells(a->built.data(), a->geometry, a->style, true);
   a->cells = a->built.data();
+  ForgetCellInk(a);
 }
 
 }  // namespace orvo

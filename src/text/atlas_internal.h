@@ -77,8 +77,14 @@ struct AtlasRecord {
   std::vector<int32_t> overrideOfCell;  // per cell: index into overrides, -1 none
   std::vector<std::vector<uint8_t>> overrides;
   std::array<int, kHiraganaCount> hiraganaSoft = NoHandles(), hiraganaImage = NoHandles();
+  // Per cell, the box of its ink, measured the first time the cell is looked
+  // up (the file has no room for it); emptied whenever the cells change.
+  std::vector<PlaneBox> inkOfCell;
+  std::vector<uint8_t> inkMeasured;
 };
 AtlasRecord& Atlas();
+// Forgets the measured ink boxes (the cells or their overrides changed).
+void ForgetCellInk(AtlasRecord* a);
 
 // The file written a block of cells at a time through a temporary file
 // (header, then the cells with the overrides in place); false, leaving no

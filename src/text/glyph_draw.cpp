@@ -1,14 +1,17 @@
 // Glyph planes into soft images and the frame, and the shared hiragana
 // images.
-#include <array>
+#include <algorithm>
 
 #include "platform/render/clip.h"
-#include "platform/render/compositor.h"
 #include "platform/render/draw.h"
+#include "platform/render/glyph_blend.h"
 #include "text/atlas_internal.h"
 
 namespace orvo {
 namespace {
+
+// The pixels the widest glyph loop takes at a time.
+constexpr int64_t kRowGroup = 16;
 
 // A glyph pixel: the body in the three colour bytes, the edge in alpha.
 inline uint32_t GlyphPixel(uint8_t body, uint8_t edge) {
@@ -56,38 +59,39 @@ void DrawGlyph(const GlyphPlanes& glyph, int x, int y, uint32_t colour, int opac
   DrawGlyphRect(glyph, x, y, 0, 0, glyph.width, glyph.height, colour, opacity);
 }
 
-// The same blend as drawing the glyph's image handle: one row at a time made
-// into pixels and handed to the compositor's span blend.
+// The same blend as drawing the glyph's image handle, straight from the
+// planes and only over the glyph's ink: pixels outside it have edge 0, which
+// the blend leaves alone.
 void DrawGlyphRect(const GlyphPlanes& glyph, int x, int y, int srcX, int srcY, int width,
                    int height, uint32_t colour, int opacity) {
   if (glyph.empty() || opacity <= 0) return;
-  // Clipped to the glyph (the part inside lands where it would without
-  // clipping) and to the frame.
-  int64_t sx = srcX, sy = srcY, w = width, h = height;
+  const PlaneBox ink =
+      glyph.inkKnown ? glyph.ink : InkBox(glyph.body, glyph.edge, glyph.width, glyph.height);
+  if (ink.empty()) return;
+  // Clipped to the ink (which lies inside the glyph: the part inside lands
+  // where it would without clipping) and to the frame; source positions
+  // counted from the ink's corner while clipping.
+  int64_t sx = int64_t{srcX} - ink.firstColumn, sy = int64_t{srcY} - ink.firstRow;
+  int64_t w = width, h = height;
   int64_t dx = x, dy = y;
   platform::SoftImage& frame = platform::Frame();
-  platform::ClipAxis(dx, sx, w, glyph.width, frame.width);
-  platform::ClipAxis(dy, sy, h, glyph.height, frame.height);
+  platform::ClipAxis(dx, sx, w, ink.lastColumn - ink.firstColumn + 1, frame.width);
+  platform::ClipAxis(dy, sy, h, ink.lastRow - ink.firstRow + 1, frame.height);
   if (w <= 0 || h <= 0) return;
-  platform::SpanOp op;
-  op.mode = platform::BlendMode::Alpha;
-  op.parameter = opacity > 255 ? 255 : opacity;
-  op.red = static_cast<int>(colour >> 16 & 0xFF);
-  op.green = static_cast<int>(colour >> 8 & 0xFF);
-  op.blue = static_cast<int>(colour & 0xFF);
-  const platform::SpanBlender blender = platform::MakeSpanBlender(op);
-  std::array<uint32_t, 512> row;
-  for (int64_t r = 0; r < h; ++r) {
-    const size_t from = static_cast<size_t>((sy + r) * glyph.width + sx);
-    uint32_t* out = &frame.pixels[static_cast<size_t>((dy + r) * frame.width + dx)];
-    for (int64_t done = 0; done < w;) {
-      const int n = static_cast<int>(std::min<int64_t>(w - done, row.size()));
-      for (int i = 0; i < n; ++i)
-        row[i] = GlyphPixel(glyph.body[from + done + i], glyph.edge[from + done + i]);
-      platform::BlendSpan(blender, out + done, row.data(), n);
-      done += n;
-    }
+  sx += ink.firstColumn;
+  sy += ink.firstRow;
+  // Rows run on to a whole number of vector groups where the glyph and the
+  // frame have room: past the ink the edge is 0, which leaves the frame as
+  // it is, and the loops skip the short tail they would do one by one.
+  if (sx + w > ink.lastColumn) {
+    const int64_t room = std::min<int64_t>(glyph.width - sx, frame.width - dx);
+    w = std::min(room, (w + kRowGroup - 1) / kRowGroup * kRowGroup);
   }
+  const platform::GlyphBlender blender = platform::MakeGlyphBlender(colour, std::min(opacity, 255));
+  const size_t from = static_cast<size_t>(sy * glyph.width + sx);
+  platform::BlendGlyphRows(blender, {&frame.pixels[static_cast<size_t>(dy * frame.width + dx)],
+                                     frame.width, glyph.body + from, glyph.edge + from, glyph.width,
+                                     static_cast<int>(w), static_cast<int>(h)});
 }
 
 void MakeHiraganaImages(int mode) {

@@ -9,6 +9,27 @@
 
 namespace orvo {
 
+PlaneBox InkBox(const uint8_t* body, const uint8_t* edge, int width, int height) {
+  PlaneBox box;
+  box.firstRow = height;
+  box.firstColumn = width;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* b = body + static_cast<size_t>(y) * width;
+    const uint8_t* e = edge + static_cast<size_t>(y) * width;
+    int first = 0;
+    while (first < width && (b[first] | e[first]) == 0) ++first;
+    if (first == width) continue;
+    int last = width - 1;
+    while ((b[last] | e[last]) == 0) --last;
+    box.firstRow = std::min(box.firstRow, y);
+    box.lastRow = y;
+    box.firstColumn = std::min(box.firstColumn, first);
+    box.lastColumn = std::max(box.lastColumn, last);
+  }
+  if (box.lastRow < 0) return PlaneBox{};
+  return box;
+}
+
 PlaneBox PlaceBody(const GlyphBitmap& bitmap, uint8_t* body, int width, int height) {
   std::memset(body, 0, static_cast<size_t>(width) * height);
   PlaneBox box;

@@ -24,6 +24,9 @@ struct PlaneBox {
   bool empty() const { return lastRow < firstRow; }
 };
 
+// The rows and columns where the body or the edge is non-zero.
+PlaneBox InkBox(const uint8_t* body, const uint8_t* edge, int width, int height);
+
 // Clears the body plane and copies the bitmap in through BodyOfLevel,
 // dropping what falls outside the plane. Returns the box of non-zero values.
 PlaneBox PlaceBody(const GlyphBitmap& bitmap, uint8_t* body, int width, int height);

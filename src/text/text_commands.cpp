@@ -12,6 +12,7 @@
 #include "script/interpreter.h"
 #include "text/message.h"
 #include "text/state/text_state.h"
+#include "text/upcalls.h"
 #include "text/win.h"
 
 namespace orvo {
@@ -24,13 +25,22 @@ constexpr int32_t kClickWaitLength = 20;
 int MessageLine(OperandReader& r) {
   const std::string text = SubstituteNames(r.Str());
   if (r.truncated) return StepEnd::Next;
-  // The staff roll takes message lines once it is built; until then they
-  // only end the tick.
-  if (GameState.gameMode == GameMode::StaffRoll) return StepEnd::Stop;
+  // While the staff roll runs, the line is a credit line, and the script
+  // waits for the roll's next period.
+  if (GameState.gameMode == GameMode::StaffRoll) {
+    CallUp(TextUpcalls.rollLine, std::string_view(text));
+    return StepEnd::Stop;
+  }
   const uint32_t colour = static_cast<uint32_t>(CheckRead());
   const bool skipping = MessageState.skip != 0;
   ShowMessage(text, colour);
   return skipping ? StepEnd::Extra : StepEnd::Next;
+}
+
+// An empty line leaves a gap in the staff roll; elsewhere it does nothing.
+int EmptyLine(OperandReader&) {
+  if (GameState.gameMode == GameMode::StaffRoll) CallUp(TextUpcalls.rollLine, std::string_view());
+  return StepEnd::Next;
 }
 
 int PageWait(OperandReader&) {
@@ -117,6 +127,7 @@ int WindowMode(OperandReader& r) {
 
 void InstallTextCommands() {
   CommandTable[Opcode::Text] = &MessageLine;
+  CommandTable[Opcode::Empty] = &EmptyLine;
   CommandTable[Opcode::PageWait] = &PageWait;
   CommandTable[Opcode::ClickWait] = &ClickWait;
   CommandTable[Opcode::PlayerName] = &PlayerName;

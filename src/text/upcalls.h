@@ -1,9 +1,9 @@
 #pragma once
 // The services of higher layers (the backlog, saving, the system screens
 // and the confirmation panel) that the message text and the window's quick
-// buttons call. Assigned by engine/wiring.cpp (subsystems not built yet
-// get their named stand-ins); a null entry (tests of this library) does
-// nothing or answers "no".
+// buttons call, and the staff roll that takes the message lines while it runs. Assigned by
+// engine/wiring.cpp (subsystems not built yet get their named stand-ins); a null entry (tests of
+// this library) does nothing or answers "no".
 #include <string>
 #include <string_view>
 
@@ -35,6 +35,10 @@ struct TextUpcallTable {
   // Menus: the confirmation panel of a kind with its own text (2 and 8 from
   // the title buttons, 6 the quick-save notice CONFIRM_QS).
   void (*openConfirm)(int kind) = nullptr;
+  // Staff roll: a message line (its text) or an empty line (empty text)
+  // handed over while the roll runs; the roll makes its picture
+  // (MakeCreditLine, credit_line.h).
+  void (*rollLine)(std::string_view text) = nullptr;
 };
 extern TextUpcallTable TextUpcalls;
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/state/global.h"
+#include "platform/render/draw.h"
+
 namespace orvo::test {
 
 FakePlatform Fake;
@@ -19,9 +22,17 @@ static const platform::Backend kFake = {
         },
     .sleepMs = [](int ms) { Fake.sleptMs += ms; },
     .processMessages = [] { return 0; },
+    .waitForEvents = nullptr,
+    .takeDamage = [] { return false; },
     .present =
         [](const platform::SoftImage&) {
           ++Fake.presents;
+          Fake.clock += Fake.presentAdvanceMs;
+        },
+    .presentArea =
+        [](const platform::SoftImage&, int, int, int, int) {
+          ++Fake.presents;
+          ++Fake.areaPresents;
           Fake.clock += Fake.presentAdvanceMs;
         },
     .refreshRateHz = [] { return 60; },
@@ -31,8 +42,7 @@ static const platform::Backend kFake = {
           *y = 0;
         },
     .warpMouse = [](int, int) {},
-    .mouseButtons = [] { return Fake.buttons; },
-    .takeWheelNotches = [] { return 0; },
+    .nextInput = [](platform::InputTransition* out) { return platform::PopInput(Fake.input, out); },
     .keySnapshot = [](uint8_t keys[256]) { std::copy(Fake.keys, Fake.keys + 256, keys); },
     .windowActive = [] { return true; },
     .takeDroppedFiles = [] { return std::exchange(Fake.droppedFiles, {}); },
@@ -47,9 +57,35 @@ static const platform::Backend kFake = {
     .workAreaHeight = [] { return 0; },
 };
 
+// The fake as a window that idles: a wait returns at once when input is
+// queued and otherwise lets its whole timeout pass on the clock.
+static const platform::Backend kIdlingFake = [] {
+  platform::Backend backend = kFake;
+  backend.name = "fake window";
+  backend.waitForEvents = [](int timeoutMs) {
+    Fake.waits.push_back(timeoutMs);
+    if (Fake.input.entries.empty()) Fake.clock += timeoutMs;
+  };
+  backend.takeDamage = [] { return std::exchange(Fake.damaged, false); };
+  return backend;
+}();
+
 void UseFakeBackend() {
   Fake = {};
   platform::UseBackend(&kFake);
+}
+
+void UseScriptScreen(int width, int height) {
+  platform::SetFrameSize(width, height);
+  ScreenInfo.gameWidth = width;
+  ScreenInfo.gameHeight = height;
+  GameState.gameMode = GameMode::Script;
+  SystemFlags[S::playContext] = 1;
+}
+
+void UseIdlingFakeBackend() {
+  Fake = {};
+  platform::UseBackend(&kIdlingFake);
 }
 
 }  // namespace orvo::test

@@ -12,11 +12,14 @@ struct FakePlatform {
   int64_t clock = 0;
   int64_t clockStepPerRead = 0;  // added after every clock read
   int presents = 0;
+  int areaPresents = 0;          // of them, presents of one changed area
   int64_t presentAdvanceMs = 0;  // a present that takes this long
   int sleptMs = 0;
-  int buttons = 0;
-  uint8_t keys[256] = {};    // the key snapshot
-  double windowScale = 1.0;  // as the player left the window; set by setWindowScale
+  platform::InputQueue input;  // changes the next polls take
+  std::vector<int> waits;      // timeouts of the idling fake's event waits
+  bool damaged = false;        // the idling fake reports a lost window once
+  uint8_t keys[256] = {};      // the key snapshot
+  double windowScale = 1.0;    // as the player left the window; set by setWindowScale
   std::vector<std::string> droppedFiles;
   int stripUpdates = 0;
   int stripBarHeight = 0;  // 0 while no strip is shown
@@ -25,5 +28,10 @@ struct FakePlatform {
 extern FakePlatform Fake;
 // Installs the fake backend and zeroes it.
 void UseFakeBackend();
+// The same fake as a window that idles on a still screen.
+void UseIdlingFakeBackend();
+// A game screen of `width` x `height` in script mode and in play, for tests
+// of the input and the frame.
+void UseScriptScreen(int width, int height);
 
 }  // namespace orvo::test

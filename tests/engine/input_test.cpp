@@ -392,16 +392,15 @@ TEST_F(MessageInput, ReleasingCtrlEndsSkippingSwitchedOnByTheButton) {
   EXPECT_EQ(SystemFlags[S::skipHeld], 0);
 }
 
-// With the S and L switches set, the poll's key scan goes on past them to
-// the next changed key.
+// With the S and L switches set, the poll goes on past their presses to the
+// next changed key.
 TEST_F(MessageInput, SwitchedOffKeysFallThroughToTheNextChangedKey) {
   Config.keys.disableQuickSaveLoad = 1;
   ShowMessage("abc", 0xFFFFFF);
   FinishTyping();
   GameState.waitState = WaitState::MessageClick;
-  test::Fake.keys[platform::kKeyS] = 0x80;
-  test::Fake.keys[platform::kKeyL] = 0x80;
-  test::Fake.keys[platform::kKeyNumpadEnter] = 0x80;  // scanned after S and L
+  for (int key : {platform::kKeyS, platform::kKeyL, platform::kKeyNumpadEnter})
+    platform::PushInput(test::Fake.input, {platform::InputKind::KeyDown, key, 10, 10});
   EXPECT_EQ(PollInput(), 1);
   EXPECT_EQ(MessagePage.count, 0);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend_fixtures.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/headless.h"
 #include "platform/render/soft_image.h"
@@ -27,6 +28,18 @@ class Headless : public testing::Test {
     std::vector<int> seen;
     for (int i = 0; i < passes; ++i) {
       seen.push_back(query());
+      backend.present(frame);
+    }
+    return seen;
+  }
+
+  std::string TakeChanges() { return TakeInputChanges(backend); }
+
+  // Runs `passes` passes; each takes the queued changes, then presents.
+  std::vector<std::string> ObserveChanges(int passes) {
+    std::vector<std::string> seen;
+    for (int i = 0; i < passes; ++i) {
+      seen.push_back(TakeChanges());
       backend.present(frame);
     }
     return seen;
@@ -65,13 +78,23 @@ TEST_F(Headless, ReportsAFixedDisplay) {
 
 TEST_F(Headless, ClickPressesAtItsFrameAndReleasesOneLater) {
   Load("2 click 5 6\n4 down right\n5 down middle\n6 up right\n6 up middle");
-  EXPECT_EQ(Observe(8, [&] { return backend.mouseButtons(); }),
-            (std::vector<int>{0, 0, 1, 0, 2, 6, 0, 0}));
+  EXPECT_EQ(ObserveChanges(8), (std::vector<std::string>{"", "", "P1@5,6", "R1@5,6", "P2@5,6",
+                                                         "P4@5,6", "R2@5,6 R4@5,6", ""}));
 }
 
 TEST_F(Headless, RightClickUsesTheRightButton) {
   Load("1 rclick 3 4");
-  EXPECT_EQ(Observe(3, [&] { return backend.mouseButtons(); }), (std::vector<int>{0, 2, 0}));
+  EXPECT_EQ(ObserveChanges(3), (std::vector<std::string>{"", "P2@3,4", "R2@3,4"}));
+}
+
+// Nothing of one frame is merged or lost: each event is one change, in file
+// order, at the mouse position of its place in the file.
+TEST_F(Headless, EventsOfOneFrameQueueInFileOrder) {
+  Load(
+      "0 move 1 2\n0 down left\n0 move 3 4\n0 up left\n0 keydown A\n0 keyup A\n"
+      "0 down left\n0 up left\n0 wheel -2");
+  EXPECT_EQ(TakeChanges(), "P1@1,2 R1@3,4 D30@3,4 U30@3,4 P1@3,4 R1@3,4 W-2@3,4");
+  EXPECT_EQ(TakeChanges(), "");
 }
 
 TEST_F(Headless, MovesAreSeenFromTheirFrame) {
@@ -94,10 +117,10 @@ TEST_F(Headless, KeyIsDownForOnePass) {
   EXPECT_EQ(Observe(6, keys), (std::vector<int>{0, 0x80, 0x100, 0x100, 0, 0}));
 }
 
-TEST_F(Headless, WheelNotchesAddUpAndAreTakenOnce) {
+TEST_F(Headless, WheelTurnsAreTakenOnceEach) {
   Load("1 wheel 2\n1 wheel 1\n2 wheel -1\n3 wheel -1");
-  EXPECT_EQ(Observe(5, [&] { return backend.takeWheelNotches(); }),
-            (std::vector<int>{0, 3, -1, -1, 0}));
+  EXPECT_EQ(ObserveChanges(5),
+            (std::vector<std::string>{"", "W2@0,0 W1@0,0", "W-1@0,0", "W-1@0,0", ""}));
 }
 
 TEST_F(Headless, TextAndDropsQueueUntilTaken) {
@@ -127,8 +150,8 @@ TEST_F(Headless, PassesWithoutQueriesStillApplyTheirEvents) {
   backend.keySnapshot(keys);
   EXPECT_EQ(x, 7);
   EXPECT_EQ(y, 8);
-  EXPECT_EQ(backend.mouseButtons(), 0);
   EXPECT_EQ(keys[30], 0x80);
+  EXPECT_EQ(TakeChanges(), "P1@0,0 R1@7,8 D30@7,8");
 }
 
 TEST_F(Headless, InputIsExhaustedAfterTheLastEventsPass) {
@@ -146,7 +169,7 @@ TEST_F(Headless, LoadsAnInputFileAndNamesItInErrors) {
   test::WriteText(bad, "0 click 1 1\n\n1 wheel many\n");
   std::string error;
   ASSERT_TRUE(LoadHeadlessInput(good, &error)) << error;
-  EXPECT_EQ(backend.mouseButtons(), 1);
+  EXPECT_EQ(TakeChanges(), "P1@1,1");
   EXPECT_FALSE(LoadHeadlessInput(bad, &error));
   EXPECT_EQ(error, bad + ":3: wheel notches 'many' are not a whole number from -1000 to 1000");
   EXPECT_FALSE(LoadHeadlessInput((dir / "missing.txt").string(), &error));

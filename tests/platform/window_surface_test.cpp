@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/backend_fixtures.h"
 #include "platform/backends/backend.h"
 #include "platform/compose_reference.h"
 #include "platform/render/scale.h"
@@ -22,27 +23,14 @@ namespace {
 constexpr int kGameW = 64;
 constexpr int kGameH = 36;
 
-class WindowSurfaceTest : public ::testing::Test {
+class WindowSurfaceTest : public OffscreenWindow<kGameW, kGameH> {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("ORVO_PRESENT", "surface", 1);
-    WindowSettings settings;
-    settings.gameWidth = kGameW;
-    settings.gameHeight = kGameH;
-    settings.titleUtf8 = "surface test";
-    if (!backend.open(settings)) GTEST_SKIP() << "no offscreen video driver";
-    for (Uint32 id = 1; id < 64 && !window; ++id) window = SDL_GetWindowFromID(id);
-    ASSERT_NE(window, nullptr);
+    OffscreenWindow::SetUp();
     frame.width = kGameW;
     frame.height = kGameH;
     frame.hasAlpha = false;
     frame.pixels = reference::RandomFrame(kGameW, kGameH, 8);
-  }
-  void TearDown() override {
-    backend.close();
-    unsetenv("ORVO_PRESENT");
-    unsetenv("SDL_VIDEODRIVER");
   }
 
   // The window made `width` x `height`, the frame shown, and the surface read.
@@ -50,6 +38,10 @@ class WindowSurfaceTest : public ::testing::Test {
     SDL_SetWindowSize(window, width, height);
     backend.processMessages();
     backend.present(frame);
+    return ReadSurface(width, height);
+  }
+
+  std::vector<uint32_t> ReadSurface(int width, int height) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     EXPECT_NE(surface, nullptr);
     std::vector<uint32_t> pixels;
@@ -64,8 +56,6 @@ class WindowSurfaceTest : public ::testing::Test {
     return pixels;
   }
 
-  const Backend& backend = *FindBackend("window");
-  SDL_Window* window = nullptr;
   SoftImage frame;
 };
 
@@ -97,6 +87,33 @@ TEST_F(WindowSurfaceTest, FrameIsScaledIntoTheLetterbox) {
   ExpectLetterbox(ShowAt(200, 90), 200, 90, {20, 0, 160, 90}, frame);    // bars left and right
   ExpectLetterbox(ShowAt(100, 120), 100, 120, {0, 32, 100, 56}, frame);  // bars above and below
   ExpectLetterbox(ShowAt(41, 17), 41, 17, {5, 0, 30, 17}, frame);        // smaller than the game
+}
+
+// An area present shows what a whole present of the same frame would, with
+// and without the menu strip (its bar above the frame, a drop-down over the
+// frame's top rows), at the game's size and scaled.
+TEST_F(WindowSurfaceTest, AnAreaPresentShowsWhatAWholePresentWould) {
+  SoftImage strip;
+  strip.width = kGameW;
+  strip.height = 6;  // a bar of 4 rows, then 2 rows over the game screen
+  strip.pixels.assign(static_cast<size_t>(kGameW) * 6, 0xFFC0C0C0u);
+  for (int y = 4; y < 6; ++y)
+    for (int x = 0; x < kGameW; ++x) strip.at(x, y) = x >= 12 && x < 20 ? 0xFF2040E0u : 0;
+  struct Case {
+    bool withStrip;
+    int width, height;
+  } cases[] = {{false, kGameW, kGameH}, {true, kGameW, kGameH + 4}, {true, 160, 100}};
+  for (const Case& c : cases) {
+    backend.setMenuStrip(c.withStrip ? &strip : nullptr, 4);
+    frame.pixels = reference::RandomFrame(kGameW, kGameH, 8);
+    ShowAt(c.width, c.height);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 10; x < 18; ++x) frame.at(x, y) = 0xFF00FF00u;
+    backend.presentArea(frame, 10, 0, 8, 6);
+    const std::vector<uint32_t> area = ReadSurface(c.width, c.height);
+    backend.present(frame);
+    EXPECT_EQ(area, ReadSurface(c.width, c.height)) << c.width << "x" << c.height;
+  }
 }
 
 TEST_F(WindowSurfaceTest, MouseMapsThroughTheInverseLetterbox) {

@@ -78,6 +78,37 @@ TEST_F(GlyphDrawTest, FrameDrawMatchesDrawingTheGlyphImage) {
   platform::DeleteImageHandle(handle);
 }
 
+bool SameBox(const PlaneBox& a, const PlaneBox& b) {
+  return a.firstRow == b.firstRow && a.lastRow == b.lastRow && a.firstColumn == b.firstColumn &&
+         a.lastColumn == b.lastColumn;
+}
+
+// Every glyph carries the box of its planes' ink, measured again when its
+// cell changes (a custom character put in its place).
+TEST_F(GlyphDrawTest, GlyphsCarryTheInkOfTheirPlanes) {
+  ASSERT_TRUE(SetUpGlyphAtlas());
+  for (uint16_t code : {0x20, 0x41, 0x82A0, 0x88A0}) {
+    const GlyphPlanes g = AtlasGlyph(code);
+    ASSERT_TRUE(g.inkKnown);
+    EXPECT_TRUE(SameBox(g.ink, InkBox(g.body, g.edge, g.width, g.height))) << code;
+    EXPECT_EQ(g.ink.empty(), code == 0x20) << code;
+  }
+  const PlaneBox kanji = AtlasGlyph(0x88A0).ink;
+  platform::SoftImage picture;
+  picture.width = picture.height = 1;
+  picture.pixels = {0xFFFFFFFFu};  // the whole cell inked
+  AddCustomCharacter(0x88A0, picture);
+  RenderAtlasOverrides();
+  const GlyphPlanes custom = AtlasGlyph(0x88A0);
+  EXPECT_TRUE(SameBox(custom.ink, InkBox(custom.body, custom.edge, custom.width, custom.height)));
+  EXPECT_FALSE(SameBox(custom.ink, kanji));
+  LargeGlyph large;
+  ASSERT_TRUE(RenderLargeGlyph(0x88A0, 40, &large));
+  const GlyphPlanes planes = large.planes();
+  EXPECT_TRUE(planes.inkKnown);
+  EXPECT_TRUE(SameBox(planes.ink, InkBox(planes.body, planes.edge, planes.width, planes.height)));
+}
+
 TEST_F(GlyphDrawTest, HiraganaImagesComeFromTheirCells) {
   ASSERT_TRUE(SetUpGlyphAtlas());
   for (int i : {0, 1, kHiraganaCount - 1}) {

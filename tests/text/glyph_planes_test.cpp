@@ -33,6 +33,19 @@ TEST(GlyphPlanesTest, GreyLevelsBecomeBodyValues) {
   EXPECT_EQ(BodyOfLevel(200), 255);  // picture bytes saturate
 }
 
+// The ink spans the body and the edge together; clear planes have none.
+TEST(GlyphPlanesTest, InkBoxCoversBodyAndEdge) {
+  std::vector<uint8_t> body(6 * 5, 0), edge(6 * 5, 0);
+  EXPECT_TRUE(InkBox(body.data(), edge.data(), 6, 5).empty());
+  body[1 * 6 + 4] = 9;  // row 1, column 4
+  edge[3 * 6 + 1] = 1;  // row 3, column 1
+  const PlaneBox box = InkBox(body.data(), edge.data(), 6, 5);
+  EXPECT_EQ(box.firstRow, 1);
+  EXPECT_EQ(box.lastRow, 3);
+  EXPECT_EQ(box.firstColumn, 1);
+  EXPECT_EQ(box.lastColumn, 4);
+}
+
 TEST(GlyphPlanesTest, PlacingClipsToThePlaneAndReportsTheInkedBox) {
   // A 3 x 2 bitmap (pitch 4) placed one column left of the plane.
   const std::vector<uint8_t> levels = {10, 0, 64, 9, 0, 0, 1, 9};

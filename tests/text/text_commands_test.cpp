@@ -2,6 +2,7 @@
 #include "text/text_commands.h"
 #include "graphics/makescr.h"
 #include "script/commands.h"
+#include "text/upcalls.h"
 #include "text_fixture.h"
 
 namespace orvo {
@@ -77,6 +78,22 @@ TEST_F(TextCommands, WindowCommands) {
   EXPECT_EQ(SystemFlags[S::namePlateX], 7);
   EXPECT_EQ(SystemFlags[S::waitIconY], 10);
   EXPECT_EQ(MessageWindow.width, 200);
+}
+
+// While the staff roll runs, message lines and empty lines go to the roll
+// (the names put in), and a message line waits for the roll's next period.
+TEST_F(TextCommands, StaffRollTakesMessageAndEmptyLines) {
+  static std::vector<std::string> handed;
+  handed.clear();
+  TextUpcalls.rollLine = [](std::string_view text) { handed.emplace_back(text); };
+  EXPECT_EQ(RunLine("\n"), StepEnd::Next);  // outside the roll an empty line does nothing
+  EXPECT_TRUE(handed.empty());
+  GameState.gameMode = GameMode::StaffRoll;
+  EXPECT_EQ(RunLine(Sj("監督　＄０")), StepEnd::Stop);
+  EXPECT_EQ(RunLine("\n"), StepEnd::Next);
+  EXPECT_EQ(handed, (std::vector<std::string>{Sj("監督　遥"), ""}));
+  EXPECT_EQ(MessagePage.count, 0);  // nothing reaches the page
+  EXPECT_TRUE(MessagePage.lines.empty());
 }
 
 TEST_F(TextCommands, ClsClosesThePage) {

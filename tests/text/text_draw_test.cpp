@@ -5,6 +5,8 @@
 
 #include "atlas_fixture.h"
 #include "engine/state/global.h"
+#include "platform/render/draw.h"
+#include "text/credit_line.h"
 #include "text/text_draw.h"
 
 namespace orvo {
@@ -107,6 +109,35 @@ TEST_F(TextDrawTest, LargeTextRendersAtFourFifthsAndSkipsFullWidthSpaces) {
   platform::SoftImage direct = Blank(300, 120);
   ASSERT_TRUE(OrGlyphInto(direct, glyph.planes(), 50, 0, 0xFFFFFFFF));
   EXPECT_EQ(plain.pixels, direct.pixels);
+}
+
+// A credit line's picture: bytes x pitch / 2 + 20 wide, the line step + 4
+// high, the text drawn as large text at (pitch - 2) in the message colour.
+TEST_F(TextDrawTest, CreditLineIsTheLineDrawnAsLargeText) {
+  ASSERT_TRUE(SetUpGlyphAtlas());
+  const int32_t pitch = SystemFlags[S::charPitch], colour = SystemFlags[S::messageColour];
+  SystemFlags[S::charPitch] = 30;
+  SystemFlags[S::messageColour] = static_cast<int32_t>(0xFFFFC000u);
+  const std::string text = "\x88\x9f A";  // 亜, a space and A: 4 bytes
+  CreditLine line = MakeCreditLine(text, 40);
+  ASSERT_FALSE(line.empty());
+  EXPECT_EQ(line.width, 4 * 30 / 2 + 20);
+  EXPECT_EQ(line.height, 44);
+  const platform::SoftImage* image = platform::GetSoftImage(line.softImage);
+  ASSERT_NE(image, nullptr);
+  platform::SoftImage want = Blank(80, 44);
+  ASSERT_TRUE(DrawLargeText(want, text, 0, 0, 0xFFFFC000u, 28, 30));
+  EXPECT_EQ(image->pixels, want.pixels);
+  EXPECT_EQ(BodyColours(*image).count(0xFFC000), 1u);
+  int w = 0, h = 0;
+  EXPECT_TRUE(platform::ImageHandleSize(line.image, &w, &h));
+  ReleaseCreditLine(&line);
+  EXPECT_TRUE(line.empty());
+  EXPECT_EQ(platform::GetSoftImage(line.softImage), nullptr);
+  // An empty line is a gap: no picture.
+  EXPECT_TRUE(MakeCreditLine("", 40).empty());
+  SystemFlags[S::charPitch] = pitch;
+  SystemFlags[S::messageColour] = colour;
 }
 
 TEST_F(TextDrawTest, SystemTextKeepsToItsWidthAndEightPixelCells) {

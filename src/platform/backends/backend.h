@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/audio/audio_device.h"
+#include "platform/backends/input_queue.h"
 
 namespace orvo::platform {
 
@@ -35,8 +36,18 @@ struct Backend {
   void (*sleepMs)(int ms);  // headless: does nothing
   // Handles pending window events; -1 when the application must end.
   int (*processMessages)();
+  // Sleeps until an event arrives or `timeoutMs` passed, and handles what
+  // arrived. nullptr for a backend that never idles (headless: its clock
+  // moves only by presents).
+  void (*waitForEvents)(int timeoutMs);
+  // True once after the window lost what it showed (exposed, resized): the
+  // frame must be presented again even though it did not change.
+  bool (*takeDamage)();
   // Shows a composed frame of the game size (scaled and letterboxed).
   void (*present)(const SoftImage& frame);
+  // Shows a frame that differs from the one presented last only inside the
+  // area given (frame pixels), uploading no more than it must.
+  void (*presentArea)(const SoftImage& frame, int x, int y, int width, int height);
   // The display's refresh rate as reported; 0 when unknown.
   int (*refreshRateHz)();
   // Mouse position in game-screen pixels (negative above the game area).
@@ -44,9 +55,10 @@ struct Backend {
   // Moves the pointer onto a game-screen pixel (choices, menus, the gallery
   // ask for it). Headless: the position the next mousePosition reports.
   void (*warpMouse)(int x, int y);
-  int (*mouseButtons)();                   // bit 0 left, bit 1 right, bit 2 middle
-  int (*takeWheelNotches)();               // whole notches since the last call
-  void (*keySnapshot)(uint8_t keys[256]);  // DirectInput key codes, 0x80 when down
+  // The oldest button, wheel or key change not yet taken, removed; false
+  // when there is none.
+  bool (*nextInput)(InputTransition* out);
+  void (*keySnapshot)(uint8_t keys[256]);  // keys held now: DirectInput key codes, 0x80 when down
   bool (*windowActive)();
   std::vector<std::string> (*takeDroppedFiles)();  // UTF-8 paths
   double (*windowScale)();

@@ -1,8 +1,6 @@
 // The headless backend: no window, a virtual clock and input from an input
 // file. Everything here is a pure function of the input file and the number
 // of presents, so runs repeat byte for byte.
-#include <algorithm>
-#include <climits>
 #include <cstring>
 #include <fstream>
 #include <utility>
@@ -28,8 +26,7 @@ struct HeadlessState {
   bool quitSeen = false;
   int mouseX = 0;
   int mouseY = 0;
-  int buttons = 0;
-  int64_t wheelNotches = 0;
+  InputQueue input;  // one change per event, in file order
   uint8_t keys[256] = {};
   std::vector<std::string> droppedFiles;
   std::string text;
@@ -37,6 +34,8 @@ struct HeadlessState {
 };
 
 HeadlessState state;
+
+void Queue(int kind, int code) { PushInput(state.input, {kind, code, state.mouseX, state.mouseY}); }
 
 // Applies every event due by the current pass: the first query of pass F
 // sees the events of frame F.
@@ -50,19 +49,21 @@ void ApplyDueEvents() {
         state.mouseY = event.y;
         break;
       case InputAction::Down:
-        state.buttons |= event.button;
+        Queue(InputKind::Press, event.button);
         break;
       case InputAction::Up:
-        state.buttons &= ~event.button;
+        Queue(InputKind::Release, event.button);
         break;
       case InputAction::Wheel:
-        state.wheelNotches += event.notches;
+        if (event.notches != 0) Queue(InputKind::Wheel, event.notches);
         break;
       case InputAction::KeyDown:
         state.keys[event.key & 0xFF] = 0x80;
+        Queue(InputKind::KeyDown, event.key & 0xFF);
         break;
       case InputAction::KeyUp:
         state.keys[event.key & 0xFF] = 0;
+        Queue(InputKind::KeyUp, event.key & 0xFF);
         break;
       case InputAction::Text:
         state.text += event.text;
@@ -107,16 +108,9 @@ void MousePosition(int* x, int* y) {
   if (y) *y = state.mouseY;
 }
 
-int MouseButtons() {
+bool NextInput(InputTransition* out) {
   ApplyDueEvents();
-  return state.buttons;
-}
-
-int TakeWheelNotches() {
-  ApplyDueEvents();
-  const int64_t notches = std::clamp<int64_t>(state.wheelNotches, INT_MIN, INT_MAX);
-  state.wheelNotches = 0;
-  return static_cast<int>(notches);
+  return PopInput(state.input, out);
 }
 
 void KeySnapshot(uint8_t keys[256]) {
@@ -167,7 +161,10 @@ const Backend kHeadlessBackend = {
     .clockMs = ClockMsHeadless,
     .sleepMs = SleepMsHeadless,
     .processMessages = ProcessMessages,
+    .waitForEvents = nullptr,
+    .takeDamage = [] { return false; },
     .present = Present,
+    .presentArea = [](const SoftImage& frame, int, int, int, int) { Present(frame); },
     .refreshRateHz = RefreshRateHz,
     .mousePosition = MousePosition,
     .warpMouse =
@@ -176,8 +173,7 @@ const Backend kHeadlessBackend = {
           state.mouseX = x;
           state.mouseY = y;
         },
-    .mouseButtons = MouseButtons,
-    .takeWheelNotches = TakeWheelNotches,
+    .nextInput = NextInput,
     .keySnapshot = KeySnapshot,
     .windowActive = WindowActive,
     .takeDroppedFiles = TakeDroppedFiles,

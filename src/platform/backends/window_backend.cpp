@@ -32,8 +32,11 @@ namespace orvo::platform {
 namespace {
 
 constexpr uint32_t kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
-// Pacing for a renderer that cannot wait for the display (about 60 Hz).
+// Pacing for a display that reports no refresh rate (about 60 Hz).
 constexpr uint64_t kFallbackFrameMs = 16;
+// A renderer that promises to wait for the display but lets this many
+// presents in a row follow each other in under half a refresh does not.
+constexpr int kQuickPresentsOfNoWait = 30;
 
 // How frames reach the window.
 namespace PresentPath {
@@ -47,14 +50,18 @@ struct WindowState {
   SDL_Window* window = nullptr;
   int path = PresentPath::Renderer;
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;  // the game screen, streaming ARGB8888
-  std::vector<uint32_t> scaled;    // the scaled frame, for a surface of another format
-  bool vsync = false;
+  SDL_Texture* texture = nullptr;       // the game screen, streaming ARGB8888
+  std::vector<uint32_t> scaled;         // the scaled frame, for a surface of another format
+  bool vsync = false;                   // presents wait for the display
+  int quickPresents = 0;                // presents in a row that came sooner than vsync allows
+  uint64_t frameMs = kFallbackFrameMs;  // one refresh of the display
   uint64_t lastPresentMs = 0;
   int gameWidth = 0;
   int gameHeight = 0;
   bool quit = false;
-  double wheel = 0;  // notches, fractions kept for touchpads
+  bool damaged = false;  // the window lost what it showed
+  double wheel = 0;      // notches not yet queued, fractions kept for touchpads
+  InputQueue input;
   std::vector<std::string> droppedFiles;
   int sizingPolicy = 0;
   // The window menu's strip: its top stripBar rows above the game screen,
@@ -265,6 +272,9 @@ bool Open(const WindowSettings& settings) {
     state.vsync = SDL_GetRendererInfo(state.renderer, &info) == 0 &&
                   (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   }
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(state.window, &mode) == 0 && mode.refresh_rate > 0)
+    state.frameMs = std::max<uint64_t>(1, 1000 / static_cast<uint64_t>(mode.refresh_rate));
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   // SDL starts with text input on; name entry switches it on when it needs it.
   SDL_StopTextInput();
@@ -277,38 +287,211 @@ void WindowSleepMs(int ms) {
   if (ms > 0) SDL_Delay(static_cast<uint32_t>(ms));
 }
 
+// The game pixel under the centre of a window pixel; bars map outside the
+// game screen (negative above and left of it).
+void GameFromWindow(int windowX, int windowY, int* x, int* y) {
+  int gameX = 0;
+  int gameY = 0;
+  int width = 0;
+  int height = 0;
+  if (state.window) SDL_GetWindowSize(state.window, &width, &height);
+  if (width > 0 && height > 0) {
+    const Rect box = Letterbox(width, height);
+    gameX = static_cast<int>(
+        std::floor((windowX + 0.5 - box.x) * state.gameWidth / static_cast<double>(box.w)));
+    gameY = static_cast<int>(
+                std::floor((windowY + 0.5 - box.y) * CanvasHeight() / static_cast<double>(box.h))) -
+            state.stripBar;
+  }
+  *x = gameX;
+  *y = gameY;
+}
+
+void MousePosition(int* x, int* y) {
+  int windowX = 0;
+  int windowY = 0;
+  if (state.window) SDL_GetMouseState(&windowX, &windowY);
+  int gameX = 0;
+  int gameY = 0;
+  GameFromWindow(windowX, windowY, &gameX, &gameY);
+  if (x) *x = gameX;
+  if (y) *y = gameY;
+}
+
+// The window pixel whose centre lies in the game pixel (x, y).
+void WarpMouse(int x, int y) {
+  if (!state.window) return;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(state.window, &width, &height);
+  if (width <= 0 || height <= 0 || state.gameWidth <= 0 || CanvasHeight() <= 0) return;
+  const Rect box = Letterbox(width, height);
+  const int windowX = box.x + static_cast<int>((x + 0.5) * box.w / state.gameWidth);
+  const int windowY = box.y + static_cast<int>((y + state.stripBar + 0.5) * box.h / CanvasHeight());
+  SDL_WarpMouseInWindow(state.window, windowX, windowY);
+}
+
+// A change at the mouse's current position (keys, the wheel).
+void QueueHere(int kind, int code) {
+  InputTransition t{kind, code, 0, 0};
+  MousePosition(&t.x, &t.y);
+  PushInput(state.input, t);
+}
+
+int ButtonBit(uint8_t button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+void QueueButton(const SDL_MouseButtonEvent& button, int kind) {
+  const int bit = ButtonBit(button.button);
+  if (bit == 0) return;
+  InputTransition t{kind, bit, 0, 0};
+  GameFromWindow(button.x, button.y, &t.x, &t.y);
+  PushInput(state.input, t);
+}
+
+// Held keys repeat as more key-downs; only the first is a change.
+void QueueKey(const SDL_KeyboardEvent& key, int kind) {
+  if (key.repeat != 0) return;
+  const int code = KeyCodeFromScancode(key.keysym.scancode);
+  if (code > 0) QueueHere(kind, code);
+}
+
+void QueueWheel(const SDL_MouseWheelEvent& wheel) {
+  const double notches = wheel.preciseY;
+  state.wheel += wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches;
+  const double whole = std::trunc(state.wheel);
+  if (whole == 0) return;
+  state.wheel -= whole;
+  QueueHere(InputKind::Wheel, static_cast<int>(std::clamp(whole, -1e6, 1e6)));
+}
+
+void HandleWindowEvent(const SDL_WindowEvent& window) {
+  switch (window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      state.damaged = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void HandleEvent(SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      state.quit = true;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      QueueButton(event.button, InputKind::Press);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      QueueButton(event.button, InputKind::Release);
+      break;
+    case SDL_MOUSEWHEEL:
+      QueueWheel(event.wheel);
+      break;
+    case SDL_KEYDOWN:
+      QueueKey(event.key, InputKind::KeyDown);
+      break;
+    case SDL_KEYUP:
+      QueueKey(event.key, InputKind::KeyUp);
+      break;
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(event.window);
+      break;
+    case SDL_DROPFILE:
+      if (event.drop.file) state.droppedFiles.emplace_back(event.drop.file);
+      SDL_free(event.drop.file);
+      break;
+    case SDL_DROPTEXT:
+      SDL_free(event.drop.file);
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // The texture went with the device; the next present refills it.
+      state.damaged = true;
+      if (state.renderer) {
+        if (state.texture) SDL_DestroyTexture(state.texture);
+        state.texture = nullptr;
+        if (!CreateTexture()) Report("cannot rebuild the game screen");
+      }
+      break;
+    default:
+      break;
+  }
+}
+
 int ProcessMessages() {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    switch (event.type) {
-      case SDL_QUIT:
-        state.quit = true;
-        break;
-      case SDL_MOUSEWHEEL: {
-        const double notches = event.wheel.preciseY;
-        state.wheel += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches;
-        break;
-      }
-      case SDL_DROPFILE:
-        if (event.drop.file) state.droppedFiles.emplace_back(event.drop.file);
-        SDL_free(event.drop.file);
-        break;
-      case SDL_DROPTEXT:
-        SDL_free(event.drop.file);
-        break;
-      case SDL_RENDER_DEVICE_RESET:
-        // The texture went with the device; the next present refills it.
-        if (state.renderer) {
-          if (state.texture) SDL_DestroyTexture(state.texture);
-          state.texture = nullptr;
-          if (!CreateTexture()) Report("cannot rebuild the game screen");
-        }
-        break;
-      default:
-        break;
-    }
-  }
+  while (SDL_PollEvent(&event)) HandleEvent(event);
   return state.quit ? -1 : 0;
+}
+
+// SDL wakes at the first event (or the timeout); everything that arrived is
+// handled at once, so the next poll sees it.
+void WaitForEvents(int timeoutMs) {
+  if (!state.window) return;
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, std::max(0, timeoutMs)) != 0) {
+    HandleEvent(event);
+    ProcessMessages();
+  }
+}
+
+bool TakeDamage() { return std::exchange(state.damaged, false); }
+
+bool NextInput(InputTransition* out) { return PopInput(state.input, out); }
+
+// The area `area` (in the shown picture's pixels) of the picture the window
+// shows: the strip's bar above the frame and its drop-down over the frame's
+// top; the frame alone while there is no strip. Written to `out`, which
+// holds the area's first pixel, rows `stride` pixels apart.
+void WriteShownArea(const SoftImage& frame, const SDL_Rect& area, uint32_t* out, size_t stride) {
+  const SoftImage& strip = state.strip;
+  const int stripWidth = std::min(strip.width, frame.width);
+  const int x0 = area.x, x1 = area.x + area.w;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    uint32_t* row = out + static_cast<size_t>(y - area.y) * stride;
+    const uint32_t* from =
+        y < strip.height ? &strip.pixels[static_cast<size_t>(y) * strip.width] : nullptr;
+    if (y < state.stripBar) {
+      const int copied = std::clamp(stripWidth, x0, x1);
+      if (copied > x0) CopyPixels(row, from + x0, static_cast<size_t>(copied - x0));
+      std::fill(row + (copied - x0), row + (x1 - x0), stripWidth > 0 ? from[stripWidth - 1] : 0);
+      continue;
+    }
+    CopyPixels(row, &frame.pixels[static_cast<size_t>(y - state.stripBar) * frame.width + x0],
+               static_cast<size_t>(x1 - x0));
+    // Rows over the game screen: the drop-down over the frame.
+    if (from)
+      for (int x = x0; x < std::min(x1, stripWidth); ++x)
+        if (from[x] >> 24 != 0) row[x - x0] = from[x];
+  }
+}
+
+// The picture the window shows, made whole (for a scaled or converted
+// window and for the renderer); the frame itself while there is no strip.
+const SoftImage& WithMenuStrip(const SoftImage& frame) {
+  if (state.stripBar <= 0) return frame;
+  SoftImage& canvas = state.withStrip;
+  canvas.width = frame.width;
+  canvas.height = CanvasHeight();
+  canvas.pixels.resize(static_cast<size_t>(canvas.width) * canvas.height);
+  WriteShownArea(frame, {0, 0, canvas.width, canvas.height}, canvas.pixels.data(),
+                 static_cast<size_t>(canvas.width));
+  return canvas;
 }
 
 // The frame scaled into the window surface inside black bars. A surface of
@@ -346,13 +529,11 @@ void PresentToSurface(const SoftImage& frame, bool fits) {
     out = state.scaled.data();
     stride = static_cast<size_t>(box.w);
   }
-  if (box.w == frame.width && box.h == frame.height) {
-    for (int y = 0; y < box.h; ++y) {
-      CopyPixels(out + y * stride, &frame.pixels[static_cast<size_t>(y) * frame.width],
-                 static_cast<size_t>(frame.width));
-    }
+  if (box.w == frame.width && box.h == CanvasHeight()) {
+    WriteShownArea(frame, {0, 0, box.w, box.h}, out, stride);
   } else {
-    ScalePixels(frame.pixels.data(), frame.width, frame.height, static_cast<size_t>(frame.width),
+    const SoftImage& shown = WithMenuStrip(frame);
+    ScalePixels(shown.pixels.data(), shown.width, shown.height, static_cast<size_t>(shown.width),
                 out, box.w, box.h, stride);
   }
   if (!direct) {
@@ -366,67 +547,37 @@ void PresentToSurface(const SoftImage& frame, bool fits) {
   SDL_UpdateWindowSurface(state.window);
 }
 
+// At most one present a refresh: waited for by the display when it really
+// waits, else slept here.
 void PaceFrames() {
+  const uint64_t now = SDL_GetTicks64();
+  if (state.vsync) {
+    state.quickPresents =
+        now - state.lastPresentMs < state.frameMs / 2 ? state.quickPresents + 1 : 0;
+    if (state.quickPresents >= kQuickPresentsOfNoWait) state.vsync = false;
+  }
   if (!state.vsync) {
-    const uint64_t now = SDL_GetTicks64();
-    const uint64_t next = state.lastPresentMs + kFallbackFrameMs;
+    const uint64_t next = state.lastPresentMs + state.frameMs;
     if (now < next) SDL_Delay(static_cast<uint32_t>(next - now));
   }
   state.lastPresentMs = SDL_GetTicks64();
 }
 
-// The frame with the strip's bar above it and its drop-down over it; the
-// frame itself while there is no strip.
-const SoftImage& WithMenuStrip(const SoftImage& frame) {
-  if (state.stripBar <= 0) return frame;
-  SoftImage& canvas = state.withStrip;
-  canvas.width = state.gameWidth;
-  canvas.height = CanvasHeight();
-  canvas.pixels.assign(static_cast<size_t>(canvas.width) * canvas.height, 0xFF000000u);
-  const SoftImage& strip = state.strip;
-  const int stripWidth = std::min(strip.width, canvas.width);
-  for (int y = 0; y < strip.height && y < canvas.height; ++y) {
-    uint32_t* row = &canvas.pixels[static_cast<size_t>(y) * canvas.width];
-    const uint32_t* from = &strip.pixels[static_cast<size_t>(y) * strip.width];
-    if (y >= state.stripBar) {
-      // Rows over the game screen: the frame first, the drop-down over it.
-      CopyPixels(row, &frame.pixels[static_cast<size_t>(y - state.stripBar) * frame.width],
-                 static_cast<size_t>(frame.width));
-      for (int x = 0; x < stripWidth; ++x)
-        if (from[x] >> 24 != 0) row[x] = from[x];
-      continue;
-    }
-    CopyPixels(row, from, static_cast<size_t>(stripWidth));
-    std::fill(row + stripWidth, row + canvas.width, stripWidth > 0 ? from[stripWidth - 1] : 0);
-  }
-  for (int y = std::max(strip.height, state.stripBar); y < canvas.height; ++y) {
-    CopyPixels(&canvas.pixels[static_cast<size_t>(y) * canvas.width],
-               &frame.pixels[static_cast<size_t>(y - state.stripBar) * frame.width],
-               static_cast<size_t>(frame.width));
-  }
-  return canvas;
+bool FrameFits(const SoftImage& frame) {
+  return frame.width == state.gameWidth && frame.height == state.gameHeight &&
+         frame.pixels.size() == static_cast<size_t>(frame.width) * frame.height;
 }
 
-void Present(const SoftImage& frame) {
-  if (!state.window) return;
-  if (SDL_GetWindowFlags(state.window) & SDL_WINDOW_MINIMIZED) {
-    // Nothing to show and no display to wait for: keep the game's pace.
-    SDL_Delay(static_cast<uint32_t>(kFallbackFrameMs));
-    return;
-  }
-  const bool fits = frame.width == state.gameWidth && frame.height == state.gameHeight &&
-                    frame.pixels.size() == static_cast<size_t>(frame.width) * frame.height;
-  const SoftImage& shown = fits ? WithMenuStrip(frame) : frame;
-  if (state.path == PresentPath::Surface) {
-    PresentToSurface(shown, fits);
-    PaceFrames();
-    return;
-  }
-  if (!state.renderer) return;
-  if (state.texture && fits) {
-    SDL_UpdateTexture(state.texture, nullptr, shown.pixels.data(),
-                      shown.width * static_cast<int>(sizeof(uint32_t)));
-  }
+// Nothing to show and no display to wait for while minimised: keep the
+// game's pace. True when minimised.
+bool Minimised() {
+  if ((SDL_GetWindowFlags(state.window) & SDL_WINDOW_MINIMIZED) == 0) return false;
+  SDL_Delay(static_cast<uint32_t>(kFallbackFrameMs));
+  return true;
+}
+
+// The texture, letterboxed, on the renderer's output.
+void ShowTexture() {
   int outWidth = 0;
   int outHeight = 0;
   SDL_GetRendererOutputSize(state.renderer, &outWidth, &outHeight);
@@ -441,6 +592,89 @@ void Present(const SoftImage& frame) {
   PaceFrames();
 }
 
+void Present(const SoftImage& frame) {
+  if (!state.window || Minimised()) return;
+  const bool fits = FrameFits(frame);
+  if (state.path == PresentPath::Surface) {
+    PresentToSurface(frame, fits);
+    PaceFrames();
+    return;
+  }
+  if (!state.renderer) return;
+  const SoftImage& shown = fits ? WithMenuStrip(frame) : frame;
+  if (state.texture && fits) {
+    SDL_UpdateTexture(state.texture, nullptr, shown.pixels.data(),
+                      shown.width * static_cast<int>(sizeof(uint32_t)));
+  }
+  ShowTexture();
+}
+
+// One area of the frame brought into the picture made whole for the
+// renderer; the area in that picture, or an empty one when it was not made.
+SDL_Rect IntoStripCanvas(const SoftImage& frame, SDL_Rect area) {
+  SoftImage& canvas = state.withStrip;
+  if (canvas.width != frame.width || canvas.height != CanvasHeight() ||
+      canvas.pixels.size() != static_cast<size_t>(canvas.width) * canvas.height)
+    return {0, 0, 0, 0};
+  area.y += state.stripBar;
+  WriteShownArea(frame, area, &canvas.pixels[static_cast<size_t>(area.y) * canvas.width + area.x],
+                 static_cast<size_t>(canvas.width));
+  return area;
+}
+
+// Writes one area of the frame, with the strip's drop-down over it, into a
+// window surface that shows the picture at its own size; false when the
+// surface shows it scaled or converted.
+bool CopyAreaToSurface(const SoftImage& frame, SDL_Rect area) {
+  SDL_Surface* surface = WindowSurface();
+  if (!surface) return false;
+  const Rect box = Letterbox(surface->w, surface->h);
+  const uint32_t format = surface->format->format;
+  if (box.w != frame.width || box.h != CanvasHeight() ||
+      (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888))
+    return false;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  area.y += state.stripBar;
+  auto* base = static_cast<uint8_t*>(surface->pixels);
+  auto* out =
+      reinterpret_cast<uint32_t*>(base + static_cast<size_t>(box.y + area.y) * surface->pitch) +
+      box.x + area.x;
+  WriteShownArea(frame, area, out, static_cast<size_t>(surface->pitch) / 4);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  const SDL_Rect shown = {box.x + area.x, box.y + area.y, area.w, area.h};
+  SDL_UpdateWindowSurfaceRects(state.window, &shown, 1);
+  return true;
+}
+
+void PresentArea(const SoftImage& frame, int x, int y, int width, int height) {
+  if (!state.window || !FrameFits(frame)) return Present(frame);
+  const int x0 = std::clamp(x, 0, frame.width), y0 = std::clamp(y, 0, frame.height);
+  const int x1 = std::clamp(x + std::max(0, width), 0, frame.width);
+  const int y1 = std::clamp(y + std::max(0, height), 0, frame.height);
+  if (x0 >= x1 || y0 >= y1) return;
+  if (Minimised()) return;
+  const SDL_Rect area = {x0, y0, x1 - x0, y1 - y0};
+  if (state.path == PresentPath::Surface) {
+    if (!CopyAreaToSurface(frame, area)) return Present(frame);
+    PaceFrames();
+    return;
+  }
+  if (!state.renderer) return;
+  SDL_Rect shownArea = area;
+  const SoftImage* shown = &frame;
+  if (state.stripBar > 0) {
+    shownArea = IntoStripCanvas(frame, area);
+    if (shownArea.w <= 0) return Present(frame);
+    shown = &state.withStrip;
+  }
+  if (state.texture) {
+    SDL_UpdateTexture(state.texture, &shownArea,
+                      &shown->pixels[static_cast<size_t>(shownArea.y) * shown->width + shownArea.x],
+                      shown->width * static_cast<int>(sizeof(uint32_t)));
+  }
+  ShowTexture();
+}
+
 int RefreshRateHz() {
   if (!state.window) return 0;
   SDL_DisplayMode mode;
@@ -453,60 +687,6 @@ int WorkAreaHeight() {
   const int display = state.window ? SDL_GetWindowDisplayIndex(state.window) : 0;
   if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) return 0;
   return usable.h;
-}
-
-void MousePosition(int* x, int* y) {
-  int gameX = 0;
-  int gameY = 0;
-  if (state.window) {
-    int windowX = 0;
-    int windowY = 0;
-    int width = 0;
-    int height = 0;
-    SDL_GetMouseState(&windowX, &windowY);
-    SDL_GetWindowSize(state.window, &width, &height);
-    if (width > 0 && height > 0) {
-      // The game pixel under the centre of the window pixel; bars map outside
-      // the game screen (negative above and left of it).
-      const Rect box = Letterbox(width, height);
-      gameX = static_cast<int>(
-          std::floor((windowX + 0.5 - box.x) * state.gameWidth / static_cast<double>(box.w)));
-      gameY = static_cast<int>(std::floor((windowY + 0.5 - box.y) * CanvasHeight() /
-                                          static_cast<double>(box.h))) -
-              state.stripBar;
-    }
-  }
-  if (x) *x = gameX;
-  if (y) *y = gameY;
-}
-
-// The window pixel whose centre lies in the game pixel (x, y).
-void WarpMouse(int x, int y) {
-  if (!state.window) return;
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(state.window, &width, &height);
-  if (width <= 0 || height <= 0 || state.gameWidth <= 0 || CanvasHeight() <= 0) return;
-  const Rect box = Letterbox(width, height);
-  const int windowX = box.x + static_cast<int>((x + 0.5) * box.w / state.gameWidth);
-  const int windowY = box.y + static_cast<int>((y + state.stripBar + 0.5) * box.h / CanvasHeight());
-  SDL_WarpMouseInWindow(state.window, windowX, windowY);
-}
-
-int MouseButtons() {
-  if (!state.window) return 0;
-  const uint32_t sdlButtons = SDL_GetMouseState(nullptr, nullptr);
-  int buttons = 0;
-  if (sdlButtons & SDL_BUTTON_LMASK) buttons |= 1;
-  if (sdlButtons & SDL_BUTTON_RMASK) buttons |= 2;
-  if (sdlButtons & SDL_BUTTON_MMASK) buttons |= 4;
-  return buttons;
-}
-
-int TakeWheelNotches() {
-  const double whole = std::trunc(state.wheel);
-  state.wheel -= whole;
-  return static_cast<int>(std::clamp(whole, -1e6, 1e6));
 }
 
 void KeySnapshot(uint8_t keys[256]) {
@@ -556,6 +736,8 @@ void SetMenuStrip(const SoftImage* strip, int barHeight) {
   } else {
     state.strip = SoftImage();
   }
+  // What the strip shows changed: the window shows it at the next pass.
+  state.damaged = true;
   if (bar == state.stripBar || !state.window) {
     state.stripBar = bar;
     return;
@@ -593,12 +775,14 @@ const Backend kWindowBackend = {
     .clockMs = WindowClockMs,
     .sleepMs = WindowSleepMs,
     .processMessages = ProcessMessages,
+    .waitForEvents = WaitForEvents,
+    .takeDamage = TakeDamage,
     .present = Present,
+    .presentArea = PresentArea,
     .refreshRateHz = RefreshRateHz,
     .mousePosition = MousePosition,
     .warpMouse = WarpMouse,
-    .mouseButtons = MouseButtons,
-    .takeWheelNotches = TakeWheelNotches,
+    .nextInput = NextInput,
     .keySnapshot = KeySnapshot,
     .windowActive = WindowActive,
     .takeDroppedFiles = TakeDroppedFiles,
