@@ -4,6 +4,7 @@
 // end of a game (GAMECLR, EXITGAME), the gallery's (GRA_ENTRY, FULLOPEN,
 // EXIT_KAISO), WEB and MAINTENANCE; and the commands of screens that are not
 // built yet, which report so and end their step as the command does.
+#include <cstdint>
 #include <string_view>
 
 namespace orvo {
@@ -30,5 +31,8 @@ void ConfirmEndReplay();
 
 void InstallGameCommands();
 void InstallUnbuiltScreenCommands();
+// True for a command whose handler only stands in for a screen not built
+// yet (it reports so).
+[[nodiscard]] bool ScreenNotBuilt(uint8_t opcode);
 
 }  // namespace orvo

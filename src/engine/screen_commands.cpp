@@ -86,6 +86,8 @@ int UnbuiltScreenCommand(OperandReader& r) {
 
 }  // namespace
 
+bool ScreenNotBuilt(uint8_t opcode) { return kUnbuiltIndex[opcode] >= 0; }
+
 void InstallUnbuiltScreenCommands() {
   for (const UnbuiltCommand& c : kUnbuilt) CommandTable[c.opcode] = &UnbuiltScreenCommand;
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "choice_view.h"
+#include "engine/game_commands.h"
 #include "engine/lifecycle.h"
 #include "game_fixture.h"
 #include "platform/files/text_convert.h"
@@ -133,10 +134,25 @@ TEST(ScriptLanguagePage, CallsBuiltOnlyWhatTheEngineRuns) {
   for (const auto& [word, c] : DocumentedCommands()) {
     if (!c.built || c.opcode < 0 || c.opcode > 255) continue;
     const auto op = static_cast<uint8_t>(c.opcode);
+    EXPECT_FALSE(ScreenNotBuilt(op)) << word << " is marked built, but its screen is not";
     const bool handled = CommandTable[op] != &SkipCommand || IsCoreOpcode(op) ||
                          std::find(std::begin(kCompleteByDefault), std::end(kCompleteByDefault),
                                    op) != std::end(kCompleteByDefault);
     EXPECT_TRUE(handled) << word << " is marked built, but no subsystem installs its handler";
+  }
+}
+
+// A command the engine runs, even in part, is marked built; what it does not
+// do yet is said in its text. A command that only reports that its screen
+// is not built yet stays not yet built.
+TEST(ScriptLanguagePage, MarksBuiltWhatTheEngineRuns) {
+  ResetAtStartup();
+  for (const auto& [word, c] : DocumentedCommands()) {
+    if (c.built || c.opcode < 0 || c.opcode > 255) continue;
+    const auto op = static_cast<uint8_t>(c.opcode);
+    if (ScreenNotBuilt(op)) continue;
+    EXPECT_EQ(CommandTable[op], &SkipCommand)
+        << word << " is marked not yet built, but a subsystem installs its handler";
   }
 }
 
