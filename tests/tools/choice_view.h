@@ -2,6 +2,7 @@
 // Reading the choices and a few plain fields out of a state file, for the
 // end-to-end tests of choices, click maps and the demo.
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,15 @@ inline int VarOf(const std::string& state, const std::string& name) {
   const std::string vars = state.substr(at, state.find('}', at) - at);
   std::smatch m;
   return std::regex_search(vars, m, field) ? std::stoi(m[1]) : 0;
+}
+
+// The state without its frame number, for comparing runs of other lengths.
+inline std::string StateWithoutFrame(const std::string& state) {
+  std::istringstream in(state);
+  std::string line, out;
+  while (std::getline(in, line))
+    if (line.find("\"frame\"") == std::string::npos) out += line + "\n";
+  return out;
 }
 
 }  // namespace orvo::test

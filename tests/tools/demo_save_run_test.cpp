@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 
 #include "demo_play.h"
 
@@ -21,15 +20,6 @@ constexpr int kLoadKey = 10;  // the resumed run quick-loads here
 // The quick save is made this long after the state that first shows the
 // choice, before the answer at kAnswerAfter.
 constexpr int kSaveAfter = 15;
-
-// The state without its frame number.
-std::string WithoutFrame(const std::string& state) {
-  std::istringstream in(state);
-  std::string line, out;
-  while (std::getline(in, line))
-    if (line.find("\"frame\"") == std::string::npos) out += line + "\n";
-  return out;
-}
 
 // The "choices" entry of a state, as written.
 std::string ChoicesEntry(const std::string& state) {
@@ -127,7 +117,7 @@ TEST_F(DemoSaveRun, AQuickLoadReachesTheChoiceAndTheEndOfARunThatNeverStopped) {
   EXPECT_EQ(StringField(resumedAtChoice, "message"), StringField(wholeAtChoice, "message"));
 
   EXPECT_EQ(StringField(whole.end, "script"), kHill.endScript);
-  EXPECT_EQ(WithoutFrame(resumed.end), WithoutFrame(whole.end));
+  EXPECT_EQ(StateWithoutFrame(resumed.end), StateWithoutFrame(whole.end));
 }
 
 class DemoSaveBranch : public DemoSaveRun, public ::testing::WithParamInterface<Branch> {};

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
+#include "choice_view.h"
 #include "platform/render/soft_image.h"
 #include "support/test_support.h"
 
@@ -106,11 +106,7 @@ class SaveRun : public ::testing::Test {
   }
   // The state without its frame number.
   std::string StateWithoutFrame(const std::string& tag) const {
-    std::istringstream in(State(tag));
-    std::string line, out;
-    while (std::getline(in, line))
-      if (line.find("\"frame\"") == std::string::npos) out += line + "\n";
-    return out;
+    return test::StateWithoutFrame(State(tag));
   }
   static std::string Input(std::initializer_list<std::string> lines) {
     std::string text;
