@@ -248,6 +248,50 @@ SoftImage QuickButton(ButtonIcon icon, int look) {
   return image;
 }
 
+// The choice buttons: normal and hovered.
+SoftImage ChoiceButton(bool hovered) {
+  return hovered ? RoundedPanel(560, 48, 14, Argb(235, 70, 95, 170), Argb(255, 255, 230, 150), 3)
+                 : RoundedPanel(560, 48, 14, Argb(215, 20, 30, 70), Argb(235, 170, 190, 235), 2);
+}
+
+// The town map of the click map: the station on the left (a building by the
+// rails), the park on the right (trees round a pond), a river between. The
+// lit version brightens both places and rims them in gold; the map shows
+// its region of a place under the pointer.
+SoftImage Town(bool lit) {
+  SoftImage image = Blank(kWidth, kHeight, Argb(255, 150, 190, 120));
+  Box(image, 600, 0, 680, kHeight, Argb(255, 90, 150, 210));
+  Box(image, 0, 600, kWidth, 640, Argb(255, 170, 170, 170));
+  Box(image, 600, 600, 680, 640, Argb(255, 140, 120, 100));
+  const int boost = lit ? 40 : 0;
+  // The station.
+  Box(image, 140, 180, 560, 520, Argb(255, 200 + boost, 195 + boost, 180 + boost));
+  Box(image, 200, 260, 500, 420, Argb(255, 170 + boost, 70 + boost, 60 + boost));
+  Box(image, 200, 230, 500, 262, Argb(255, 90, 60, 50));
+  for (int x = 230; x < 480; x += 60) Box(image, x, 300, x + 30, 340, Argb(255, 230, 230, 250));
+  Box(image, 150, 460, 550, 468, Argb(255, 80, 80, 90));
+  Box(image, 150, 490, 550, 498, Argb(255, 80, 80, 90));
+  for (int x = 160; x < 550; x += 24) Box(image, x, 456, x + 8, 502, Argb(255, 120, 90, 60));
+  // The park.
+  Box(image, 720, 180, 1140, 520, Argb(255, 110 + boost, 170 + boost, 90 + boost));
+  Disc(image, 930, 350, 70, Argb(255, 80 + boost, 150 + boost, 220));
+  const int trees[][2] = {{780, 230}, {1080, 230}, {780, 460}, {1080, 460}, {930, 220}};
+  for (const auto& t : trees) {
+    Disc(image, t[0], t[1], 34, Argb(255, 40 + boost, 110 + boost, 50));
+    Box(image, t[0] - 5, t[1] + 24, t[0] + 5, t[1] + 44, Argb(255, 110, 80, 50));
+  }
+  if (lit) {
+    const uint32_t gold = Argb(255, 255, 215, 90);
+    for (const int x : {140, 720}) {
+      Box(image, x, 180, x + 420, 188, gold);
+      Box(image, x, 512, x + 420, 520, gold);
+      Box(image, x, 180, x + 8, 520, gold);
+      Box(image, x + 412, 180, x + 420, 520, gold);
+    }
+  }
+  return image;
+}
+
 // Darkens the scene behind full-screen text.
 SoftImage DarkVeil() { return Blank(kWidth, kHeight, Argb(150, 0, 0, 20)); }
 
@@ -257,6 +301,9 @@ bool WriteWindowParts(const std::filesystem::path& gra) {
   ok = ok && Write(gra, "sys_np",
                    RoundedPanel(240, 40, 12, Argb(225, 50, 70, 130), Argb(235, 170, 190, 235), 2));
   ok = ok && Write(gra, "sys_clickw", ClickWaitStrip()) && Write(gra, "OVR_DARK", DarkVeil());
+  ok = ok && Write(gra, "sys_sel", ChoiceButton(false)) &&
+       Write(gra, "sys_sel2", ChoiceButton(true));
+  ok = ok && Write(gra, "MAP_TOWN", Town(false)) && Write(gra, "MAP_TOWN_LIT", Town(true));
   const std::pair<int, ButtonIcon> buttons[] = {
       {1, ButtonIcon::Skip}, {2, ButtonIcon::Hide}, {4, ButtonIcon::Auto}};
   for (const auto& [number, icon] : buttons)

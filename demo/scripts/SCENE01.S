@@ -79,5 +79,4 @@
 ;; back to the day: its music fades out first
 @MUSIC -60
 @SLEEP 800
-:again
-@JMP SCENE01
+@JMP SCENE02

@@ -18,6 +18,7 @@
 #include "platform/render/draw.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "select/choices.h"
 #include "sound/voice.h"
 #include "text/message.h"
 #include "text/state/text_state.h"
@@ -240,7 +241,7 @@ int HandleMousePress(int buttons) {
     PressOnWindowMenu(buttons);
     return 1;
   }
-  if (InGameModes1To5() && !standin::ChoicePending() && standin::MenuPress(buttons)) return 1;
+  if (InGameModes1To5() && !ChoicePending() && standin::MenuPress(buttons)) return 1;
   if (InputState.mouseY < 0) {
     PressOnWindowMenu(buttons);
     return 0;

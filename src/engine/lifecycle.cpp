@@ -18,6 +18,7 @@
 #include "save/state/save_state.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
+#include "select/choices.h"
 #include "sound/sound.h"
 #include "sound/voice.h"
 #include "system/lifecycle.h"
@@ -83,7 +84,7 @@ void ResetForNewScript() {
   standin::StopBackgroundAnimation();
   ClearBackground();
   StopAllSound();
-  standin::ClearPendingChoice();
+  ClearPendingChoice();
   SystemFlags[S::messageWindowShown] = 0;
   SystemFlags[S::colourFilter] = 0;
   SystemFlags[S::forcedAutoMode] = 0;

@@ -55,8 +55,8 @@ int MemoryClearCommand(OperandReader&) {
 void RebuildImageHandles(bool restoreScene) {
   DropSpriteComposites();
   // Every image kept beside a soft image: the probe, the shared hiragana,
-  // the window parts and the page's glyph and name images; the choice
-  // images join with their subsystem.
+  // the window parts and the page's glyph and name images. The choice
+  // and click-map images follow with their game mode's rebuild.
   RemakeProbeImage();
   MakeHiraganaImages(kHiraganaAfterRebuild);
   RebuildWindowImages();

@@ -25,11 +25,6 @@ void CutFullScreenAnimation() {}
 void StopBackgroundAnimation() {}
 void DrawBackgroundAnimation() {}
 void RestartBackgroundAnimation() {}
-// Until the screens exist the openers only set the game mode.
-void OpenChoices() { GameState.gameMode = GameMode::Choice; }
-void ClearPendingChoice() {}
-bool ChoicePending() { return false; }
-void OpenClickMap(std::string_view) { GameState.gameMode = GameMode::ClickMap; }
 void EndReplay() {}
 void ReportSeenImage(std::string_view) {}
 void StaffRollImage(std::string_view) {}

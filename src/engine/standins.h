@@ -44,12 +44,6 @@ void CutFullScreenAnimation();
 void StopBackgroundAnimation();
 void DrawBackgroundAnimation();
 void RestartBackgroundAnimation();
-// Choices and click maps; the pending choice of the interpreter cleared.
-void OpenChoices();
-void ClearPendingChoice();
-// True while the interpreter has a choice or click map waiting to open.
-bool ChoicePending();
-void OpenClickMap(std::string_view mapName);
 // Scene replay.
 void EndReplay();
 // Save data: the seen-image bits.

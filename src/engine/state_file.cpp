@@ -14,6 +14,7 @@
 #include "script/interpreter.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "select/hot_spots.h"
 #include "sound/effects.h"
 #include "sound/music_stream.h"
 #include "sound/state/sound_state.h"
@@ -129,6 +130,26 @@ static std::string ObjectsJson() {
   return out + "]";
 }
 
+// While a choice or click map is open: every spot the player may click,
+// with its branch's text and its rectangle.
+static std::string ChoicesJson() {
+  std::string out = "[";
+  const BranchList* list = CurrentBranchList();
+  const bool open =
+      GameState.gameMode == GameMode::Choice || GameState.gameMode == GameMode::ClickMap;
+  for (int32_t i = 0; open && list != nullptr && i < HotSpots.count && i < kMaxHotSpots; ++i) {
+    const HotSpot& s = HotSpots.spots[static_cast<size_t>(i)];
+    if (s.branch < 0 || s.branch >= list->count) continue;
+    if (out.size() > 1) out += ",\n   ";
+    out += "{\"text\": " + JsonString(list->texts[static_cast<size_t>(s.branch)]) +
+           ", \"x\": " + std::to_string(s.left) + ", \"y\": " + std::to_string(s.top) +
+           ", \"w\": " + std::to_string(s.right - s.left) +
+           ", \"h\": " + std::to_string(s.bottom - s.top) +
+           ", \"hovered\": " + (HotSpots.hovered == i + 1 ? "true" : "false") + "}";
+  }
+  return out + "]";
+}
+
 template <typename T, size_t N, typename F>
 static std::string JsonArray(const std::array<T, N>& items, F&& text) {
   std::string out = "[";
@@ -200,6 +221,7 @@ std::string EngineStateJson(int32_t pass) {
   json.Field("typing", MessageState.typing != 0 ? "true" : "false");
   json.Field("windowShown", SystemFlags[S::messageWindowShown] != 0 ? "true" : "false");
   SoundFields(json);
+  json.Field("choices", ChoicesJson());
   return json.Close();
 }
 

@@ -26,6 +26,8 @@
 #include "script/upcalls.h"
 #include "script/variable_commands.h"
 #include "script/wait_commands.h"
+#include "select/choices.h"
+#include "select/click_map.h"
 #include "sound/effects.h"
 #include "sound/sound.h"
 #include "sound/sound_commands.h"
@@ -64,8 +66,8 @@ void WireScriptUpcalls() {
   ScriptUpcallTable& up = ScriptUpcalls;
   up.loadScript = &LoadScript;
   up.removeMarkedSpeaker = &RemoveMarkedSpeaker;
-  up.openChoices = &standin::OpenChoices;
-  up.openClickMap = &standin::OpenClickMap;
+  up.openChoices = &OpenChoices;
+  up.openClickMap = &OpenClickMap;
   up.releaseSceneForJump = &ReleaseSceneImages;
   up.endReplay = &standin::EndReplay;
   up.resetSpritePositions = &ResetSpriteTables;
@@ -132,7 +134,20 @@ void WireSaveUpcalls() {
 // The screens that exist so far; every later screen fills its own entry.
 void WireScreens() {
   GameModeScreen(GameMode::Script).tick = &ScriptModeStep;
-  GameModeScreen(GameMode::Choice).tick = &standin::AdvanceManpu;
+  ScreenDriver& choice = GameModeScreen(GameMode::Choice);
+  choice.tick = &standin::AdvanceManpu;
+  choice.drawOverWindow = &DrawChoices;
+  choice.press = &PressOnChoices;
+  choice.move = &MoveOverChoices;
+  choice.rebuild = &RebuildChoiceImages;
+  choice.close = &CloseChoices;
+  ScreenDriver& clickMap = GameModeScreen(GameMode::ClickMap);
+  clickMap.showsScene = &ClickMapShowsScene;
+  clickMap.draw = &DrawClickMap;
+  clickMap.press = &PressOnClickMap;
+  clickMap.move = &MoveOverClickMap;
+  clickMap.rebuild = &RebuildClickMap;
+  clickMap.close = &DiscardClickMap;
   GameModeScreen(GameMode::Battle).tick = &standin::AdvanceManpu;
   GameModeScreen(GameMode::Gallery).tick = &standin::GalleryScrollStep;
   GameModeScreen(GameMode::StaffRoll).tick = &StaffRollModeStep;

@@ -132,6 +132,10 @@ void ShowBackground(std::string_view name, int t);
 void ZoomBackground(int32_t zoom, int32_t duration, int32_t cx, int32_t cy);
 void ScrollPicture(std::string_view name, int direction, int speed);
 void ShowOverlay(std::string_view name, int t);
+// A picture made elsewhere (a closed click map's base with its chosen spot
+// lit) becomes the background as it is, without a transition; the layer
+// owns the soft image from now on. `name` is what a restore loads again.
+void AdoptBackgroundPicture(std::string_view name, int softImage);
 // Slot numbers outside 0..31 are reported and ignored (255 = all for delete).
 void SetObject(int slot, std::string_view name, int32_t x, int32_t y);
 void DeleteObject(int slot);

@@ -349,6 +349,16 @@ void ShowBackground(std::string_view name, int t) {
   ApplyTransition(t);
 }
 
+void AdoptBackgroundPicture(std::string_view name, int softImage) {
+  if (softImage < 0) return;
+  BgLayer.name = std::string(name);
+  BgLayer.partCount = 0;
+  ReleaseSoftImage(&BgLayer.colourImage);
+  BgLayer.colourImage = softImage;
+  ClearBgPartCache();
+  ReplaceLayerImage(softImage);
+}
+
 void ZoomBackground(int32_t zoom, int32_t duration, int32_t cx, int32_t cy) {
   int32_t& mode = Flag(S::bgMode);
   if (zoom == 0) {

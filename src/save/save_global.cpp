@@ -102,15 +102,12 @@ void LoadGlobalData() {
     return;
   }
   if (!damaged) return;  // no file: the configured defaults stand
+  // A damaged file is not trusted, and it does not wipe what is held: the
+  // configured settings stay (as for a missing file), and the next save
+  // writes the marks held in memory into a sound file.
   ReportSaveFailure(
-      "save00.sav is damaged (wrong size or checksum): read and seen marks, "
-      "E and G start empty");
-  readBits.fill(0);
-  SaveState.seenImageBits.fill(0);
-  SaveState.globalReservedArea.fill(0);
-  Variables.e.fill(0);
-  Variables.g.fill(0);
-  std::fill_n(Variables.b.begin() + kGlobalBFirst, 4096, 0);
+      "save00.sav is damaged (wrong size or checksum): it is not read; the next save "
+      "replaces it");
 }
 
 }  // namespace orvo

@@ -1,12 +1,12 @@
 #include "system/lifecycle.h"
 
+#include "select/choices.h"
 #include "system/system_settings.h"
-#include "text/lifecycle.h"
 
 namespace orvo {
 
 void ResetSystemAtStartup() {
-  ResetTextAtStartup();
+  ResetSelectAtStartup();
   SystemSettings = DefaultSystemSettings();
 }
 

@@ -2,7 +2,7 @@
 namespace orvo {
 
 // The system settings back to their defaults, after every library below
-// (ResetTextAtStartup).
+// (ResetSelectAtStartup).
 void ResetSystemAtStartup();
 
 }  // namespace orvo

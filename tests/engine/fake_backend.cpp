@@ -41,6 +41,7 @@ static const platform::Backend kFake = {
           *x = 0;
           *y = 0;
         },
+    .warpMouse = [](int, int) {},
     .nextInput = [](platform::InputTransition* out) { return platform::PopInput(Fake.input, out); },
     .keySnapshot = [](uint8_t keys[256]) { std::copy(Fake.keys, Fake.keys + 256, keys); },
     .windowActive = [] { return true; },

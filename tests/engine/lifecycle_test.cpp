@@ -21,8 +21,12 @@
 #include "platform/files/ov_archive.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
+#include "script/image/image.h"
+#include "script/interpreter.h"
 #include "script/upcalls.h"
 #include "script/variables.h"
+#include "select/click_map.h"
+#include "select/hot_spots.h"
 #include "support/test_support.h"
 
 namespace orvo {
@@ -121,6 +125,39 @@ TEST_F(Lifecycle, CommonResetClosesTheScreensAndClearsTheScene) {
   EXPECT_EQ(Sprites.count, 0);
   EXPECT_EQ(BgLayer.image, -1);
   EXPECT_EQ(BgLayer.name, "");
+}
+
+// A choice or click map open at the common reset ends with it, and the
+// block's CANCEL branch is forgotten.
+TEST_F(Lifecycle, CommonResetEndsChoicesAndClickMaps) {
+  AllocateScriptSlots();
+  for (const int mode : {GameMode::Choice, GameMode::ClickMap}) {
+    Interpreter.blockDepth = 1;
+    BranchTable[0] = {};
+    BranchTable[0].texts[0] = "A";
+    BranchTable[0].targets[0] = 40;
+    BranchTable[0].count = 1;
+    BranchBlock = {};
+    BranchBlock.enabled[0] = true;
+    BranchBlock.cancelTarget = 60;
+    GameState.gameMode = GameMode::Script;
+    if (mode == GameMode::Choice) {
+      ScriptUpcalls.openChoices();
+    } else {
+      ScriptUpcalls.loadScript = [](std::string_view, int slot) {
+        ScriptSlots[static_cast<size_t>(slot)].strings = {"#RULE_MAP_OLD", ":M", "0,0,0,9,9"};
+        return true;
+      };
+      ScriptUpcalls.openClickMap("m");
+    }
+    ASSERT_EQ(GameState.gameMode, mode);
+    ASSERT_EQ(HotSpots.count, 1);
+    ResetForNewScript();
+    EXPECT_EQ(GameState.gameMode, GameMode::Script);
+    EXPECT_EQ(HotSpots.count, 0);
+    EXPECT_EQ(BranchBlock.cancelTarget, 0u);
+    EXPECT_EQ(BgLayer.name, "");
+  }
 }
 
 TEST_F(Lifecycle, StaffRollKeepsItsModeThroughTheCommonReset) {

@@ -378,8 +378,9 @@ TEST_F(SaveGameTest, ADamagedGlobalFileIsNeitherTrustedNorMergedFrom) {
   Variables.g[3] = 5;
   ReadMessageBits()[0] = 0x02;
   LoadGlobalData();
-  EXPECT_EQ(Variables.g[3], 0);
-  EXPECT_EQ(ReadMessageBits()[0], 0);
+  EXPECT_EQ(Variables.g[3], 5);  // the settings held stay, as for a missing file
+  EXPECT_EQ(ReadMessageBits()[0], 0x02);
+  EXPECT_EQ(ReadMessageBits()[1], 0);
   EXPECT_FALSE(SaveRecords.lastFailure.empty());
   test::WriteFile(GlobalPath(), bytes);
   ReadMessageBits()[0] = 0x02;

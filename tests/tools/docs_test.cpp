@@ -7,7 +7,9 @@
 #include <set>
 #include <sstream>
 
+#include "choice_view.h"
 #include "engine/lifecycle.h"
+#include "game_fixture.h"
 #include "platform/files/text_convert.h"
 #include "platform/render/soft_image.h"
 #include "script/commands.h"
@@ -169,9 +171,9 @@ TEST(ScriptLanguagePage, CompilerMessagesHaveTheirMeaning) {
 }
 
 // The tutorial: its files come from the page's blocks marked file=PATH
-// (what runs today) and later=PATH (the same file once text and choices
-// have landed; built and checked, not played), its pictures from the table
-// of gra/ files with their sizes.
+// (the first version) and later=PATH (the same file in the dialogue and
+// the choice sections; built and checked, the choice also played), its
+// pictures from the table of gra/ files with their sizes.
 struct Tutorial {
   std::map<std::string, std::string> files;
   std::vector<std::map<std::string, std::string>> later;  // each a whole version
@@ -288,8 +290,7 @@ TEST(FirstGamePage, BuildsAndPlaysAsThePageSays) {
   EXPECT_EQ(shot.at(320, 300), PictureColour("CH_HANA"));  // centred, standing on the bottom
 }
 
-// The dialogue and the choice are written for when text and choices land:
-// they build and lint clean today.
+// The dialogue and the choice versions build and lint clean.
 TEST(FirstGamePage, LaterVersionsBuildCleanly) {
   const Tutorial t = ReadTutorial();
   ASSERT_EQ(t.later.size(), 2u);
@@ -305,6 +306,44 @@ TEST(FirstGamePage, LaterVersionsBuildCleanly) {
                             &out),
               0)
         << out;
+  }
+}
+
+// The choice of the last version, played: each button where the state file
+// shows it leads to its branch's page.
+TEST(FirstGamePage, TheChoiceIsPlayed) {
+  const Tutorial t = ReadTutorial();
+  ASSERT_EQ(t.later.size(), 2u);
+  const fs::path dir = test::ScratchDir();
+  WriteTutorial(dir / "mygame", t.later[1], t);
+  std::string out;
+  ASSERT_EQ(test::RunOrvo({"build-game", (dir / "mygame").string(), (dir / "game").string(),
+                           "--encoding", "utf-8"},
+                          &out),
+            0)
+      << out;
+  const test::Game game{dir / "mygame", dir / "game"};
+  // Two clicks: the greeting, then the question with the choices under it.
+  const std::string clicks = "40 click 600 20\n100 click 600 20\n";
+  const std::string asked = test::RunAndState(game, 180, clicks);
+  EXPECT_EQ(test::FlatMessage(asked), "Shall we go out?") << asked;
+  const std::vector<test::ChoiceButton> buttons = test::ChoicesOf(asked);
+  ASSERT_EQ(buttons.size(), 2u) << asked;
+  struct Pick {
+    size_t button;
+    const char* background;
+    const char* message;
+  };
+  for (const Pick& p : {Pick{0, "BG_PARK", "The park is lovely in spring."},
+                        Pick{1, "BG_ROOM", "Then let's have tea."}}) {
+    const test::ChoiceButton& b = buttons[p.button];
+    const std::string state =
+        test::RunAndState(game, 300,
+                          clicks + "180 click " + std::to_string(b.centreX()) + " " +
+                              std::to_string(b.centreY()) + "\n");
+    EXPECT_EQ(test::StringField(state, "background"), p.background) << state;
+    EXPECT_EQ(test::FlatMessage(state), p.message) << state;
+    EXPECT_NE(state.find("\"errors\": []"), std::string::npos) << state;
   }
 }
 

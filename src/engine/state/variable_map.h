@@ -67,6 +67,9 @@ enum : int {
   effectsUnskippable = 3,
   transitionSpeed = 11,  // 0..4, scales transition kinds 11..24; back to 0 when one ends
   transitionCut = 19,    // 1 when a click cut the last transition short
+  // The blink of a chosen choice or hot spot: 1..4 run it for 20, 40, 30 or
+  // 50 frames (3 and 4 every 8 frames, else every 4); others none.
+  choiceBlink = 22,
 };
 
 // The interpreter. The mirrors 800..802 travel with saves.
@@ -209,6 +212,7 @@ enum : int {
 enum : int {
   movieType = 52,                // movie playback method; mirrors the setting MOVIE_TYPE
   skipPastChoices = 55,          // 0: a choice or the selection tree ends skip mode
+  pointerToChoices = 60,         // non-zero: the pointer moves onto the first choice or hot spot
   wheelOpensBacklogScreen = 56,  // 0: wheel up steps back in the window instead
   soundWhileInactive = 57,  // non-zero: sound plays while the window is inactive (SOUND_GLOBAL)
   fastEffects = 62,         // non-zero: transitions cut short, timed waits dropped, motions 4x
@@ -280,6 +284,7 @@ inline constexpr std::array kNamedS = {
     NamedIndices{S::effectsUnskippable},
     NamedIndices{S::transitionSpeed},
     NamedIndices{S::transitionCut},
+    NamedIndices{S::choiceBlink},
     NamedIndices{S::oneStepPerTick},
     NamedIndices{S::runBesideEffects},
     NamedIndices{S::messageColour},
@@ -364,6 +369,7 @@ inline constexpr std::array kNamedG = {
     NamedIndices{G::autoSpeed},
     NamedIndices{G::movieType},
     NamedIndices{G::skipPastChoices},
+    NamedIndices{G::pointerToChoices},
     NamedIndices{G::wheelOpensBacklogScreen},
     NamedIndices{G::soundWhileInactive},
     NamedIndices{G::fastEffects},

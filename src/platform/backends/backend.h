@@ -52,6 +52,9 @@ struct Backend {
   int (*refreshRateHz)();
   // Mouse position in game-screen pixels (negative above the game area).
   void (*mousePosition)(int* x, int* y);
+  // Moves the pointer onto a game-screen pixel (choices, menus, the gallery
+  // ask for it). Headless: the position the next mousePosition reports.
+  void (*warpMouse)(int x, int y);
   // The oldest button, wheel or key change not yet taken, removed; false
   // when there is none.
   bool (*nextInput)(InputTransition* out);

@@ -167,6 +167,12 @@ const Backend kHeadlessBackend = {
     .presentArea = [](const SoftImage& frame, int, int, int, int) { Present(frame); },
     .refreshRateHz = RefreshRateHz,
     .mousePosition = MousePosition,
+    .warpMouse =
+        [](int x, int y) {
+          ApplyDueEvents();
+          state.mouseX = x;
+          state.mouseY = y;
+        },
     .nextInput = NextInput,
     .keySnapshot = KeySnapshot,
     .windowActive = WindowActive,

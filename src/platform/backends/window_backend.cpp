@@ -318,6 +318,19 @@ void MousePosition(int* x, int* y) {
   if (y) *y = gameY;
 }
 
+// The window pixel whose centre lies in the game pixel (x, y).
+void WarpMouse(int x, int y) {
+  if (!state.window) return;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(state.window, &width, &height);
+  if (width <= 0 || height <= 0 || state.gameWidth <= 0 || CanvasHeight() <= 0) return;
+  const Rect box = Letterbox(width, height);
+  const int windowX = box.x + static_cast<int>((x + 0.5) * box.w / state.gameWidth);
+  const int windowY = box.y + static_cast<int>((y + state.stripBar + 0.5) * box.h / CanvasHeight());
+  SDL_WarpMouseInWindow(state.window, windowX, windowY);
+}
+
 // A change at the mouse's current position (keys, the wheel).
 void QueueHere(int kind, int code) {
   InputTransition t{kind, code, 0, 0};
@@ -768,6 +781,7 @@ const Backend kWindowBackend = {
     .presentArea = PresentArea,
     .refreshRateHz = RefreshRateHz,
     .mousePosition = MousePosition,
+    .warpMouse = WarpMouse,
     .nextInput = NextInput,
     .keySnapshot = KeySnapshot,
     .windowActive = WindowActive,
