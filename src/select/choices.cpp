@@ -47,21 +47,16 @@ int ChoicePitch() {
   return pitch > 0 ? pitch : std::max(Geometry().fontSize, 2);
 }
 
-// The row of the text in a button: the configured offset, or the glyph
-// cell centred in the button.
-int TextTop(int height) {
-  const int32_t offset = Config.choice.flags[0];
-  if (offset != 0) return offset;
-  return (height - Geometry().cellHeight) / 2;
-}
+// The row of the text in a button: the configured text offset, 0 when not
+// set (the glyph cell then starts at the button's top).
+int TextTop() { return Config.choice.flags[0]; }
 
 // A button's text in one colour into a new soft image of the button's size.
 int MakeTextImage(const std::string& text, int32_t colour) {
   const int soft = platform::CreateSoftImage(ChoiceScreen.width, ChoiceScreen.height, true);
   platform::SoftImage* image = platform::GetSoftImage(soft);
   if (image != nullptr)
-    (void)DrawCentredText(*image, text, TextTop(image->height), ChoicePitch(),
-                          static_cast<uint32_t>(colour));
+    (void)DrawCentredText(*image, text, TextTop(), ChoicePitch(), static_cast<uint32_t>(colour));
   return soft;
 }
 

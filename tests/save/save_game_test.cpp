@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <regex>
 
 #include "engine/state/settings.h"
 #include "platform/files/byte_order.h"
@@ -14,10 +15,14 @@
 #include "platform/files/settings_store.h"
 #include "save/save.h"
 #include "save/save_format.h"
+#include "save/save_header.h"
 #include "save/state/save_state.h"
+#include "script/interpreter.h"
 #include "script/interpreter_asm.h"
+#include "sound/state/sound_state.h"
 #include "support/test_support.h"
 #include "text/lifecycle.h"
+#include "text/message.h"
 
 namespace orvo {
 namespace {
@@ -338,6 +343,74 @@ TEST_F(SaveGameTest, TheCaptionCacheMarksUnloadableFiles) {
   EXPECT_TRUE(SaveRecords.unusable[1]);
   EXPECT_FALSE(SaveRecords.used[2]);
 }
+
+// The header texts of slot `slot` as written.
+save::SlotHeader SavedHeader(int slot) {
+  const std::vector<uint8_t> bytes = test::ReadFile(SlotPath(slot));
+  EXPECT_EQ(bytes.size(), kSlotBytes);
+  std::array<uint8_t, save::kHeaderBytes> block{};
+  std::copy_n(bytes.begin(), block.size(), block.begin());
+  return save::DecodeHeader(block).value_or(save::SlotHeader{});
+}
+
+TEST_F(SaveGameTest, TheHeaderHoldsTheRunningGamesTexts) {
+  SaveState.chapterTitle = "Chapter";
+  SoundState.loopNames = {"rain", "", "", "wind", "", "", "", ""};
+  MessagePage.lines = {"first", "second"};
+  ASSERT_TRUE(SaveGame(2));
+  save::SlotHeader h = SavedHeader(2);
+  EXPECT_TRUE(std::regex_match(
+      h.caption, std::regex("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\nChapter")))
+      << h.caption;
+  EXPECT_EQ(h.caption, SaveRecords.captions[1]);
+  EXPECT_EQ(h.script, "MAIN");
+  EXPECT_EQ(h.names[5], "Chapter");
+  EXPECT_EQ(h.loops, "rain...wind.....");
+  EXPECT_EQ(h.message, "first\nsecond");
+
+  // The title "0" is no title in the caption; the name entry keeps it.
+  SaveState.chapterTitle = "0";
+  SoundState.loopNames = {};
+  ASSERT_TRUE(SaveGame(2));
+  h = SavedHeader(2);
+  EXPECT_EQ(h.caption.size(), 20u);
+  EXPECT_EQ(h.caption.back(), '\n');
+  EXPECT_EQ(h.names[5], "0");
+  EXPECT_EQ(h.loops, "........");
+  SaveState.chapterTitle.clear();
+}
+
+TEST_F(SaveGameTest, TheBlockDepthIsSavedOneLessWhileAChoiceIsOpen) {
+  Interpreter.blockDepth = 2;
+  GameState.gameMode = GameMode::Choice;
+  ASSERT_TRUE(SaveGame(4));
+  const std::vector<uint8_t> bytes = SlotBytes(4);
+  EXPECT_EQ(static_cast<int32_t>(Le32(&bytes[kSOffset + 4 * S::blockDepth])), 1);
+  EXPECT_EQ(static_cast<int32_t>(Le32(&bytes[kSOffset + 4 * S::savedGameMode])), GameMode::Choice);
+  GameState.gameMode = GameMode::Script;
+  ASSERT_TRUE(SaveGame(4));
+  EXPECT_EQ(static_cast<int32_t>(Le32(&SlotBytes(4)[kSOffset + 4 * S::blockDepth])), 2);
+  Interpreter.blockDepth = 0;
+}
+
+struct MessageCase {
+  const char* name;
+  std::vector<std::string> lines;
+};
+class SavedMessage : public SaveGameTest, public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(SavedMessage, ComesBackAsItsLines) {
+  MessagePage.lines = GetParam().lines;
+  ASSERT_TRUE(SaveGame(5));
+  MessagePage.lines = {"other"};
+  ASSERT_TRUE(LoadGame(5));
+  EXPECT_EQ(MessagePage.lines, GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Save, SavedMessage,
+                         ::testing::Values(MessageCase{"OneLine", {"alone"}},
+                                           MessageCase{"TwoLines", {"one", "two"}}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 fs::path GlobalPath() { return platform::SaveFolder() / "save00.sav"; }
 

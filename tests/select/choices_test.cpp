@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "select_fixture.h"
+#include "text/atlas_fixture.h"
 #include "text/state/text_state.h"
+#include "text/text_draw.h"
 
 namespace orvo::test {
 namespace {
@@ -122,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickCase{"leftOutsideEveryButton", true, -1, 1, false, kOnSelect},
                       ClickCase{"rightTakesCancel", true, 1, 2, true, 777},
                       ClickCase{"rightWithoutCancelDoesNothing", false, 1, 2, false, kOnSelect}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(Choices, BlinkSettingThreeRunsThirtyFramesEveryEight) {
   SystemFlags[S::choiceBlink] = 3;
@@ -141,6 +145,40 @@ TEST_F(Choices, BlinkSettingThreeRunsThirtyFramesEveryEight) {
   EXPECT_EQ(hidden, "-----########--------#########");
   EXPECT_EQ(HotSpots.count, 0);
 }
+
+struct BlinkCase {
+  const char* name;
+  int32_t setting;  // S choiceBlink
+  int frames;       // of the blink, 0 = the screen closes on the click
+  int longestHidden;
+};
+
+class ChoiceBlinks : public Choices, public ::testing::WithParamInterface<BlinkCase> {};
+
+// Settings 1 and 2 blink every 4 frames, 3 and 4 every 8; any other value
+// takes the branch at once.
+TEST_P(ChoiceBlinks, RunForTheirSetting) {
+  SystemFlags[S::choiceBlink] = GetParam().setting;
+  OpenThree();
+  ClickOn(0);
+  EXPECT_EQ(ScriptSlots[0].pc, BodyOf(0));
+  int frames = 0, run = 0, longest = 0;
+  while (GameState.gameMode == GameMode::Choice && frames < 100) {
+    DrawChoices();
+    ++frames;
+    run = BlinkHidesChosen() ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  EXPECT_EQ(frames, GetParam().frames);
+  EXPECT_EQ(longest, GetParam().longestHidden);
+  EXPECT_EQ(GameState.gameMode, GameMode::Script);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ChoiceBlinks,
+                         ::testing::Values(BlinkCase{"none", 0, 0, 0}, BlinkCase{"one", 1, 20, 4},
+                                           BlinkCase{"two", 2, 40, 4}, BlinkCase{"three", 3, 30, 8},
+                                           BlinkCase{"four", 4, 50, 8}, BlinkCase{"five", 5, 0, 0}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(Choices, ClicksDuringTheBlinkEndIt) {
   SystemFlags[S::choiceBlink] = 4;
@@ -209,6 +247,31 @@ TEST_F(Choices, TextImagesMadeAgainAfterALoss) {
   EXPECT_EQ(ChoiceScreen.texts[0].normal, -1);
   EXPECT_EQ(ChoiceScreen.texts[0].normalSoft, -1);
 }
+
+// The button's text sits at the configured text offset from its top; 0
+// (not set) is the top row itself.
+class ChoiceTextRows : public AtlasTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(ChoiceTextRows, StartAtTheConfiguredOffset) {
+  SetUpSelectScreen();
+  ASSERT_TRUE(SetUpGlyphAtlas());
+  Config.textWindow[0].charPitch = 16;
+  Config.choice.flags[0] = GetParam();
+  SystemFlags[S::choiceColour] = -1;
+  SelectTest::OpenBlock({{"AB"}});
+  OpenChoices();
+  const platform::SoftImage* made = platform::GetSoftImage(ChoiceScreen.texts[0].normalSoft);
+  ASSERT_NE(made, nullptr);
+  platform::SoftImage expected;
+  expected.width = made->width;
+  expected.height = made->height;
+  expected.pixels.assign(made->pixels.size(), 0);
+  ASSERT_TRUE(DrawCentredText(expected, "AB", GetParam(), 16, 0xFFFFFFFFu));
+  EXPECT_EQ(made->pixels, expected.pixels);
+  CloseChoices();
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, ChoiceTextRows, ::testing::Values(0, 12));
 
 }  // namespace
 }  // namespace orvo::test

@@ -107,6 +107,62 @@ TEST_F(ClickMaps, MissingMapIsReportedAndTheBlockLeft) {
   EXPECT_EQ(ScriptErrors().size(), 2u);
 }
 
+struct GraCase {
+  const char* name;
+  std::vector<std::string> lines;
+  int32_t transition;
+};
+
+class MapTransitions : public ClickMaps, public ::testing::WithParamInterface<GraCase> {};
+
+// Where the "GRA:" line keeps the map's transition, by map type.
+TEST_P(MapTransitions, ReadByType) {
+  Open(GetParam().lines, {{"A"}});
+  ASSERT_EQ(GameState.gameMode, GameMode::ClickMap);
+  EXPECT_EQ(ClickMap.transition, GetParam().transition);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, MapTransitions,
+    ::testing::Values(GraCase{"defaultOne", {"TYPE,0", "GRA:B,H", "0,1,1,5,5"}, 1},
+                      GraCase{"numberInThirdField", {"GRA:B,H,5", "0,1,1,5,5"}, 5},
+                      GraCase{"fourthFieldAfterThirdPicture", {"GRA:B,H,T,7"}, 7},
+                      GraCase{"fourthFieldZeroKeepsThird", {"TYPE,1", "GRA:B,H,5,0"}, 5},
+                      GraCase{"typeTwoZeroMeansFour", {"TYPE,2", "GRA:B,H,T,F,0"}, 4},
+                      GraCase{"typeTwoFifthField", {"TYPE,2", "GRA:B,H,T,,6"}, 6},
+                      GraCase{"typeThreeSecondField", {"TYPE,3", "GRA:B,9", "1,1,N,H,C,D"}, 9},
+                      GraCase{"typeFourSecondField", {"TYPE,4", "GRA:B,3"}, 3}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(ClickMaps, TypeTwoFlagFadesEverySpotSlowly) {
+  Open({"TYPE,2", "1,1,5,5", "GRA:B,H,T,XFY", "9,9,20,20"}, {{"A"}, {"B"}});
+  ASSERT_EQ(HotSpots.count, 2);
+  EXPECT_TRUE(ClickMap.spots[0].slowFade);
+  EXPECT_TRUE(ClickMap.spots[1].slowFade);
+  EXPECT_EQ(Spot(1).sourceX, 9);
+}
+
+// A spot lit by the pointer fades out once the pointer leaves it: by one
+// level a frame when it fades slowly, else at once.
+TEST_F(ClickMaps, LeftSpotsFadeBySlowFlag) {
+  Open({"TYPE,0", "*,0,0,50,50", "0,100,0,150,50"}, {{"A"}, {"B"}});
+  ASSERT_EQ(HotSpots.count, 2);
+  for (int spot : {0, 1}) {
+    PointAt(Spot(spot).left + 1, 1);
+    MoveOverClickMap();
+    DrawClickMap();
+  }
+  EXPECT_EQ(ClickMap.fadeLevels[0], 15);  // lowered in the frame spot 1 was hovered
+  EXPECT_EQ(ClickMap.fadeLevels[1], 16);
+  PointAt(300, 300);
+  MoveOverClickMap();
+  DrawClickMap();
+  EXPECT_EQ(ClickMap.fadeLevels[0], 14);
+  EXPECT_EQ(ClickMap.fadeLevels[1], 0);
+  DrawClickMap();
+  EXPECT_EQ(ClickMap.fadeLevels[0], 13);
+}
+
 struct BadMap {
   const char* name;
   std::vector<std::string> lines;
@@ -144,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadMap{"brokenCondition", {"OBJ:)(((,PIC,1,1", "OBJ:V99999=1,PIC,1,1"}},
                       BadMap{"typeFourHasNoSpots", {"TYPE,4", "1,2,3,4", "GRA:BASE,7"}},
                       BadMap{"invertedRectangles", {"0,100,100,10,10", "0,-50,-50,-60,-60"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
 }  // namespace orvo::test

@@ -36,27 +36,31 @@ struct Branch {
   bool shown = true;
 };
 
+// The select library reset, the screen and the button as above, slot 0
+// waiting on the block.
+inline void SetUpSelectScreen() {
+  ResetSelectAtStartup();
+  ResetInterpreter();
+  ResetVariables();
+  ClearScriptErrors();
+  AllocateScriptSlots();
+  platform::SetFrameSize(640, 480);
+  ScreenInfo.gameWidth = 640;
+  ScreenInfo.gameHeight = 480;
+  Config.choice = {};
+  Config.textWindow[0].y = 360;
+  WindowPicture& base = SystemParts.choiceBase;
+  base.softImage = platform::AdoptSoftImage(SolidImage(200, 40, 0xFF203040));
+  base.image = platform::MakeImageHandle(base.softImage);
+  base.width = 200;
+  base.height = 40;
+  GameState.gameMode = GameMode::Script;
+  ScriptSlots[0].pc = kOnSelect;
+}
+
 class SelectTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetSelectAtStartup();
-    ResetInterpreter();
-    ResetVariables();
-    ClearScriptErrors();
-    AllocateScriptSlots();
-    platform::SetFrameSize(640, 480);
-    ScreenInfo.gameWidth = 640;
-    ScreenInfo.gameHeight = 480;
-    Config.choice = {};
-    Config.textWindow[0].y = 360;
-    WindowPicture& base = SystemParts.choiceBase;
-    base.softImage = platform::AdoptSoftImage(SolidImage(200, 40, 0xFF203040));
-    base.image = platform::MakeImageHandle(base.softImage);
-    base.width = 200;
-    base.height = 40;
-    GameState.gameMode = GameMode::Script;
-    ScriptSlots[0].pc = kOnSelect;
-  }
+ public:
+  void SetUp() override { SetUpSelectScreen(); }
 
   // The block as the interpreter leaves it: hidden branches disabled, a
   // CANCEL branch (body at cancelBody) out of the visible list.
