@@ -10,6 +10,7 @@
 #include "engine/standins.h"
 #include "engine/startup_log.h"
 #include "engine/startup_notice.h"
+#include "engine/startup_timings.h"
 #include "engine/state/global.h"
 #include "engine/state/settings.h"
 #include "engine/window_menu.h"
@@ -38,7 +39,10 @@ constexpr int kLeftShift = 0x2A, kRightShift = 0x36;
 // UTF-8.
 std::string Cp932(std::string_view utf8) { return platform::Utf8ToCp932(utf8).value_or(""); }
 
-void Log(std::string_view utf8) { LogStartup(Cp932(utf8)); }
+void Log(std::string_view utf8) {
+  NoteStartupStep(utf8);
+  LogStartup(Cp932(utf8));
+}
 
 constexpr std::string_view kMissingFilesNotice = "起動に必要なファイルがみつかりません。";
 constexpr std::string_view kFullScreenResetNotice =

@@ -11,6 +11,7 @@
 #include "engine/lifecycle.h"
 #include "engine/pacing.h"
 #include "engine/standins.h"
+#include "engine/startup_timings.h"
 #include "engine/state/global.h"
 #include "engine/state/settings.h"
 #include "engine/window_menu.h"
@@ -30,16 +31,17 @@ static const RunOptions* activeOptions = nullptr;
 // the music stream and the volumes keep being served.
 constexpr int kStillWaitMs = 100;
 
-static void Present() { platform::ActiveBackend().present(platform::Frame()); }
+static void Present() {
+  platform::ActiveBackend().present(platform::Frame());
+  NoteFramePresented();
+}
 
 // A still screen whose click-wait icon moved on uploads only the icon.
 static void PresentUpdate(int update) {
   const ClickWaitIconDrawnRecord& icon = ClickWaitIconDrawn;
-  if (update == FrameUpdate::IconStepped)
-    platform::ActiveBackend().presentArea(platform::Frame(), icon.x, icon.y, icon.width,
-                                          icon.height);
-  else
-    Present();
+  if (update != FrameUpdate::IconStepped) return Present();
+  platform::ActiveBackend().presentArea(platform::Frame(), icon.x, icon.y, icon.width, icon.height);
+  NoteFramePresented();
 }
 
 static int64_t ElapsedSinceTickStart() { return platform::ClockMs() - FrameTiming.tickStartMs; }
@@ -136,6 +138,7 @@ int RunGame(const RunOptions& options) {
     std::fprintf(stderr, "orvo: unknown backend \"%s\"\n", options.backend.c_str());
     return 1;
   }
+  BeginStartupTimings();
   platform::UseBackend(backend);
   platform::SetGameFolder(options.gameFolder);
   ResetAtStartup();
@@ -161,6 +164,7 @@ int RunGame(const RunOptions& options) {
       std::fprintf(stderr, "orvo: the %s backend could not start\n", backend->name);
       status = 1;
     } else {
+      NoteWindowOpen();
       const double fit = WorkAreaFitScale(Config.windowSizingPolicy, backend->workAreaHeight(),
                                           ScreenInfo.gameHeight);
       if (fit != 1.0) {

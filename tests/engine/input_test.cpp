@@ -244,10 +244,16 @@ INSTANTIATE_TEST_SUITE_P(
                   PageStays},
         RouteCase{"TitleModeOfItsOwn", [] { GameState.titleMode = 3; }, LeftPress, 0, PageStays},
         RouteCase{"FullScreenAnimation", [] { GameState.effectBusy = 1; }, LeftPress, 0, PageStays},
-        RouteCase{"CutsATransition", [] { GameState.effectBusy = 2; }, LeftPress, 1,
+        RouteCase{"CutsATransition",
+                  [] {
+                    GameState.effectBusy = 2;
+                    SystemFlags[S::transitionSpeed] = 3;
+                  },
+                  LeftPress, 1,
                   [] {
                     EXPECT_EQ(GameState.effectBusy, 0);
                     EXPECT_EQ(SystemFlags[S::transitionCut], 1);
+                    EXPECT_EQ(SystemFlags[S::transitionSpeed], 0);
                     PageStays();
                   }},
         RouteCase{"ManpuWaitingForAClick", [] { GameState.manpuHold = 2; }, LeftPress, 1,
@@ -381,7 +387,25 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"NameEntryTakesEveryKey", [] { GameState.confirmKind = 1; },
                   Key(platform::kKeyBackspace), 1, Seen("")},
         RouteCase{"SideMenuTakesEveryKey", [] { GameState.sideMenuState = 3; },
-                  Key(platform::kKeyReturn), 1, PageStays}),
+                  Key(platform::kKeyReturn), 1, PageStays},
+        RouteCase{"AutoKeyInPlay", nullptr, Key(platform::kKeyA), 1,
+                  [] { EXPECT_NE(MessageState.autoMode, 0); }},
+        RouteCase{"AutoKeySwitchedOff", [] { Config.keys.disableAuto = 1; }, Key(platform::kKeyA),
+                  0, [] { EXPECT_EQ(MessageState.autoMode, 0); }},
+        RouteCase{"AutoKeyOutsidePlay", [] { SystemFlags[S::playContext] = 0; },
+                  Key(platform::kKeyA), 0, [] { EXPECT_EQ(MessageState.autoMode, 0); }},
+        RouteCase{"VoiceReplaySwitchedOff", [] { Config.keys.disableVoiceReplay = 1; },
+                  Key(platform::kKeyR), 0, nullptr},
+        RouteCase{"VoiceReplayOutsidePlay", [] { SystemFlags[S::playContext] = 0; },
+                  Key(platform::kKeyR), 0, nullptr},
+        RouteCase{"SpaceOutsidePlay", [] { SystemFlags[S::playContext] = 0; },
+                  Key(platform::kKeySpace), 0, PageStays},
+        RouteCase{"SpaceWithTheWindowClosed", [] { SystemFlags[S::messageWindowShown] = 0; },
+                  Key(platform::kKeySpace), 0, PageStays},
+        RouteCase{"PageUpOnlyInTheMessageModes", Mode(GameMode::Battle), Key(platform::kKeyPageUp),
+                  0, Seen("")},
+        RouteCase{"ArrowsOutsidePlay", [] { SystemFlags[S::playContext] = 0; },
+                  Key(platform::kKeyUp), 0, Seen("")}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(MessageInput, ReleasingCtrlEndsSkippingSwitchedOnByTheButton) {

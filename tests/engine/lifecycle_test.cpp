@@ -111,10 +111,13 @@ TEST_F(Lifecycle, CommonResetClosesTheScreensAndClearsTheScene) {
   GameState.extraSteps = 1;
   SystemFlags[S::playContext] = 2;  // scene replay
   SystemFlags[S::messageWindowShown] = SystemFlags[S::forcedAutoMode] = 1;
+  SystemFlags[S::colourFilter] = SystemFlags[S::colourNegative] = 1;
   ShowBackground("BG", -1);
   LineUp(std::vector<std::string>{"C0"}, -1);
   ResetForNewScript();
   EXPECT_EQ(closed, 2);
+  EXPECT_EQ(SystemFlags[S::colourFilter], 0);
+  EXPECT_EQ(SystemFlags[S::colourNegative], 0);
   EXPECT_EQ(GameState.gameMode, GameMode::Script);
   EXPECT_EQ(GameState.overlayScreen, OverlayScreen::None);
   EXPECT_EQ(GameState.extraSteps, 0);
@@ -158,6 +161,14 @@ TEST_F(Lifecycle, CommonResetEndsChoicesAndClickMaps) {
     EXPECT_EQ(BranchBlock.cancelTarget, 0u);
     EXPECT_EQ(BgLayer.name, "");
   }
+}
+
+// The hidden window's overlay only ends: the window does not open again.
+TEST_F(Lifecycle, CommonResetEndsTheHiddenWindowOverlay) {
+  GameState.overlayScreen = OverlayScreen::WindowHidden;
+  ResetForNewScript();
+  EXPECT_EQ(GameState.overlayScreen, OverlayScreen::None);
+  EXPECT_EQ(SystemFlags[S::messageWindowShown], 0);
 }
 
 TEST_F(Lifecycle, StaffRollKeepsItsModeThroughTheCommonReset) {

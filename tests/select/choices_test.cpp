@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickCase{"leftOutsideEveryButton", true, -1, 1, false, kOnSelect},
                       ClickCase{"rightTakesCancel", true, 1, 2, true, 777},
                       ClickCase{"rightWithoutCancelDoesNothing", false, 1, 2, false, kOnSelect}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(Choices, BlinkSettingThreeRunsThirtyFramesEveryEight) {
   SystemFlags[S::choiceBlink] = 3;
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, ChoiceBlinks,
                          ::testing::Values(BlinkCase{"none", 0, 0, 0}, BlinkCase{"one", 1, 20, 4},
                                            BlinkCase{"two", 2, 40, 4}, BlinkCase{"three", 3, 30, 8},
                                            BlinkCase{"four", 4, 50, 8}, BlinkCase{"five", 5, 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(Choices, ClicksDuringTheBlinkEndIt) {
   SystemFlags[S::choiceBlink] = 4;

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GraCase{"typeTwoFifthField", {"TYPE,2", "GRA:B,H,T,,6"}, 6},
                       GraCase{"typeThreeSecondField", {"TYPE,3", "GRA:B,9", "1,1,N,H,C,D"}, 9},
                       GraCase{"typeFourSecondField", {"TYPE,4", "GRA:B,3"}, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(ClickMaps, TypeTwoFlagFadesEverySpotSlowly) {
   Open({"TYPE,2", "1,1,5,5", "GRA:B,H,T,XFY", "9,9,20,20"}, {{"A"}, {"B"}});
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadMap{"brokenCondition", {"OBJ:)(((,PIC,1,1", "OBJ:V99999=1,PIC,1,1"}},
                       BadMap{"typeFourHasNoSpots", {"TYPE,4", "1,2,3,4", "GRA:BASE,7"}},
                       BadMap{"invertedRectangles", {"0,100,100,10,10", "0,-50,-50,-60,-60"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
 }  // namespace orvo::test

@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(ChoiceRun, ChoicePicks,
                                            Pick{"right", 1, 2, ":right"},
                                            Pick{"back", 2, 4, ":back"},
                                            Pick{"cancelByRightClick", -1, 5, ":cancel"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(ChoiceRun, WhereTheHiddenChoiceWouldBeNothingTakesTheClick) {
   const std::vector<ChoiceButton> buttons = ChoicesOf(RunAndState(game, kOpenFrame));
