@@ -13,6 +13,7 @@
 #include "engine/state/global.h"
 #include "graphics/sets.h"
 #include "graphics/transition.h"
+#include "platform/files/files.h"
 #include "script/image/image.h"
 #include "script/image/opcodes.h"
 #include "script/interpreter.h"
@@ -62,11 +63,10 @@ uint64_t Fnv1a(std::string_view text) {
   return h;
 }
 
-fs::path CacheHome() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && xdg[0] == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  return fs::path(home && home[0] ? home : "/tmp") / ".cache";
+// The user's cache folder; without a home, one under /tmp.
+fs::path OrvoCacheFolder() {
+  fs::path folder = platform::CacheFolder();
+  return folder.empty() ? fs::path("/tmp/.cache/orvo") : folder;
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ fs::path SourceCacheFolder(const fs::path& source) {
   char name[17];
   std::snprintf(name, sizeof name, "%016llx",
                 static_cast<unsigned long long>(Fnv1a(canonical.string())));
-  return CacheHome() / "orvo" / "build" / name;
+  return OrvoCacheFolder() / "build" / name;
 }
 
 bool PrepareSourcePlay(const fs::path& source, const std::string& tool, RunOptions* options) {
