@@ -1,5 +1,6 @@
-// Sound: OGG Vorbis decoding speed, time stretching, and the cost of mixing
-// one 16 ms headless frame with 16 busy sources on the loopback device.
+// Sound: OGG Vorbis decoding speed, time stretching, the time a music track's
+// load holds the calling thread, and the cost of mixing one 16 ms headless
+// frame with 16 busy sources on the loopback device.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -43,6 +44,27 @@ void BM_DecodeOgg(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ogg.size()));
 }
 BENCHMARK(BM_DecodeOgg)->Unit(benchmark::kMillisecond);
+
+// A three-minute music track as the platform music mode loads it: the time
+// LoadSoundMemory keeps the calling thread (the game's main loop).
+void BM_LoadMusicTrack(benchmark::State& state) {
+  static const std::vector<uint8_t> ogg = [] {
+    std::vector<uint8_t> bytes;
+    if (!platform::EncodeOggVorbis(test::Sine(44100, 2, 220, 8000, 44100 * 180), 0.3f, &bytes))
+      bytes.clear();
+    return bytes;
+  }();
+  platform::UseBackend(platform::FindBackend("headless"));
+  platform::ResetHeadless();
+  for (auto _ : state) {
+    const int handle = platform::LoadSoundMemory(ogg);
+    if (handle < 0) state.SkipWithError("load failed");
+    state.PauseTiming();
+    platform::DeleteSound(handle);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LoadMusicTrack)->Unit(benchmark::kMillisecond);
 
 // A one-second voice line made 0.5 times as long (twice the tempo).
 void BM_StretchVoice(benchmark::State& state) {
