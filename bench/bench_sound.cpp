@@ -46,7 +46,9 @@ void BM_DecodeOgg(benchmark::State& state) {
 BENCHMARK(BM_DecodeOgg)->Unit(benchmark::kMillisecond);
 
 // A three-minute music track as the platform music mode loads it: the time
-// LoadSoundMemory keeps the calling thread (the game's main loop).
+// LoadSoundMemory keeps the calling thread (the game's main loop), with the
+// decode done before it returns (range(0) = 0, headless) or left to the
+// worker (1, the window).
 void BM_LoadMusicTrack(benchmark::State& state) {
   static const std::vector<uint8_t> ogg = [] {
     std::vector<uint8_t> bytes;
@@ -56,6 +58,7 @@ void BM_LoadMusicTrack(benchmark::State& state) {
   }();
   platform::UseBackend(platform::FindBackend("headless"));
   platform::ResetHeadless();
+  platform::ForceBackgroundSoundDecodes(state.range(0) != 0);
   for (auto _ : state) {
     const int handle = platform::LoadSoundMemory(ogg);
     if (handle < 0) state.SkipWithError("load failed");
@@ -63,8 +66,9 @@ void BM_LoadMusicTrack(benchmark::State& state) {
     platform::DeleteSound(handle);
     state.ResumeTiming();
   }
+  platform::ForceBackgroundSoundDecodes(false);
 }
-BENCHMARK(BM_LoadMusicTrack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMusicTrack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A one-second voice line made 0.5 times as long (twice the tempo).
 void BM_StretchVoice(benchmark::State& state) {

@@ -792,6 +792,7 @@ const Backend kWindowBackend = {
     .setMenuStrip = SetMenuStrip,
     .workAreaHeight = WorkAreaHeight,
     .audio = &kDefaultAudio,
+    .backgroundSoundDecodes = true,
 };
 
 }  // namespace orvo::platform
