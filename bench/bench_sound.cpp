@@ -51,9 +51,11 @@ BENCHMARK(BM_DecodeOgg)->Unit(benchmark::kMillisecond);
 // worker (1, the window).
 void BM_LoadMusicTrack(benchmark::State& state) {
   static const std::vector<uint8_t> ogg = [] {
+    platform::DecodedSound track{44100, 2, {}};
+    for (int i = 0; i < 18; ++i)
+      track.samples.insert(track.samples.end(), Music().samples.begin(), Music().samples.end());
     std::vector<uint8_t> bytes;
-    if (!platform::EncodeOggVorbis(test::Sine(44100, 2, 220, 8000, 44100 * 180), 0.3f, &bytes))
-      bytes.clear();
+    if (!platform::EncodeOggVorbis(track, 0.3f, &bytes)) bytes.clear();
     return bytes;
   }();
   platform::UseBackend(platform::FindBackend("headless"));
@@ -67,6 +69,7 @@ void BM_LoadMusicTrack(benchmark::State& state) {
     state.ResumeTiming();
   }
   platform::ForceBackgroundSoundDecodes(false);
+  state.counters["ogg_kib"] = static_cast<double>(ogg.size()) / 1024;
 }
 BENCHMARK(BM_LoadMusicTrack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
