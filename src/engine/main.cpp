@@ -159,6 +159,7 @@ int RunGame(const RunOptions& options) {
     window.sizingPolicy = Config.windowSizingPolicy;
     ScreenInfo.windowScale = 1.0;
     window.windowScale = ScreenInfo.windowScale;
+    window.menuBarHeight = kMenuStripHeight;
     platform::SetFrameSize(ScreenInfo.gameWidth, ScreenInfo.gameHeight);
     if (!backend->open(window)) {
       std::fprintf(stderr, "orvo: the %s backend could not start\n", backend->name);

@@ -24,6 +24,8 @@
 #include "platform/audio/al_output.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/key_codes.h"
+#include "platform/os/session_bus.h"
+#include "platform/render/pixel_buffer.h"
 #include "platform/render/pixel_rows.h"
 #include "platform/render/scale.h"
 #include "platform/render/soft_image.h"
@@ -68,6 +70,7 @@ struct WindowState {
   // the rest over the game screen's top; and the frame shown with it.
   SoftImage strip;
   int stripBar = 0;
+  const void* prefaulted = nullptr;  // the window surface's pixels made present
   SoftImage withStrip;
 };
 
@@ -168,6 +171,11 @@ bool RendersInSoftware(SDL_Renderer* renderer) {
 SDL_Surface* WindowSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(state.window);
   if (!surface || surface->w <= 0 || surface->h <= 0 || !surface->pixels) return nullptr;
+  if (surface->pixels != state.prefaulted) {
+    // A new framebuffer: every pixel is about to be written.
+    PrefaultPixels(surface->pixels, static_cast<size_t>(surface->pitch) * surface->h);
+    state.prefaulted = surface->pixels;
+  }
   return surface;
 }
 
@@ -202,6 +210,7 @@ bool Open(const WindowSettings& settings) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // A window surface is the system's own framebuffer, not a texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  KeepBusFromAutolaunching();
   if (SDL_InitSubSystem(kSubsystems) != 0) {
     Report("cannot start the video system");
     return false;
@@ -217,10 +226,11 @@ bool Open(const WindowSettings& settings) {
   state.gameWidth = settings.gameWidth;
   state.gameHeight = settings.gameHeight;
   state.sizingPolicy = settings.sizingPolicy;
+  state.stripBar = std::clamp(settings.menuBarHeight, 0, kMaxImageSide);
   const double scale =
       std::isfinite(settings.windowScale) && settings.windowScale > 0 ? settings.windowScale : 1.0;
   const int width = std::max(1, static_cast<int>(std::lround(settings.gameWidth * scale)));
-  const int height = std::max(1, static_cast<int>(std::lround(settings.gameHeight * scale)));
+  const int height = std::max(1, static_cast<int>(std::lround(CanvasHeight() * scale)));
   uint32_t flags = SDL_WINDOW_SHOWN;
   if (settings.sizingPolicy != 1) flags |= SDL_WINDOW_RESIZABLE;
   auto createWindow = [&] {
@@ -228,7 +238,7 @@ bool Open(const WindowSettings& settings) {
                                     SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!state.window) return false;
     if (settings.sizingPolicy == 2)
-      SDL_SetWindowMinimumSize(state.window, state.gameWidth, state.gameHeight);
+      SDL_SetWindowMinimumSize(state.window, state.gameWidth, CanvasHeight());
     SetIcon(state.window);
     return true;
   };
