@@ -141,6 +141,8 @@ void ReleaseKeptPixelBlocks() {
   while (!b.kept.empty()) DropOldestKept(b);
 }
 
+bool PixelBlocksMapped() { return ORVO_PIXEL_BLOCKS_MAPPED != 0; }
+
 size_t KeptPixelBlockBytes() {
   PixelBlocks& b = Blocks();
   std::lock_guard<std::mutex> hold(b.lock);

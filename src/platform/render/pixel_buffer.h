@@ -29,6 +29,9 @@ void PrefaultPixels(void* pixels, size_t bytes);
 // Frees the kept blocks (tests; memory pressure).
 void ReleaseKeptPixelBlocks();
 size_t KeptPixelBlockBytes();
+// False in sanitizer builds, where every block comes from operator new so
+// that reads and writes past a picture's end are caught.
+bool PixelBlocksMapped();
 
 template <typename T>
 struct PixelAllocator {
