@@ -19,6 +19,8 @@
 #include "platform/backends/backend.h"
 #include "platform/files/files.h"
 #include "platform/files/text_convert.h"
+#include "platform/fonts/fonts.h"
+#include "platform/os/process_environment.h"
 #include "platform/render/draw.h"
 #include "save/save.h"
 #include "sound/sound.h"
@@ -139,6 +141,9 @@ int RunGame(const RunOptions& options) {
     return 1;
   }
   BeginStartupTimings();
+  platform::PrepareProcessEnvironment();
+  // Read while the window opens; the menu strip's text is the first to need it.
+  platform::StartReadingFontCatalog();
   platform::UseBackend(backend);
   platform::SetGameFolder(options.gameFolder);
   ResetAtStartup();

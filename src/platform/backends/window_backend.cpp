@@ -24,7 +24,6 @@
 #include "platform/audio/al_output.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/key_codes.h"
-#include "platform/os/session_bus.h"
 #include "platform/render/pixel_buffer.h"
 #include "platform/render/pixel_rows.h"
 #include "platform/render/scale.h"
@@ -125,6 +124,7 @@ void DestroyRenderer() {
 
 void Close() {
   CloseOutput();
+  DropDefaultOutputOpening();
   DestroyRenderer();
   if (state.window) {
     SDL_DestroyWindow(state.window);
@@ -210,7 +210,8 @@ bool Open(const WindowSettings& settings) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // A window surface is the system's own framebuffer, not a texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  KeepBusFromAutolaunching();
+  // Found while the video system starts; the sound start-up takes it.
+  StartOpeningDefaultOutput();
   if (SDL_InitSubSystem(kSubsystems) != 0) {
     Report("cannot start the video system");
     return false;
