@@ -142,8 +142,6 @@ int RunGame(const RunOptions& options) {
   }
   BeginStartupTimings();
   platform::PrepareProcessEnvironment();
-  // Read while the window opens; the menu strip's text is the first to need it.
-  platform::StartReadingFontCatalog();
   platform::UseBackend(backend);
   platform::SetGameFolder(options.gameFolder);
   ResetAtStartup();
@@ -171,6 +169,9 @@ int RunGame(const RunOptions& options) {
       status = 1;
     } else {
       NoteWindowOpen();
+      // The window starts reading it as it opens; headless, it is read
+      // beside the start-up from here on.
+      platform::StartReadingFontCatalog();
       const double fit = WorkAreaFitScale(Config.windowSizingPolicy, backend->workAreaHeight(),
                                           ScreenInfo.gameHeight);
       if (fit != 1.0) {

@@ -24,6 +24,7 @@
 #include "platform/audio/al_output.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/key_codes.h"
+#include "platform/fonts/fonts.h"
 #include "platform/render/pixel_buffer.h"
 #include "platform/render/pixel_rows.h"
 #include "platform/render/scale.h"
@@ -210,12 +211,15 @@ bool Open(const WindowSettings& settings) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // A window surface is the system's own framebuffer, not a texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // Found while the video system starts; the sound start-up takes it.
-  StartOpeningDefaultOutput();
   if (SDL_InitSubSystem(kSubsystems) != 0) {
     Report("cannot start the video system");
     return false;
   }
+  // Only now, while the window is made: the first thread of the process
+  // makes every stdio call lock, and the video system's start reads the
+  // input method's tables a character at a time.
+  StartOpeningDefaultOutput();
+  StartReadingFontCatalog();
   if (!DisplayChosen()) {
     std::fprintf(stderr,
                  "orvo: no display to open a window on (SDL fell back to its \"%s\" video "

@@ -73,7 +73,7 @@ struct FontChoice {
 // Starts reading the installed fonts on a thread of its own, so that the
 // first font asked for does not wait for fontconfig's start (its settings
 // files and caches); the first call that needs the list takes it. At most
-// once a run; nothing happens when the list is read already.
+// once a run; nothing happens when the list is read already or being read.
 void StartReadingFontCatalog();
 
 // Closes every font and forgets the font list and the notices given (tests).
