@@ -3,7 +3,11 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
+
+#include "platform/files/files.h"
 
 namespace orvo::platform {
 namespace {
@@ -18,6 +22,26 @@ bool SessionBusReachable() {
   return stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
+// The folder libX11 keeps compiled compose tables in, unless the user chose
+// one (XCOMPOSECACHE) or keeps ~/.compose-cache, which it finds itself.
+void UseComposeCache() {
+  namespace fs = std::filesystem;
+  if (std::getenv("XCOMPOSECACHE")) return;
+  std::error_code ec;
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+    if (fs::is_directory(fs::path(home) / ".compose-cache", ec)) return;
+  }
+  const fs::path cache = CacheFolder();
+  if (cache.empty()) return;
+  const fs::path folder = cache / "x11-compose";
+  fs::create_directories(folder, ec);
+  if (ec) return;
+  // Its tables are the user's own: nobody else writes there.
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+  if (ec) return;
+  setenv("XCOMPOSECACHE", folder.c_str(), 1);
+}
+
 }  // namespace
 
 void PrepareProcessEnvironment() {
@@ -25,6 +49,7 @@ void PrepareProcessEnvironment() {
   // starting anything.
   if (!SessionBusReachable()) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   setenv("ALSOFT_LOGLEVEL", "0", 0);
+  UseComposeCache();
 }
 
 }  // namespace orvo::platform

@@ -15,6 +15,12 @@ namespace orvo::platform {
 // - The sound library's log stays quiet (ALSOFT_LOGLEVEL 0) unless the user
 //   set it: a machine without a sound device is common and the engine says
 //   so itself.
+// - The input method's compose table (half a megabyte of text that the
+//   video system's start reads each run, 15-20 ms) is kept compiled in
+//   $XDG_CACHE_HOME/orvo/x11-compose (XCOMPOSECACHE), unless the user chose
+//   a folder for it or keeps ~/.compose-cache. libX11 writes it the first
+//   time and reads it in a few milliseconds after that; it keeps none for
+//   root.
 void PrepareProcessEnvironment();
 
 }  // namespace orvo::platform
