@@ -141,7 +141,9 @@ int RunGame(const RunOptions& options) {
     return 1;
   }
   BeginStartupTimings();
-  platform::PrepareProcessEnvironment();
+  // What the window's libraries read as they start; headless runs start none.
+  const bool windowed = options.backend != "headless";
+  if (windowed) platform::PrepareProcessEnvironment();
   platform::UseBackend(backend);
   platform::SetGameFolder(options.gameFolder);
   ResetAtStartup();
@@ -151,8 +153,7 @@ int RunGame(const RunOptions& options) {
   // A second instance ends at once, as does a folder without a configuration.
   // Headless runs own no window and may run side by side (authors' test
   // suites run them in parallel), so only the window takes the guard.
-  const bool guarded = options.backend != "headless";
-  if (guarded && !platform::AcquireInstanceGuard("ORVO_EXEC")) return 0;
+  if (windowed && !platform::AcquireInstanceGuard("ORVO_EXEC")) return 0;
   int status = 0;
   if (LoadSettings()) {
     platform::WindowSettings window;
@@ -197,7 +198,7 @@ int RunGame(const RunOptions& options) {
     }
   }
   activeOptions = nullptr;
-  if (guarded) platform::ReleaseInstanceGuard();
+  if (windowed) platform::ReleaseInstanceGuard();
   return status;
 }
 
