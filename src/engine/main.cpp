@@ -153,7 +153,10 @@ int RunGame(const RunOptions& options) {
   // A second instance ends at once, as does a folder without a configuration.
   // Headless runs own no window and may run side by side (authors' test
   // suites run them in parallel), so only the window takes the guard.
-  if (windowed && !platform::AcquireInstanceGuard("ORVO_EXEC")) return 0;
+  if (windowed && !platform::AcquireInstanceGuard("ORVO_EXEC")) {
+    std::fprintf(stderr, "orvo: a game is already running in another window\n");
+    return 0;
+  }
   int status = 0;
   if (LoadSettings()) {
     platform::WindowSettings window;
