@@ -75,6 +75,15 @@ double MsSinceProcessStart() {
   return nowMs - static_cast<double>(startTicks) * 1000.0 / static_cast<double>(ticksPerSecond);
 }
 
+double ProcessCpuMs() {
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return -1;
+  auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1000.0 + t.tv_usec / 1e3;
+  };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 int64_t MinorFaults() {
   rusage usage{};
   if (getrusage(RUSAGE_SELF, &usage) != 0) return -1;

@@ -17,6 +17,10 @@ bool StartupTimingsRequested();
 // prints it), times count from that moment, to the microsecond.
 double MsSinceProcessStart();
 
+// Processor time of every thread of the process so far, user and system,
+// in milliseconds; -1 when the kernel cannot tell.
+double ProcessCpuMs();
+
 // Page faults served without reading a file, since the process started; -1
 // when the kernel cannot tell.
 int64_t MinorFaults();
