@@ -30,8 +30,8 @@
 // playing and starts from the beginning of the sound when the PCM arrives,
 // a stop cancels it; only SoundFrames waits for the decode. A decode that
 // fails then is reported once on standard error and leaves a handle that
-// plays nothing. Headless runs decode before the load returns, so they stay
-// the same run after run.
+// plays nothing (0 frames). Headless runs decode before the load returns,
+// so they stay the same run after run.
 #include <cstdint>
 #include <span>
 #include <string_view>
