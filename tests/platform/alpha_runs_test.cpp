@@ -74,6 +74,62 @@ TEST(AlphaRunsTest, RunDrawsEqualThePlainSpanLoop) {
   SetDrawBrightness(255, 255, 255);
 }
 
+// Each run read pixel by pixel: it holds only its class (folded short runs
+// aside, which are mixed), it ends where the next class begins, and no run of
+// a class follows one of the same class. Rows wider than the vector steps and
+// the 64-pixel words of the classifier, with stretches of up to 200 pixels.
+TEST(AlphaRunsTest, RunsMatchTheirPixelsAcrossWideRows) {
+  std::mt19937 rng(11);
+  for (int width : {1, 15, 16, 17, 63, 64, 65, 130, 333}) {
+    SoftImage image;
+    image.width = width;
+    image.height = 4;
+    image.hasAlpha = true;
+    image.pixels.resize(static_cast<size_t>(width) * 4);
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < width;) {
+        const int length = 1 + static_cast<int>(rng() % 200);
+        const int kind = static_cast<int>(rng() % 3);
+        for (int i = 0; i < length && x < width; ++i, ++x) {
+          const uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : 1 + rng() % 254;
+          image.at(x, y) = alpha << 24 | (rng() & 0xFFFFFF);
+        }
+      }
+    }
+    image.at(0, 0) &= 0x00FFFFFFu;  // never opaque throughout
+    const int handle = MakeImageHandleFrom(image);
+    ASSERT_GE(handle, 0);
+    const Picture& picture = *FindPicture(handle);
+    ASSERT_EQ(picture.rowRuns.size(), 5u);
+    for (int y = 0; y < 4; ++y) {
+      int32_t from = 0;
+      int32_t previousKind = -1;
+      for (uint32_t r = picture.rowRuns[y]; r < picture.rowRuns[y + 1]; ++r) {
+        const AlphaRun run = picture.runs[r];
+        ASSERT_GT(run.end, from) << "width " << width << " row " << y;
+        EXPECT_NE(run.kind, previousKind) << "width " << width << " row " << y;
+        for (int32_t x = from; x < run.end; ++x) {
+          const uint32_t alpha = image.at(x, y) >> 24;
+          if (run.kind == AlphaClass::Clear)
+            ASSERT_EQ(alpha, 0u) << "width " << width << " x " << x;
+          if (run.kind == AlphaClass::Solid)
+            ASSERT_EQ(alpha, 255u) << "width " << width << " x " << x;
+        }
+        // A clear or solid run ends where its class does.
+        if (run.kind != AlphaClass::Mixed && run.end < width) {
+          const uint32_t next = image.at(run.end, y) >> 24;
+          EXPECT_NE(next, run.kind == AlphaClass::Clear ? 0u : 255u) << "width " << width;
+          EXPECT_GE(run.end - from, 16) << "width " << width;
+        }
+        previousKind = run.kind;
+        from = run.end;
+      }
+      EXPECT_EQ(from, width);
+    }
+    DeleteImageHandle(handle);
+  }
+}
+
 TEST(AlphaRunsTest, ClearedFrameIsBlackUnlessAFullCopyReplacesIt) {
   SoftImage opaque;
   opaque.width = 8;
