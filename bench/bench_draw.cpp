@@ -68,6 +68,24 @@ void BM_MemcpyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond);
 
+// Making a picture's handle from its soft image: the copy, the opacity check
+// and, for a sprite, its runs of clear, solid and mixed pixels. Arg 0: a
+// background that comes with an alpha channel, opaque throughout (as packed
+// pictures do); 1: the sprite.
+void BM_MakePictureHandle(benchmark::State& state) {
+  TheScene();
+  SoftImage picture = state.range(0) == 0 ? bench::Gradient(kW, kH) : bench::Figure();
+  picture.hasAlpha = true;
+  for (auto _ : state) {
+    const int handle = MakeImageHandleFrom(picture);
+    benchmark::DoNotOptimize(handle);
+    DeleteImageHandle(handle);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * picture.width *
+                          picture.height * 4);
+}
+BENCHMARK(BM_MakePictureHandle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 void BM_OpaqueBackground(benchmark::State& state) {
   Scene& scene = TheScene();
   SetDrawBlend(BlendMode::Alpha, 255);

@@ -50,7 +50,7 @@ inline uint32_t PremultipliedPixel(uint32_t p) {
 // A premultiplied a8r8g8b8 copy of a soft image (alpha 255 where it has none).
 inline std::unique_ptr<PixmanImage> PixmanPicture(const platform::SoftImage& source) {
   auto out = std::make_unique<PixmanImage>();
-  out->pixels = source.pixels;
+  out->pixels.assign(source.pixels.begin(), source.pixels.end());
   for (uint32_t& p : out->pixels) p = PremultipliedPixel(source.hasAlpha ? p : p | 0xFF000000u);
   out->image = pixman_image_create_bits(PIXMAN_a8r8g8b8, source.width, source.height,
                                         out->pixels.data(), source.width * 4);
@@ -142,7 +142,7 @@ inline double DistanceToEdge(const Edge& e, double x, double y) {
 }
 
 // A busy opaque frame to draw onto: the gradient turned half way round.
-inline std::vector<uint32_t> BusyFrame() {
+inline platform::PixelBuffer BusyFrame() {
   const platform::SoftImage& frame = platform::Frame();
   platform::SoftImage g = Gradient(frame.width, frame.height);
   std::reverse(g.pixels.begin(), g.pixels.end());
@@ -159,13 +159,13 @@ struct Agreement {
 inline Agreement Compare(const std::function<void()>& orvo, const std::function<void()>& pixman,
                          const std::vector<Edge>& edges) {
   platform::SoftImage& frame = platform::Frame();
-  const std::vector<uint32_t> busy = BusyFrame();
+  const platform::PixelBuffer busy = BusyFrame();
   frame.pixels = busy;
   orvo();
-  const std::vector<uint32_t> ours = platform::Frame().pixels;
+  const platform::PixelBuffer ours = platform::Frame().pixels;
   frame.pixels = busy;
   pixman();
-  const std::vector<uint32_t>& theirs = frame.pixels;
+  const platform::PixelBuffer& theirs = frame.pixels;
   Agreement result;
   size_t compared = 0, beyond = 0;
   for (size_t i = 0; i < ours.size(); ++i) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up of the window backend under a virtual X display: the demo (or the
 # game given) started N times (ORVO_BENCH_RUNS, default 10) with
-# ORVO_TIMINGS=1 after one run not counted, each run ended once its first
+# ORVO_TIMINGS set to its launch moment after one run not counted, each run ended once its first
 # page is typed; prints the
 # minimum, median and maximum of each moment, in milliseconds since exec,
 # and of the peak resident set at the typed page.
@@ -34,7 +34,7 @@ trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 run_once() {
   local log="$1" config
   config="$(mktemp -d "$work/config.XXXX")"
-  XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$config" ORVO_TIMINGS=1 \
+  XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$config" ORVO_TIMINGS="$(date +%s%N)" \
     "$orvo" "$game" >/dev/null 2>"$log" &
   pid=$!
   for _ in $(seq 200); do
@@ -69,7 +69,12 @@ for moment in run-start window-open first-present transition-start scene-shown p
         printf "%-18s %8.1f %8.1f %8.1f %5d\n", m, v[1], med, v[NR], NR
       }'
 done
-cat "$work"/run*.log | awk '$3 == "page-typed" { print $(NF - 1) }' | sort -n | awk '
+cat "$work"/run*.log | awk '$3 == "page-typed" { for (i = 4; i < NF; ++i) if ($i == "peak-rss") print $(i + 1) }' | sort -n | awk '
   { v[NR] = $1 }
   END { if (NR) printf "%-18s %8.1f %8.1f %8.1f %5d  (MiB at page-typed)\n", "peak RSS", v[1],
+        NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2, v[NR], NR }'
+cat "$work"/run*.log | awk '$3 == "transition-start" { for (i = 4; i < NF; ++i) if ($i == "faults") print $(i + 1) }' |
+  sort -n | awk '
+  { v[NR] = $1 }
+  END { if (NR) printf "%-18s %8d %8d %8d %5d  (at transition-start)\n", "page faults", v[1],
         NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2, v[NR], NR }'

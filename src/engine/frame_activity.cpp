@@ -77,7 +77,7 @@ struct StillFrameRecord {
   uint32_t inputSeen = 0;
   bool still = false;  // the frame shown is the still screen's
   // The previous composition while the screen settles.
-  std::vector<uint32_t> previous;
+  platform::PixelBuffer previous;
   bool havePrevious = false;
   ClickWaitIconDrawnRecord previousIcon;
   // The icon's area as each of its frames drew it on the still screen.

@@ -19,6 +19,8 @@
 #include "platform/backends/backend.h"
 #include "platform/files/files.h"
 #include "platform/files/text_convert.h"
+#include "platform/fonts/fonts.h"
+#include "platform/os/process_environment.h"
 #include "platform/render/draw.h"
 #include "save/save.h"
 #include "sound/sound.h"
@@ -139,6 +141,9 @@ int RunGame(const RunOptions& options) {
     return 1;
   }
   BeginStartupTimings();
+  // What the window's libraries read as they start; headless runs start none.
+  const bool windowed = options.backend != "headless";
+  if (windowed) platform::PrepareProcessEnvironment();
   platform::UseBackend(backend);
   platform::SetGameFolder(options.gameFolder);
   ResetAtStartup();
@@ -148,8 +153,10 @@ int RunGame(const RunOptions& options) {
   // A second instance ends at once, as does a folder without a configuration.
   // Headless runs own no window and may run side by side (authors' test
   // suites run them in parallel), so only the window takes the guard.
-  const bool guarded = options.backend != "headless";
-  if (guarded && !platform::AcquireInstanceGuard("ORVO_EXEC")) return 0;
+  if (windowed && !platform::AcquireInstanceGuard("ORVO_EXEC")) {
+    std::fprintf(stderr, "orvo: a game is already running in another window\n");
+    return 0;
+  }
   int status = 0;
   if (LoadSettings()) {
     platform::WindowSettings window;
@@ -159,12 +166,16 @@ int RunGame(const RunOptions& options) {
     window.sizingPolicy = Config.windowSizingPolicy;
     ScreenInfo.windowScale = 1.0;
     window.windowScale = ScreenInfo.windowScale;
+    window.menuBarHeight = kMenuStripHeight;
     platform::SetFrameSize(ScreenInfo.gameWidth, ScreenInfo.gameHeight);
     if (!backend->open(window)) {
       std::fprintf(stderr, "orvo: the %s backend could not start\n", backend->name);
       status = 1;
     } else {
       NoteWindowOpen();
+      // The window starts reading it as it opens; headless, it is read
+      // beside the start-up from here on.
+      platform::StartReadingFontCatalog();
       const double fit = WorkAreaFitScale(Config.windowSizingPolicy, backend->workAreaHeight(),
                                           ScreenInfo.gameHeight);
       if (fit != 1.0) {
@@ -190,7 +201,7 @@ int RunGame(const RunOptions& options) {
     }
   }
   activeOptions = nullptr;
-  if (guarded) platform::ReleaseInstanceGuard();
+  if (windowed) platform::ReleaseInstanceGuard();
   return status;
 }
 

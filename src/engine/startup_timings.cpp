@@ -26,9 +26,10 @@ StartupTimingsRecord Timings;
 
 void Print(std::string_view moment) {
   const int64_t peakKiB = platform::PeakResidentKiB();
-  std::fprintf(stderr, "orvo timing: %.*s %.1f ms peak-rss %.1f MiB\n",
+  std::fprintf(stderr, "orvo timing: %.*s %.1f ms peak-rss %.1f MiB faults %lld cpu %.1f ms\n",
                static_cast<int>(moment.size()), moment.data(), platform::MsSinceProcessStart(),
-               static_cast<double>(peakKiB) / 1024.0);
+               static_cast<double>(peakKiB) / 1024.0,
+               static_cast<long long>(platform::MinorFaults()), platform::ProcessCpuMs());
 }
 
 bool AtClickWait() {

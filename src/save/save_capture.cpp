@@ -162,7 +162,7 @@ namespace {
 // The pixels of a soft image as 32-bit colours (a paletted one through its
 // palette); empty when there is none.
 std::vector<uint32_t> PixelsOf(const platform::SoftImage& image) {
-  if (!image.paletted) return image.pixels;
+  if (!image.paletted) return {image.pixels.begin(), image.pixels.end()};
   std::vector<uint32_t> out(image.indices.size());
   for (size_t i = 0; i < out.size(); ++i) out[i] = image.palette[image.indices[i]];
   return out;

@@ -66,8 +66,11 @@ class LayersTest : public ::testing::Test {
     image.width = w;
     image.height = h;
     image.hasAlpha = true;
-    image.pixels = pixels.empty() ? std::vector<uint32_t>(static_cast<size_t>(w * h), colour)
-                                  : std::move(pixels);
+    if (pixels.empty()) {
+      image.pixels.assign(static_cast<size_t>(w * h), colour);
+    } else {
+      platform::AssignPixels(&image.pixels, pixels);
+    }
     ASSERT_TRUE(platform::WritePng(image, folder_ / "ov_pg" / (name + ".png")));
   }
   // Four quadrants: top-left, top-right, bottom-left, bottom-right.

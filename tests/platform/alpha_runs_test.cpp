@@ -54,7 +54,7 @@ TEST(AlphaRunsTest, RunDrawsEqualThePlainSpanLoop) {
       for (int bright : {255, 90}) {
         for (const auto& clip : clips) {
           SetFrameSize(kW, kH);
-          Frame().pixels = base;
+          AssignPixels(&Frame().pixels, base);
           SetDrawBlend(mode, parameter);
           SetDrawBrightness(bright, 255, bright);
           ASSERT_TRUE(DrawImageRect(clip[0], 0, clip[0], 0, clip[1], kH, handle, true));

@@ -24,7 +24,7 @@ const std::vector<uint32_t>& TheFrame() {
 
 void ResetFrame() {
   SetFrameSize(kFrameW, kFrameH);
-  Frame().pixels = TheFrame();
+  AssignPixels(&Frame().pixels, TheFrame());
 }
 
 struct CaptureCase {
@@ -54,7 +54,7 @@ std::vector<uint32_t> PixelsOf(int handle, int width, int height) {
   SetFrameSize(width, height);
   reference::ResetBlend();
   EXPECT_TRUE(DrawImage(0, 0, handle, false));
-  return Frame().pixels;
+  return PixelsCopy(Frame().pixels);
 }
 
 class CaptureTest : public ::testing::TestWithParam<CaptureCase> {};

@@ -29,7 +29,7 @@ const std::vector<uint32_t>& TheFrame() {
 
 void ResetFrame() {
   SetFrameSize(kFrameW, kFrameH);
-  Frame().pixels = TheFrame();
+  AssignPixels(&Frame().pixels, TheFrame());
 }
 
 // A rule of random greys, some of them the extremes.
@@ -168,7 +168,7 @@ TEST(RuleDrawTest, BlockRulesMatchTheReference) {
       for (const Blend& b : SomeBlends()) {
         for (bool transparent : {true, false}) {
           SetFrameSize(kWide, kRows);
-          Frame().pixels = start;
+          AssignPixels(&Frame().pixels, start);
           Apply(b);
           ASSERT_TRUE(
               DrawImageThroughRule(0, 0, handle, ruleHandle, threshold, range, transparent));

@@ -321,7 +321,7 @@ TEST(SoftOpsTest, HandleFormsAndBadImages) {
   // Pixel vectors that no longer match their size are refused, unchanged.
   SoftImage broken = *GetSoftImage(dst);
   broken.pixels.resize(3);
-  const std::vector<uint32_t> kept = broken.pixels;
+  const std::vector<uint32_t> kept = PixelsCopy(broken.pixels);
   SoftImage good = *GetSoftImage(src);
   EXPECT_FALSE(BlendOnto(broken, good, 0, 0));
   EXPECT_FALSE(BlendOnto(good, broken, 0, 0));

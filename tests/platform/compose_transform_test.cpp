@@ -39,7 +39,7 @@ const SoftImage& TheImage() {
 
 void ResetFrame() {
   SetFrameSize(kFrameW, kFrameH);
-  Frame().pixels = TheFrame();
+  AssignPixels(&Frame().pixels, TheFrame());
 }
 
 // Where a reference pixel lies relative to a shape: inside, outside, or so
@@ -208,7 +208,7 @@ TEST(RotatedDrawTest, QuarterTurnsMovePixelsUnfiltered) {
           DrawImageRect(x, y, px, py, 1, 1, handle, true);
         }
       }
-      std::vector<uint32_t> expected = Frame().pixels;
+      std::vector<uint32_t> expected = PixelsCopy(Frame().pixels);
       ResetFrame();
       DrawImageRotated(20, 12, 1, k * kPi / 2, handle, true);
       EXPECT_EQ(Frame().pixels, expected) << k << " quarter turns, " << Describe(b);
@@ -336,7 +336,7 @@ std::vector<uint32_t> FrameAfter(void (*draw)(int handle), int handle, const Ble
   Apply(b);
   ResetFrame();
   draw(handle);
-  return Frame().pixels;
+  return PixelsCopy(Frame().pixels);
 }
 
 // The picture's own rectangle draws as a plain draw, byte for byte: the
@@ -376,7 +376,7 @@ TEST(QuadDrawTest, QuarterTurnedCornersEqualTheRotatedDraw) {
       Apply(b);
       ResetFrame();
       DrawImageRotated(cx, cy, 1, k * kPi / 2, handle, true);
-      std::vector<uint32_t> rotated = Frame().pixels;
+      std::vector<uint32_t> rotated = PixelsCopy(Frame().pixels);
       ResetFrame();
       DrawImageQuad(corners[0], corners[1], corners[2], corners[3], corners[4], corners[5],
                     corners[6], corners[7], handle, true);

@@ -200,7 +200,7 @@ bool Draw(const ShapeCase& sc, int handle, bool transparent) {
 
 void ResetFrame() {
   SetFrameSize(kFrameW, kFrameH);
-  Frame().pixels = TheFixture().frame;
+  AssignPixels(&Frame().pixels, TheFixture().frame);
 }
 
 void PrintTo(const ShapeCase& sc, std::ostream* os) { *os << sc.name; }
@@ -275,7 +275,7 @@ TEST(DrawTest, StretchToTheImageSizeEqualsAPlainDraw) {
       SetDrawBrightness(255, 130, 40);
       ResetFrame();
       DrawImage(-3, 4, handle, transparent);
-      std::vector<uint32_t> plain = Frame().pixels;
+      std::vector<uint32_t> plain = PixelsCopy(Frame().pixels);
       ResetFrame();
       DrawImageStretched(-3, 4, -3 + kImageW, 4 + kImageH, handle, transparent);
       EXPECT_EQ(Frame().pixels, plain) << "mode " << mode;

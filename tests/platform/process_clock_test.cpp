@@ -48,12 +48,12 @@ TEST_P(TimingsRequest, OnlyANonZeroValueAsks) {
   EXPECT_EQ(StartupTimingsRequested(), GetParam().requested);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, TimingsRequest,
-                         ::testing::Values(RequestCase{"Unset", nullptr, false},
-                                           RequestCase{"Empty", "", false},
-                                           RequestCase{"Zero", "0", false},
-                                           RequestCase{"One", "1", true}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Values, TimingsRequest,
+    ::testing::Values(RequestCase{"Unset", nullptr, false}, RequestCase{"Empty", "", false},
+                      RequestCase{"Zero", "0", false}, RequestCase{"One", "1", true},
+                      RequestCase{"LaunchMoment", "1766000000123456789", true}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace orvo::platform

@@ -68,11 +68,11 @@ TEST_P(SimdLevelsTest, EveryLevelDrawsTheSameBytes) {
         for (int level = SimdLevel::Portable; level <= top; ++level) {
           LimitSimdLevel(level);
           SetFrameSize(kFrameW, kFrameH);
-          Frame().pixels = start;
+          AssignPixels(&Frame().pixels, start);
           reference::Apply(blend);
           c.draw(handle, transparent);
           if (level == SimdLevel::Portable) {
-            first = Frame().pixels;
+            first = PixelsCopy(Frame().pixels);
           } else {
             ASSERT_EQ(Frame().pixels, first)
                 << "level " << level << ", " << reference::Describe(blend)

@@ -30,7 +30,7 @@ class WindowSurfaceTest : public OffscreenWindow<kGameW, kGameH> {
     frame.width = kGameW;
     frame.height = kGameH;
     frame.hasAlpha = false;
-    frame.pixels = reference::RandomFrame(kGameW, kGameH, 8);
+    AssignPixels(&frame.pixels, reference::RandomFrame(kGameW, kGameH, 8));
   }
 
   // The window made `width` x `height`, the frame shown, and the surface read.
@@ -105,7 +105,7 @@ TEST_F(WindowSurfaceTest, AnAreaPresentShowsWhatAWholePresentWould) {
   } cases[] = {{false, kGameW, kGameH}, {true, kGameW, kGameH + 4}, {true, 160, 100}};
   for (const Case& c : cases) {
     backend.setMenuStrip(c.withStrip ? &strip : nullptr, 4);
-    frame.pixels = reference::RandomFrame(kGameW, kGameH, 8);
+    AssignPixels(&frame.pixels, reference::RandomFrame(kGameW, kGameH, 8));
     ShowAt(c.width, c.height);
     for (int y = 0; y < 6; ++y)
       for (int x = 10; x < 18; ++x) frame.at(x, y) = 0xFF00FF00u;

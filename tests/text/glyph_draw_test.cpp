@@ -35,7 +35,7 @@ TEST_F(GlyphDrawTest, OrsBodyAndColourWithTheEdgeInAlpha) {
     }
   }
   // Codes up to 32 and codes outside the atlas draw nothing.
-  std::vector<uint32_t> before = image.pixels;
+  std::vector<uint32_t> before = PixelsCopy(image.pixels);
   for (uint16_t code : {0x20, 0x0A, 0x813F, 0xF040}) {
     ASSERT_TRUE(DrawAtlasGlyph(image, code, 0, 0, 0xFFFFFFFFu));
     EXPECT_EQ(image.pixels, before) << code;
@@ -68,7 +68,7 @@ TEST_F(GlyphDrawTest, FrameDrawMatchesDrawingTheGlyphImage) {
     platform::SetDrawBlend(platform::BlendMode::Alpha, p.opacity);
     platform::SetDrawBrightness(0x40, 0xC0, 0xFF);
     ASSERT_TRUE(platform::DrawImageRect(p.x, p.y, p.srcX, p.srcY, p.w, p.h, handle, true));
-    const std::vector<uint32_t> expected = platform::Frame().pixels;
+    const std::vector<uint32_t> expected = PixelsCopy(platform::Frame().pixels);
     paint();
     DrawGlyphRect(g, p.x, p.y, p.srcX, p.srcY, p.w, p.h, 0xFF40C0FFu, p.opacity);
     EXPECT_EQ(platform::Frame().pixels, expected) << p.x << "," << p.y;

@@ -103,7 +103,7 @@ TEST_P(PageDrawTest, MatchesThePlainDrawingFrameByFrame) {
     GlyphService = reference;
     PaintBusyFrame();
     DrawMessageText(opacity);
-    const std::vector<uint32_t> want = platform::Frame().pixels;
+    const std::vector<uint32_t> want = PixelsCopy(platform::Frame().pixels);
     const MessagePageRecord after = MessagePage;
     // The pictures of stretched glyphs are made once, by the first draw.
     for (size_t i = 0; i < before.items.size(); ++i)

@@ -7,7 +7,10 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <future>
 #include <new>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/audio/audio_device.h"
@@ -29,6 +32,8 @@ struct Output {
 };
 
 Output output;
+// The default device being opened ahead, while the window opens.
+std::future<ALCdevice*> opening;
 
 // The mix must not change with the machine: no HRTF, no output limiter
 // (which would squash loud mixes differently from the plain sum), and the
@@ -61,8 +66,9 @@ bool Start(ALCdevice* device, const std::vector<ALCint>& formatAttributes, bool 
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
 void QuietDeviceProbe() {
-  if (std::getenv("ALSOFT_LOGLEVEL") != nullptr) return;
-  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  // Set to 0 at start-up unless the user set it (PrepareProcessEnvironment).
+  const char* level = std::getenv("ALSOFT_LOGLEVEL");
+  if (level && std::string_view(level) != "0") return;
   using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
   static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
   if (!alsa) return;
@@ -72,12 +78,28 @@ void QuietDeviceProbe() {
 
 }  // namespace
 
+void StartOpeningDefaultOutput() {
+  if (output.device || opening.valid()) return;
+  QuietDeviceProbe();
+  try {
+    opening = std::async(std::launch::async, [] { return alcOpenDevice(nullptr); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the device is opened when the sound starts.
+  }
+}
+
+void DropDefaultOutputOpening() {
+  if (!opening.valid()) return;
+  if (ALCdevice* device = opening.get()) alcCloseDevice(device);
+}
+
 bool OpenDefaultOutput() {
   CloseOutput();
   QuietDeviceProbe();
+  ALCdevice* device = opening.valid() ? opening.get() : alcOpenDevice(nullptr);
   // The device's own rate and channel layout; an implementation that does
   // not know the attributes above ignores them.
-  return Start(alcOpenDevice(nullptr), {}, false);
+  return Start(device, {}, false);
 }
 
 bool OpenLoopbackOutput() {

@@ -7,6 +7,13 @@ namespace orvo::platform {
 
 // False when there is no device or OpenAL cannot open it.
 [[nodiscard]] bool OpenDefaultOutput();
+// Starts opening the default device on a thread of its own (finding it
+// probes the sound servers and cards, which takes a while); the next
+// OpenDefaultOutput takes the device it found. The window calls this as it
+// opens, and the drop when it closes (a device found and never taken is
+// closed).
+void StartOpeningDefaultOutput();
+void DropDefaultOutputOpening();
 // 44100 Hz stereo, rendered by RenderLoopback; false when OpenAL lacks
 // loopback devices.
 [[nodiscard]] bool OpenLoopbackOutput();

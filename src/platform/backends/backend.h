@@ -23,6 +23,10 @@ struct WindowSettings {
   std::string titleUtf8;
   int sizingPolicy = 0;  // 0 free, 1 fixed size, 2 never below standard size
   double windowScale = 1.0;
+  // The rows of the menu strip to be shown above the game screen (0 none):
+  // the window opens with room for them, so showing the strip does not
+  // resize it again.
+  int menuBarHeight = 0;
 };
 
 struct Backend {

@@ -24,6 +24,8 @@
 #include "platform/audio/al_output.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/key_codes.h"
+#include "platform/fonts/fonts.h"
+#include "platform/render/pixel_buffer.h"
 #include "platform/render/pixel_rows.h"
 #include "platform/render/scale.h"
 #include "platform/render/soft_image.h"
@@ -68,6 +70,7 @@ struct WindowState {
   // the rest over the game screen's top; and the frame shown with it.
   SoftImage strip;
   int stripBar = 0;
+  const void* prefaulted = nullptr;  // the window surface's pixels made present
   SoftImage withStrip;
 };
 
@@ -122,6 +125,7 @@ void DestroyRenderer() {
 
 void Close() {
   CloseOutput();
+  DropDefaultOutputOpening();
   DestroyRenderer();
   if (state.window) {
     SDL_DestroyWindow(state.window);
@@ -168,6 +172,11 @@ bool RendersInSoftware(SDL_Renderer* renderer) {
 SDL_Surface* WindowSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(state.window);
   if (!surface || surface->w <= 0 || surface->h <= 0 || !surface->pixels) return nullptr;
+  if (surface->pixels != state.prefaulted) {
+    // A new framebuffer: every pixel is about to be written.
+    PrefaultPixels(surface->pixels, static_cast<size_t>(surface->pitch) * surface->h);
+    state.prefaulted = surface->pixels;
+  }
   return surface;
 }
 
@@ -206,6 +215,11 @@ bool Open(const WindowSettings& settings) {
     Report("cannot start the video system");
     return false;
   }
+  // Only now, while the window is made: the first thread of the process
+  // makes every stdio call lock, and the video system's start reads the
+  // input method's tables a character at a time.
+  StartOpeningDefaultOutput();
+  StartReadingFontCatalog();
   if (!DisplayChosen()) {
     std::fprintf(stderr,
                  "orvo: no display to open a window on (SDL fell back to its \"%s\" video "
@@ -217,10 +231,11 @@ bool Open(const WindowSettings& settings) {
   state.gameWidth = settings.gameWidth;
   state.gameHeight = settings.gameHeight;
   state.sizingPolicy = settings.sizingPolicy;
+  state.stripBar = std::clamp(settings.menuBarHeight, 0, kMaxImageSide);
   const double scale =
       std::isfinite(settings.windowScale) && settings.windowScale > 0 ? settings.windowScale : 1.0;
   const int width = std::max(1, static_cast<int>(std::lround(settings.gameWidth * scale)));
-  const int height = std::max(1, static_cast<int>(std::lround(settings.gameHeight * scale)));
+  const int height = std::max(1, static_cast<int>(std::lround(CanvasHeight() * scale)));
   uint32_t flags = SDL_WINDOW_SHOWN;
   if (settings.sizingPolicy != 1) flags |= SDL_WINDOW_RESIZABLE;
   auto createWindow = [&] {
@@ -228,7 +243,7 @@ bool Open(const WindowSettings& settings) {
                                     SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!state.window) return false;
     if (settings.sizingPolicy == 2)
-      SDL_SetWindowMinimumSize(state.window, state.gameWidth, state.gameHeight);
+      SDL_SetWindowMinimumSize(state.window, state.gameWidth, CanvasHeight());
     SetIcon(state.window);
     return true;
   };

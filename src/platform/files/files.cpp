@@ -289,8 +289,14 @@ static int instanceLock = -1;
 bool AcquireInstanceGuard(std::string_view name) {
   const char* base = std::getenv("XDG_RUNTIME_DIR");
   std::error_code ec;
-  if (!base || !fs::is_directory(base, ec)) base = "/tmp";
-  const fs::path lockPath = fs::path(base) / (SafeFileComponent(name) + ".lock");
+  std::string file = SafeFileComponent(name);
+  // /tmp is every user's: the lock there is the user's own, so that one
+  // player's game does not keep another's from starting.
+  if (!base || !fs::is_directory(base, ec)) {
+    base = "/tmp";
+    file += "-" + std::to_string(getuid());
+  }
+  const fs::path lockPath = fs::path(base) / (file + ".lock");
   int fd = open(lockPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

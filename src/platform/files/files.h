@@ -98,8 +98,9 @@ std::filesystem::path CacheFolder();
 const std::filesystem::path& TempFolder();
 void RemoveTempFolder();
 
-// Single-instance guard: flock on NAME.lock in $XDG_RUNTIME_DIR (or the temp
-// folder). False when another process holds it.
+// Single-instance guard: flock on NAME.lock in $XDG_RUNTIME_DIR (or on
+// NAME-UID.lock in /tmp, so that it is the user's own). False when another
+// process holds it.
 [[nodiscard]] bool AcquireInstanceGuard(std::string_view name);
 void ReleaseInstanceGuard();
 

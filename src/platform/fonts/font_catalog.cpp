@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <future>
+#include <new>
 #include <set>
+#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -27,7 +30,8 @@ struct InstalledFace {
 
 struct FontState {
   bool catalogRead = false;
-  std::vector<InstalledFace> faces;  // in file and index order
+  std::future<std::vector<InstalledFace>> reading;  // the catalog read ahead
+  std::vector<InstalledFace> faces;                 // in file and index order
   FT_Library library = nullptr;
   std::vector<OpenFace> open;     // index = font handle
   std::set<std::string> noticed;  // FontNameKey of names whose fallback was reported
@@ -80,29 +84,41 @@ InstalledFace ReadFace(FcPattern* p) {
 }
 
 // A configuration of its own, so that FONTCONFIG_FILE as set now is honoured.
-void ReadCatalog(FontState& s) {
-  if (s.catalogRead) return;
-  s.catalogRead = true;
+// Touches nothing but fontconfig and its own faces, so it may run on a
+// thread of its own.
+std::vector<InstalledFace> ReadInstalledFaces() {
+  std::vector<InstalledFace> faces;
   FcConfig* config = FcInitLoadConfigAndFonts();
-  if (!config) return;
+  if (!config) return faces;
   FcPattern* all = FcPatternCreate();
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_WEIGHT,
                                           FC_SLANT, FC_LANG, FC_OUTLINE, nullptr);
   FcFontSet* set = FcFontList(config, all, objects);
-  for (int i = 0; set && i < set->nfont; ++i) {
-    FcBool outline = FcFalse;
-    FcPatternGetBool(set->fonts[i], FC_OUTLINE, 0, &outline);
-    InstalledFace face = ReadFace(set->fonts[i]);
-    if (outline && !face.file.empty() && !face.familyKeys.empty())
-      s.faces.push_back(std::move(face));
+  try {
+    for (int i = 0; set && i < set->nfont; ++i) {
+      FcBool outline = FcFalse;
+      FcPatternGetBool(set->fonts[i], FC_OUTLINE, 0, &outline);
+      InstalledFace face = ReadFace(set->fonts[i]);
+      if (outline && !face.file.empty() && !face.familyKeys.empty())
+        faces.push_back(std::move(face));
+    }
+  } catch (const std::bad_alloc&) {
+    faces.clear();
   }
   if (set) FcFontSetDestroy(set);
   FcObjectSetDestroy(objects);
   FcPatternDestroy(all);
   FcConfigDestroy(config);
-  std::sort(s.faces.begin(), s.faces.end(), [](const InstalledFace& a, const InstalledFace& b) {
+  std::sort(faces.begin(), faces.end(), [](const InstalledFace& a, const InstalledFace& b) {
     return std::tie(a.file, a.index) < std::tie(b.file, b.index);
   });
+  return faces;
+}
+
+void ReadCatalog(FontState& s) {
+  if (s.catalogRead) return;
+  s.catalogRead = true;
+  s.faces = s.reading.valid() ? s.reading.get() : ReadInstalledFaces();
 }
 
 // The family's face closest to the weight asked for, upright first.
@@ -208,8 +224,19 @@ FontChoice OpenFont(std::string_view nameCp932, bool bold) {
   return choice;
 }
 
+void StartReadingFontCatalog() {
+  FontState& s = State();
+  if (s.catalogRead || s.reading.valid()) return;
+  try {
+    s.reading = std::async(std::launch::async, ReadInstalledFaces);
+  } catch (const std::system_error&) {
+    // No thread to be had: the catalog is read when it is first needed.
+  }
+}
+
 void ResetFonts() {
   FontState& s = State();
+  if (s.reading.valid()) s.reading.wait();
   for (OpenFace& f : s.open) FT_Done_Face(f.face);
   if (s.library) FT_Done_FreeType(s.library);
   s = FontState{};

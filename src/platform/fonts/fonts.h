@@ -70,6 +70,12 @@ struct FontChoice {
 // Bold takes the family's bold face, or thickens the regular one.
 [[nodiscard]] FontChoice OpenFont(std::string_view nameCp932, bool bold);
 
+// Starts reading the installed fonts on a thread of its own, so that the
+// first font asked for does not wait for fontconfig's start (its settings
+// files and caches); the first call that needs the list takes it. At most
+// once a run; nothing happens when the list is read already or being read.
+void StartReadingFontCatalog();
+
 // Closes every font and forgets the font list and the notices given (tests).
 void ResetFonts();
 

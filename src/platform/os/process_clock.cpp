@@ -1,5 +1,6 @@
 #include "platform/os/process_clock.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,6 +43,17 @@ long long StartTicks() {
   return end == cursor ? -1 : ticks;
 }
 
+// ORVO_TIMINGS given as the launch moment: nanoseconds of the real-time
+// clock (`date +%s%N` of the shell that starts the game); 0 otherwise.
+long long LaunchNs() {
+  const char* value = std::getenv("ORVO_TIMINGS");
+  if (!value) return 0;
+  char* end = nullptr;
+  const long long ns = std::strtoll(value, &end, 10);
+  constexpr long long kYear2001Ns = 978307200LL * 1000000000LL;
+  return *end == '\0' && ns > kYear2001Ns ? ns : 0;
+}
+
 }  // namespace
 
 bool StartupTimingsRequested() {
@@ -50,12 +62,32 @@ bool StartupTimingsRequested() {
 }
 
 double MsSinceProcessStart() {
+  static const long long launchNs = LaunchNs();
+  timespec now{};
+  if (launchNs != 0 && clock_gettime(CLOCK_REALTIME, &now) == 0) {
+    const long long nowNs = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    return static_cast<double>(nowNs - launchNs) / 1e6;
+  }
   static const long long startTicks = StartTicks();
   const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-  timespec now{};
   if (startTicks < 0 || ticksPerSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
   const double nowMs = static_cast<double>(now.tv_sec) * 1000.0 + now.tv_nsec / 1e6;
   return nowMs - static_cast<double>(startTicks) * 1000.0 / static_cast<double>(ticksPerSecond);
+}
+
+double ProcessCpuMs() {
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return -1;
+  auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1000.0 + t.tv_usec / 1e3;
+  };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+int64_t MinorFaults() {
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return -1;
+  return usage.ru_minflt;
 }
 
 int64_t PeakResidentKiB() {

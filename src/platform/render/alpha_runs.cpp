@@ -16,6 +16,18 @@ int32_t ClassOf(uint32_t pixel) {
   return alpha == 0 ? AlphaClass::Clear : alpha == 255 ? AlphaClass::Solid : AlphaClass::Mixed;
 }
 
+// Whether the 8 pixels from p are all clear or all solid, as `kind` says.
+// Without branches per pixel the compiler makes it a few vector steps.
+bool BlockOfEight(const uint32_t* p, int32_t kind) {
+  uint32_t any = 0;
+  uint32_t all = ~0u;
+  for (int i = 0; i < 8; ++i) {
+    any |= p[i];
+    all &= p[i];
+  }
+  return kind == AlphaClass::Clear ? (any >> 24) == 0 : (all >> 24) == 0xFF;
+}
+
 // Appends the runs of one row to `out`.
 void IndexRow(const uint32_t* row, int32_t width, std::vector<AlphaRun>* out) {
   const size_t first = out->size();
@@ -23,6 +35,8 @@ void IndexRow(const uint32_t* row, int32_t width, std::vector<AlphaRun>* out) {
   while (start < width) {
     const int32_t kind = ClassOf(row[start]);
     int32_t end = start + 1;
+    if (kind != AlphaClass::Mixed)
+      while (end + 8 <= width && BlockOfEight(row + end, kind)) end += 8;
     while (end < width && ClassOf(row[end]) == kind) ++end;
     const int32_t folded = end - start < kMinRun ? AlphaClass::Mixed : kind;
     if (out->size() > first && out->back().kind == folded) {

@@ -143,7 +143,7 @@ int CaptureFrameSoftImage(int x, int y, int width, int height) {
   image.height = height;
   image.hasAlpha = false;
   try {
-    std::vector<uint32_t>& out = image.pixels;
+    PixelBuffer& out = image.pixels;
     out.reserve(static_cast<size_t>(width) * height);
     WalkFrameRect(
         x, y, width, height, [&](size_t n) { out.insert(out.end(), n, kBlack); },

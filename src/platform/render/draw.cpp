@@ -133,7 +133,11 @@ int MakeImageHandleFrom(const SoftImage& image) {
     CopyPixelsOpaque(out, image.pixels.data(), count);
   } else {
     CopyPixels(out, image.pixels.data(), count);
-    opaque = std::all_of(out, out + count, [](uint32_t p) { return (p >> 24) == 0xFF; });
+    // No early way out: backgrounds, which come with an alpha channel, are
+    // opaque throughout, and a loop without one runs in vector steps.
+    uint32_t all = ~0u;
+    for (size_t i = 0; i < count; ++i) all &= out[i];
+    opaque = (all >> 24) == 0xFF;
   }
   picture->opaque = opaque;
   IndexAlphaRuns(picture.get());

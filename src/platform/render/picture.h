@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/render/compositor.h"
+#include "platform/render/pixel_buffer.h"
 
 namespace orvo::platform {
 
@@ -24,29 +25,6 @@ struct AlphaRun {
   int32_t end = 0;
   int32_t kind = AlphaClass::Mixed;
 };
-
-// An allocator whose resize leaves new elements uninitialised: picture
-// pixels are always written in full right after they are made.
-template <typename T>
-struct UninitialisedAllocator : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = UninitialisedAllocator<U>;
-  };
-  UninitialisedAllocator() = default;
-  template <typename U>
-  UninitialisedAllocator(const UninitialisedAllocator<U>&) {}
-  template <typename U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <typename U, typename... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-
-using PixelBuffer = std::vector<uint32_t, UninitialisedAllocator<uint32_t>>;
 
 struct Picture {
   int width = 0;

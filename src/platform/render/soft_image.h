@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/render/pixel_buffer.h"
+
 namespace orvo::platform {
 
 inline constexpr int kMaxImageSide = 16384;
@@ -16,8 +18,8 @@ inline constexpr int kMaxImageSide = 16384;
 struct SoftImage {
   int width = 0;
   int height = 0;
-  bool hasAlpha = true;          // false: alpha is treated as 255 when drawn
-  std::vector<uint32_t> pixels;  // width * height; empty for paletted images
+  bool hasAlpha = true;  // false: alpha is treated as 255 when drawn
+  PixelBuffer pixels;    // width * height; empty for paletted images
   // 8-bit palette images: one index a pixel and 256 ARGB entries.
   bool paletted = false;
   std::vector<uint8_t> indices;
