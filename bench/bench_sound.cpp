@@ -1,5 +1,6 @@
-// Sound: OGG Vorbis decoding speed, time stretching, and the cost of mixing
-// one 16 ms headless frame with 16 busy sources on the loopback device.
+// Sound: OGG Vorbis decoding speed, time stretching, the time a music track's
+// load holds the calling thread, and the cost of mixing one 16 ms headless
+// frame with 16 busy sources on the loopback device.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -43,6 +44,34 @@ void BM_DecodeOgg(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ogg.size()));
 }
 BENCHMARK(BM_DecodeOgg)->Unit(benchmark::kMillisecond);
+
+// A three-minute music track as the platform music mode loads it: the time
+// LoadSoundMemory keeps the calling thread (the game's main loop), with the
+// decode done before it returns (range(0) = 0, headless) or left to the
+// worker (1, the window).
+void BM_LoadMusicTrack(benchmark::State& state) {
+  static const std::vector<uint8_t> ogg = [] {
+    platform::DecodedSound track{44100, 2, {}};
+    for (int i = 0; i < 18; ++i)
+      track.samples.insert(track.samples.end(), Music().samples.begin(), Music().samples.end());
+    std::vector<uint8_t> bytes;
+    if (!platform::EncodeOggVorbis(track, 0.3f, &bytes)) bytes.clear();
+    return bytes;
+  }();
+  platform::UseBackend(platform::FindBackend("headless"));
+  platform::ResetHeadless();
+  platform::ForceBackgroundSoundDecodes(state.range(0) != 0);
+  for (auto _ : state) {
+    const int handle = platform::LoadSoundMemory(ogg);
+    if (handle < 0) state.SkipWithError("load failed");
+    state.PauseTiming();
+    platform::DeleteSound(handle);
+    state.ResumeTiming();
+  }
+  platform::ForceBackgroundSoundDecodes(false);
+  state.counters["ogg_kib"] = static_cast<double>(ogg.size()) / 1024;
+}
+BENCHMARK(BM_LoadMusicTrack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A one-second voice line made 0.5 times as long (twice the tempo).
 void BM_StretchVoice(benchmark::State& state) {

@@ -206,6 +206,7 @@ void ApplyVolumes() {
 }
 
 void SoundTick() {
+  platform::FinishSoundLoads();
   RunTick();
   RefreshPlayingFlags();
 }

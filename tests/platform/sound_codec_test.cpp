@@ -110,6 +110,9 @@ TEST_P(BadWav, IsRefusedAndGivesNoHandle) {
   EXPECT_FALSE(DecodeSound(wav, &sound, &error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(LoadSoundMemory(wav), -1);
+  // The header check alone finds every fault of a WAV header.
+  SoundHeader header;
+  EXPECT_FALSE(ProbeSound(wav, &header, nullptr));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -186,6 +189,8 @@ TEST(OggFile, TruncatedOrDamagedFilesAreRefused) {
     const std::vector<uint8_t> part(ogg.begin(), ogg.begin() + cut);
     EXPECT_FALSE(DecodeSound(part, &sound, &error)) << "cut at " << cut;
     EXPECT_EQ(LoadSoundMemory(part), -1);
+    SoundHeader header;
+    EXPECT_FALSE(ProbeSound(part, &header, nullptr)) << "cut at " << cut;
   }
   // Without its last page: whole pages, but the stream never ends.
   size_t lastPage = ogg.size() - 4;
@@ -201,6 +206,70 @@ TEST(OggFile, TruncatedOrDamagedFilesAreRefused) {
   EXPECT_FALSE(DecodeSound(trailing, &sound, &error));
 }
 
+struct HeaderCase {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  int rateHz;
+  int channels;
+};
+
+class SoundHeaders : public testing::TestWithParam<HeaderCase> {};
+
+// The header check tells the rate and channels the decode gives.
+TEST_P(SoundHeaders, AgreeWithTheDecode) {
+  const HeaderCase& c = GetParam();
+  SoundHeader header;
+  std::string error;
+  ASSERT_TRUE(ProbeSound(c.bytes, &header, &error)) << error;
+  EXPECT_EQ(header.rateHz, c.rateHz);
+  EXPECT_EQ(header.channels, c.channels);
+  DecodedSound sound;
+  ASSERT_TRUE(DecodeSound(c.bytes, &sound, &error)) << error;
+  EXPECT_EQ(sound.rateHz, header.rateHz);
+  EXPECT_EQ(sound.channels, header.channels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SoundHeaders,
+    testing::Values(
+        HeaderCase{"Wav8Mono", WavBytes(8, 1, 11025, Counting(100)), 11025, 1},
+        HeaderCase{"Wav16Stereo", WavBytes(16, 2, 48000, Counting(100)), 48000, 2},
+        HeaderCase{"OggMono", test::OggOf(test::Sine(22050, 1, 300, 8000, 2000)), 22050, 1},
+        HeaderCase{"OggStereo", test::OggOf(test::Sine(44100, 2, 300, 8000, 2000)), 44100, 2}),
+    [](const auto& item) { return std::string(item.param.name); });
+
+struct BadIdentificationCase {
+  const char* name;
+  size_t offset;  // in the identification packet
+  std::vector<uint8_t> bytes;
+};
+
+class BadIdentification : public testing::TestWithParam<BadIdentificationCase> {};
+
+// The first page's packet must be a Vorbis identification header of one or
+// two channels at a rate in range.
+TEST_P(BadIdentification, IsRefusedByTheHeaderCheck) {
+  std::vector<uint8_t> ogg = test::OggOf(test::Sine(22050, 1, 300, 8000, 2000));
+  const size_t packet = 27 + ogg[26];
+  std::copy(GetParam().bytes.begin(), GetParam().bytes.end(),
+            ogg.begin() + static_cast<std::ptrdiff_t>(packet + GetParam().offset));
+  SoundHeader header;
+  std::string error;
+  EXPECT_FALSE(ProbeSound(ogg, &header, &error));
+  EXPECT_FALSE(error.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packets, BadIdentification,
+    testing::Values(BadIdentificationCase{"PacketType", 0, {3}},
+                    BadIdentificationCase{"Codec", 1, {'O', 'p', 'u', 's', 'H', 'd'}},
+                    BadIdentificationCase{"Version", 7, {1}},
+                    BadIdentificationCase{"ThreeChannels", 11, {3}},
+                    BadIdentificationCase{"NoChannels", 11, {0}},
+                    BadIdentificationCase{"RateZero", 12, {0, 0, 0, 0}},
+                    BadIdentificationCase{"RateTooHigh", 12, {0x01, 0x00, 0x04, 0x00}}),
+    [](const auto& item) { return std::string(item.param.name); });
+
 TEST(SoundFile, UnknownFormatsAreRefused) {
   DecodedSound sound;
   std::string error;
@@ -209,6 +278,8 @@ TEST(SoundFile, UnknownFormatsAreRefused) {
         std::vector<uint8_t>{'O', 'g', 'g', 'S'}, std::vector<uint8_t>{'R', 'I', 'F', 'F'}}) {
     EXPECT_FALSE(DecodeSound(bytes, &sound, &error));
     EXPECT_EQ(LoadSoundMemory(bytes), -1);
+    SoundHeader header;
+    EXPECT_FALSE(ProbeSound(bytes, &header, nullptr));
   }
 }
 

@@ -47,6 +47,33 @@ bool PagesCoverFile(std::span<const uint8_t> bytes) {
   return lastClosesStream;
 }
 
+// The Vorbis identification header, the first packet of the first page:
+//   0  packet type 1   1  "vorbis"   7  u32 version 0   11  u8 channels
+//   12 u32 rate   16  three i32 bitrates   28  u8 block sizes   29  framing
+constexpr size_t kIdentificationBytes = 30;
+constexpr uint8_t kFirstPageFlag = 0x02;
+
+bool ReadIdentification(std::span<const uint8_t> bytes, SoundHeader* out, std::string* error) {
+  if (bytes.size() < kPageHeaderBytes || (bytes[5] & kFirstPageFlag) == 0)
+    return Fail(error, "not an OGG Vorbis stream");
+  const size_t segments = bytes[26];
+  const size_t bodyStart = kPageHeaderBytes + segments;
+  if (segments == 0 || bytes[kPageHeaderBytes] != kIdentificationBytes ||
+      bytes.size() < bodyStart + kIdentificationBytes)
+    return Fail(error, "not an OGG Vorbis stream");
+  const uint8_t* packet = bytes.data() + bodyStart;
+  if (packet[0] != 1 || std::memcmp(packet + 1, "vorbis", 6) != 0 || Le32(packet + 7) != 0)
+    return Fail(error, "not an OGG Vorbis stream");
+  const int channels = packet[11];
+  const uint32_t rate = Le32(packet + 12);
+  if (channels < 1 || channels > 2) return Fail(error, "OGG with other than one or two channels");
+  if (rate < kMinSoundRateHz || rate > kMaxSoundRateHz)
+    return Fail(error, "OGG sample rate out of range");
+  out->rateHz = static_cast<int>(rate);
+  out->channels = channels;
+  return true;
+}
+
 struct MemoryReader {
   std::span<const uint8_t> bytes;
   size_t at = 0;
@@ -84,7 +111,13 @@ struct OpenVorbisFile {
 
 }  // namespace
 
-bool DecodeOggVorbis(std::span<const uint8_t> bytes, DecodedSound* out, std::string* error) {
+bool ProbeOggVorbis(std::span<const uint8_t> bytes, SoundHeader* out, std::string* error) {
+  if (!PagesCoverFile(bytes)) return Fail(error, "OGG file truncated or damaged");
+  return ReadIdentification(bytes, out, error);
+}
+
+bool DecodeOggVorbis(std::span<const uint8_t> bytes, DecodedSound* out, std::string* error,
+                     std::stop_token stop) {
   if (!PagesCoverFile(bytes)) return Fail(error, "OGG file truncated or damaged");
   MemoryReader reader{bytes};
   const ov_callbacks callbacks = {ReadMemory, SeekMemory, nullptr, TellMemory};
@@ -106,6 +139,7 @@ bool DecodeOggVorbis(std::span<const uint8_t> bytes, DecodedSound* out, std::str
     out->samples.reserve(static_cast<size_t>(total) * channels);
     char chunk[8192];
     for (;;) {
+      if (stop.stop_requested()) return Fail(error, "OGG decode cancelled");
       int link = 0;
       const long got = ov_read(&vorbis.file, chunk, sizeof chunk, 0, 2, 1, &link);
       if (got == 0) break;

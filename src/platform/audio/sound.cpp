@@ -1,5 +1,8 @@
 // Sound handles: decoded PCM per handle, an AL buffer and source made on its
 // first play with an output open, and a clock estimate on a silent device.
+// Where the backend allows it, a load checks the file's headers and leaves
+// the decode to the worker (sound_decodes.h); the handle keeps what is asked
+// of it meanwhile and catches up when its PCM arrives.
 #include "platform/audio/sound.h"
 
 #include <AL/al.h>
@@ -7,12 +10,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <new>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/al_output.h"
 #include "platform/audio/sound_codec.h"
+#include "platform/audio/sound_decodes.h"
 #include "platform/audio/sound_internal.h"
 #include "platform/audio/time_stretch.h"
 #include "platform/backends/backend.h"
@@ -23,7 +30,8 @@ namespace orvo::platform {
 namespace {
 
 struct SoundItem {
-  DecodedSound pcm;  // as played: stretched when asked
+  DecodedSound pcm;  // as played: stretched when asked; empty after a failed decode
+  int rateHz = 0;
   double stretch = 1.0;
   int volume = kMaxVolume;
   int64_t loopFrame = 0;  // in frames of pcm
@@ -35,6 +43,12 @@ struct SoundItem {
   // Silent device: playing since startMs by the backend's clock.
   bool estimating = false;
   int64_t startMs = 0;
+  // Decoding on the worker: the play asked for and the loop point as given
+  // wait for the PCM. The name is for the report of a failed decode.
+  std::shared_ptr<SoundDecodeJob> decode;
+  bool playRequested = false;
+  int64_t requestedLoopFrame = 0;
+  std::string name;
 
   SoundItem() = default;
   SoundItem(const SoundItem&) = delete;
@@ -57,6 +71,14 @@ HandleTable<SoundItem>& Sounds() {
   static HandleTable<SoundItem> table;
   return table;
 }
+
+// Handles whose decode has not arrived yet.
+std::vector<int>& PendingHandles() {
+  static std::vector<int> handles;
+  return handles;
+}
+
+bool forceBackgroundDecodes = false;
 
 // Makes the AL buffer and source on the open output, once per output.
 bool EnsureOnOutput(SoundItem& item) {
@@ -98,7 +120,98 @@ bool StartOnOutput(SoundItem& item) {
 }
 
 int64_t DurationMs(const DecodedSound& pcm) {
+  if (pcm.rateHz <= 0) return 0;
   return (pcm.Frames() * 1000 + pcm.rateHz - 1) / pcm.rateHz;
+}
+
+// Plays from the beginning: on the output when one is open, else by the
+// clock from now.
+void Start(SoundItem& item) {
+  item.estimating = false;
+  if (item.pcm.samples.empty()) return;  // a failed decode plays nothing
+  if (EnsureOnOutput(item) && StartOnOutput(item)) return;
+  item.estimating = true;
+  item.startMs = ClockMs();
+}
+
+void ApplyLoopPoint(SoundItem& item, int64_t frame) {
+  const double stretched =
+      std::round(static_cast<double>(std::max<int64_t>(frame, 0)) * item.stretch);
+  item.loopFrame =
+      stretched < static_cast<double>(item.pcm.Frames()) ? static_cast<int64_t>(stretched) : 0;
+}
+
+void ReportFailedDecode(const SoundItem& item, const std::string& error) {
+  if (item.name.empty())
+    std::fprintf(stderr, "orvo: a sound cannot be decoded: %s\n", error.c_str());
+  else
+    std::fprintf(stderr, "orvo: %s cannot be decoded: %s\n", item.name.c_str(), error.c_str());
+}
+
+// The decode finished: its PCM (or its failure) becomes the handle's, the
+// loop point is checked against the length, and a play asked for starts.
+void Arrive(SoundItem& item) {
+  SoundDecodeJob& job = *item.decode;
+  if (job.ok)
+    item.pcm = std::move(job.pcm);
+  else
+    ReportFailedDecode(item, job.error);
+  item.decode.reset();
+  ApplyLoopPoint(item, item.requestedLoopFrame);
+  if (item.playRequested) {
+    item.playRequested = false;
+    Start(item);
+  }
+}
+
+bool BackgroundDecodes() {
+  return forceBackgroundDecodes || ActiveBackend().backgroundSoundDecodes;
+}
+
+// Headers checked here, the decode queued; the bytes are moved from `owned`
+// when given, else copied.
+int LoadInBackground(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned, double stretch,
+                     std::string_view name) {
+  SoundHeader header;
+  if (!ProbeSound(bytes, &header, nullptr)) return -1;
+  auto job = std::make_shared<SoundDecodeJob>();
+  if (owned)
+    job->bytes = std::move(*owned);
+  else
+    job->bytes.assign(bytes.begin(), bytes.end());
+  job->stretch = ClampStretch(stretch);
+  auto item = std::make_unique<SoundItem>();
+  item->rateHz = header.rateHz;
+  item->stretch = job->stretch;
+  item->decode = job;
+  item->name = std::string(name);
+  PendingHandles().reserve(PendingHandles().size() + 1);
+  const int handle = Sounds().Add(std::move(item));
+  if (handle < 0) return -1;
+  PendingHandles().push_back(handle);
+  QueueSoundDecode(std::move(job));
+  return handle;
+}
+
+int LoadNow(std::span<const uint8_t> bytes, double stretch) {
+  auto item = std::make_unique<SoundItem>();
+  DecodedSound decoded;
+  if (!DecodeSound(bytes, &decoded, nullptr)) return -1;
+  item->stretch = ClampStretch(stretch);
+  if (!StretchSound(decoded, item->stretch, &item->pcm)) return -1;
+  item->rateHz = item->pcm.rateHz;
+  return Sounds().Add(std::move(item));
+}
+
+int Load(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned, double stretch,
+         std::string_view name) {
+  FinishSoundLoads();
+  try {
+    return BackgroundDecodes() ? LoadInBackground(bytes, owned, stretch, name)
+                               : LoadNow(bytes, stretch);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
 }
 
 }  // namespace
@@ -107,6 +220,7 @@ void ReleaseSoundsFromOutput() {
   Sounds().ForEach([](SoundItem& item) {
     item.Release();
     item.estimating = false;
+    item.playRequested = false;
   });
 }
 
@@ -130,46 +244,58 @@ float AttenuationGain(int hundredthsDb) {
   return static_cast<float>(std::pow(10.0, -std::max(hundredthsDb, 0) / 2000.0));
 }
 
+void FinishSoundLoads() {
+  std::vector<int>& pending = PendingHandles();
+  if (pending.empty()) return;
+  std::erase_if(pending, [](int handle) {
+    SoundItem* item = Sounds().Get(handle);
+    if (!item || !item->decode) return true;
+    if (!SoundDecodeDone(*item->decode)) return false;
+    Arrive(*item);
+    return true;
+  });
+}
+
+void ForceBackgroundSoundDecodes(bool force) { forceBackgroundDecodes = force; }
+
+void HoldSoundDecodes(bool hold) { HoldSoundDecodeWorker(hold); }
+
 int LoadSoundMemory(std::span<const uint8_t> fileBytes, double stretch) {
-  try {
-    auto item = std::make_unique<SoundItem>();
-    DecodedSound decoded;
-    if (!DecodeSound(fileBytes, &decoded, nullptr)) return -1;
-    item->stretch = ClampStretch(stretch);
-    if (!StretchSound(decoded, item->stretch, &item->pcm)) return -1;
-    return Sounds().Add(std::move(item));
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
+  return Load(fileBytes, nullptr, stretch, {});
 }
 
 int LoadSoundFile(std::string_view gamePath, double stretch) {
   std::vector<uint8_t> bytes;
   if (!LoadGameFile(gamePath, &bytes)) return -1;
-  return LoadSoundMemory(bytes, stretch);
+  return Load(bytes, &bytes, stretch, gamePath);
 }
 
 bool PlaySound(int handle, int playMode) {
+  FinishSoundLoads();
   SoundItem* item = Sounds().Get(handle);
   if (!item || (playMode != SoundPlay::Once && playMode != SoundPlay::Loop)) return false;
   item->looped = playMode == SoundPlay::Loop;
-  item->estimating = false;
-  if (EnsureOnOutput(*item) && StartOnOutput(*item)) return true;
-  item->estimating = true;
-  item->startMs = ClockMs();
+  if (item->decode)
+    item->playRequested = true;
+  else
+    Start(*item);
   return true;
 }
 
 void StopSound(int handle) {
+  FinishSoundLoads();
   SoundItem* item = Sounds().Get(handle);
   if (!item) return;
   if (item->OnOutput()) alSourceStop(item->source);
   item->estimating = false;
+  item->playRequested = false;
 }
 
 bool SoundPlaying(int handle) {
+  FinishSoundLoads();
   const SoundItem* item = Sounds().Get(handle);
   if (!item) return false;
+  if (item->decode) return item->playRequested;
   if (item->OnOutput()) {
     ALint state = AL_STOPPED;
     alGetSourcei(item->source, AL_SOURCE_STATE, &state);
@@ -179,6 +305,7 @@ bool SoundPlaying(int handle) {
 }
 
 void SetSoundVolume(int handle, int volume) {
+  FinishSoundLoads();
   SoundItem* item = Sounds().Get(handle);
   if (!item) return;
   item->volume = std::clamp(volume, 0, kMaxVolume);
@@ -186,24 +313,37 @@ void SetSoundVolume(int handle, int volume) {
 }
 
 void SetSoundLoopPoint(int handle, int64_t frame) {
+  FinishSoundLoads();
   SoundItem* item = Sounds().Get(handle);
   if (!item) return;
-  const double stretched =
-      std::round(static_cast<double>(std::max<int64_t>(frame, 0)) * item->stretch);
-  item->loopFrame =
-      stretched < static_cast<double>(item->pcm.Frames()) ? static_cast<int64_t>(stretched) : 0;
+  if (item->decode)
+    item->requestedLoopFrame = frame;
+  else
+    ApplyLoopPoint(*item, frame);
 }
 
-void DeleteSound(int handle) { Sounds().Remove(handle); }
+void DeleteSound(int handle) {
+  FinishSoundLoads();
+  SoundItem* item = Sounds().Get(handle);
+  if (item && item->decode) item->decode->cancel.request_stop();
+  Sounds().Remove(handle);
+}
 
 int SoundRateHz(int handle) {
+  FinishSoundLoads();
   const SoundItem* item = Sounds().Get(handle);
-  return item ? item->pcm.rateHz : -1;
+  return item ? item->rateHz : -1;
 }
 
 int64_t SoundFrames(int handle) {
-  const SoundItem* item = Sounds().Get(handle);
-  return item ? item->pcm.Frames() : -1;
+  FinishSoundLoads();
+  SoundItem* item = Sounds().Get(handle);
+  if (!item) return -1;
+  if (item->decode) {
+    AwaitSoundDecode(*item->decode);
+    FinishSoundLoads();
+  }
+  return item->pcm.Frames();
 }
 
 }  // namespace orvo::platform

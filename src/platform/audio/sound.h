@@ -21,6 +21,17 @@
 // Handles are ints, -1 for none; a deleted handle's number is not reused for
 // a while (its slot comes back under a new generation), so a stale handle
 // finds nothing. Operations on unknown handles do nothing. Main thread only.
+//
+// Where the backend allows it (the window), a load checks only the file's
+// headers and returns, and the sound decodes (and stretches) on a worker
+// thread. Until its PCM arrives the handle answers as a loaded one would:
+// its rate from the header, volume and loop point kept (the loop point is
+// checked against the length once known), a play asked for counts as
+// playing and starts from the beginning of the sound when the PCM arrives,
+// a stop cancels it; only SoundFrames waits for the decode. A decode that
+// fails then is reported once on standard error and leaves a handle that
+// plays nothing (0 frames). Headless runs decode before the load returns,
+// so they stay the same run after run.
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -84,6 +95,15 @@ void DeleteSound(int handle);
 // stretching); -1 for an unknown handle.
 int SoundRateHz(int handle);
 int64_t SoundFrames(int handle);
+
+// Takes the decodes finished on the worker and starts the plays asked of
+// them; never waits. The sound tick calls it once a frame, and every handle
+// operation above first.
+void FinishSoundLoads();
+// For tests: loads decode on the worker whatever the backend says (true), or
+// as it says (false); and while held, the worker starts no decode.
+void ForceBackgroundSoundDecodes(bool force);
+void HoldSoundDecodes(bool hold);
 
 // ---- Streaming sources
 

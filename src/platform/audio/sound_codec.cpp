@@ -71,12 +71,16 @@ bool ReadWavFormat(std::span<const uint8_t> body, WavFormat* format, std::string
 //       a partial frame at its end is dropped.
 // Every size must lie inside the bytes given: a header that claims more than
 // the file holds is refused rather than read short.
-bool DecodeWav(std::span<const uint8_t> bytes, DecodedSound* out, std::string* error) {
+struct WavLayout {
+  WavFormat format;
+  std::span<const uint8_t> data;  // whole frames only
+};
+
+bool ReadWavLayout(std::span<const uint8_t> bytes, WavLayout* layout, std::string* error) {
   if (bytes.size() < 12 || !StartsWith(bytes.subspan(8), "WAVE"))
     return Fail(error, "not a RIFF WAVE file");
   const uint64_t riffEnd = uint64_t{Le32(bytes.data() + 4)} + 8;
   if (riffEnd > bytes.size()) return Fail(error, "WAV header claims more bytes than the file has");
-  WavFormat format;
   bool haveFormat = false;
   uint64_t at = 12;
   while (at + 8 <= riffEnd) {
@@ -86,26 +90,15 @@ bool DecodeWav(std::span<const uint8_t> bytes, DecodedSound* out, std::string* e
     if (bodyStart + size > riffEnd) return Fail(error, "WAV chunk passes the end of the file");
     const auto body = bytes.subspan(bodyStart, size);
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      if (!ReadWavFormat(body, &format, error)) return false;
+      if (!ReadWavFormat(body, &layout->format, error)) return false;
       haveFormat = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!haveFormat) return Fail(error, "WAV data before its format");
-      const size_t frames = size / format.blockAlign;
+      const size_t frames = size / layout->format.blockAlign;
       if (frames == 0) return Fail(error, "WAV without samples");
-      const size_t count = frames * format.channels;
-      if (count * sizeof(int16_t) > kMaxDecodedSoundBytes) return Fail(error, "WAV too long");
-      try {
-        out->samples.resize(count);
-      } catch (const std::bad_alloc&) {
-        return Fail(error, "out of memory for the WAV samples");
-      }
-      const uint8_t* p = body.data();
-      for (size_t i = 0; i < count; ++i) {
-        out->samples[i] = format.bits == 8 ? static_cast<int16_t>((p[i] - 128) * 256)
-                                           : static_cast<int16_t>(Le16(p + 2 * i));
-      }
-      out->rateHz = format.rateHz;
-      out->channels = format.channels;
+      if (frames * layout->format.channels * sizeof(int16_t) > kMaxDecodedSoundBytes)
+        return Fail(error, "WAV too long");
+      layout->data = body.first(frames * layout->format.blockAlign);
       return true;
     }
     at = bodyStart + size + (size & 1);
@@ -113,19 +106,50 @@ bool DecodeWav(std::span<const uint8_t> bytes, DecodedSound* out, std::string* e
   return Fail(error, "WAV without a data chunk");
 }
 
+bool DecodeWav(std::span<const uint8_t> bytes, DecodedSound* out, std::string* error) {
+  WavLayout layout;
+  if (!ReadWavLayout(bytes, &layout, error)) return false;
+  const WavFormat& format = layout.format;
+  const size_t count = layout.data.size() / (format.bits / 8);
+  try {
+    out->samples.resize(count);
+  } catch (const std::bad_alloc&) {
+    return Fail(error, "out of memory for the WAV samples");
+  }
+  const uint8_t* p = layout.data.data();
+  for (size_t i = 0; i < count; ++i) {
+    out->samples[i] = format.bits == 8 ? static_cast<int16_t>((p[i] - 128) * 256)
+                                       : static_cast<int16_t>(Le16(p + 2 * i));
+  }
+  out->rateHz = format.rateHz;
+  out->channels = format.channels;
+  return true;
+}
+
 }  // namespace
 
-bool DecodeSound(std::span<const uint8_t> bytes, DecodedSound* out, std::string* error) {
+bool DecodeSound(std::span<const uint8_t> bytes, DecodedSound* out, std::string* error,
+                 std::stop_token stop) {
   DecodedSound sound;
   bool ok;
   if (StartsWith(bytes, "OggS"))
-    ok = DecodeOggVorbis(bytes, &sound, error);
+    ok = DecodeOggVorbis(bytes, &sound, error, stop);
   else if (StartsWith(bytes, "RIFF"))
     ok = DecodeWav(bytes, &sound, error);
   else
     ok = Fail(error, "neither an OGG nor a WAV file");
   if (ok) *out = std::move(sound);
   return ok;
+}
+
+bool ProbeSound(std::span<const uint8_t> bytes, SoundHeader* out, std::string* error) {
+  if (StartsWith(bytes, "OggS")) return ProbeOggVorbis(bytes, out, error);
+  if (!StartsWith(bytes, "RIFF")) return Fail(error, "neither an OGG nor a WAV file");
+  WavLayout layout;
+  if (!ReadWavLayout(bytes, &layout, error)) return false;
+  out->rateHz = layout.format.rateHz;
+  out->channels = layout.format.channels;
+  return true;
 }
 
 void PutWavHeader(uint8_t header[kWavHeaderBytes], uint32_t frames, int rateHz, int channels) {

@@ -4,6 +4,7 @@
 // Vorbis are written, for the tools, the demo's asset generator and tests.
 #include <cstdint>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,22 @@ struct DecodedSound {
 // WAV that is not 8/16-bit PCM, more than two channels, a rate outside
 // kMinSoundRateHz..kMaxSoundRateHz, no samples at all, or more than
 // kMaxDecodedSoundBytes of PCM.
+// A stop requested on `stop` ends an OGG decode early, as a failure.
 [[nodiscard]] bool DecodeSound(std::span<const uint8_t> bytes, DecodedSound* out,
-                               std::string* error);
+                               std::string* error, std::stop_token stop = {});
+
+// What a sound file's headers tell without decoding it.
+struct SoundHeader {
+  int rateHz = 0;
+  int channels = 0;
+};
+
+// The checks of DecodeSound that cost little: the format's signature; for
+// an OGG the page walk and the Vorbis identification header (its rate and
+// channels); for a WAV every chunk size, the format and the data size. A
+// file that passes may still fail to decode (garbled OGG packets, memory);
+// one that fails here never decodes.
+[[nodiscard]] bool ProbeSound(std::span<const uint8_t> bytes, SoundHeader* out, std::string* error);
 
 // The 44-byte header of a 16-bit PCM WAV file holding `frames` frames.
 void PutWavHeader(uint8_t header[kWavHeaderBytes], uint32_t frames, int rateHz, int channels);

@@ -78,6 +78,9 @@ struct Backend {
   int (*workAreaHeight)();
   // The sound device of this backend.
   const AudioDevice* audio;
+  // Sound handles may decode on a worker thread (sound.h); false keeps every
+  // load decoded before it returns, as repeatable runs need.
+  bool backgroundSoundDecodes;
 };
 
 // Every backend by name; "window" first. Adding a backend is one entry.

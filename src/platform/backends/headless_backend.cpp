@@ -183,6 +183,7 @@ const Backend kHeadlessBackend = {
     .setMenuStrip = [](const SoftImage*, int) {},
     .workAreaHeight = [] { return 0; },
     .audio = &kLoopbackAudio,
+    .backgroundSoundDecodes = false,
 };
 
 bool LoadHeadlessInput(const std::string& path, std::string* error) {

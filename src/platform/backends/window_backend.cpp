@@ -807,6 +807,7 @@ const Backend kWindowBackend = {
     .setMenuStrip = SetMenuStrip,
     .workAreaHeight = WorkAreaHeight,
     .audio = &kDefaultAudio,
+    .backgroundSoundDecodes = true,
 };
 
 }  // namespace orvo::platform
