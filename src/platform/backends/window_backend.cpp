@@ -215,11 +215,6 @@ bool Open(const WindowSettings& settings) {
     Report("cannot start the video system");
     return false;
   }
-  // Only now, while the window is made: the first thread of the process
-  // makes every stdio call lock, and the video system's start reads the
-  // input method's tables a character at a time.
-  StartOpeningDefaultOutput();
-  StartReadingFontCatalog();
   if (!DisplayChosen()) {
     std::fprintf(stderr,
                  "orvo: no display to open a window on (SDL fell back to its \"%s\" video "
@@ -228,6 +223,11 @@ bool Open(const WindowSettings& settings) {
     SDL_QuitSubSystem(kSubsystems);
     return false;
   }
+  // Only now, while the window is made: the first thread of the process
+  // makes every stdio call lock, and the video system's start reads the
+  // input method's tables a character at a time.
+  StartOpeningDefaultOutput();
+  StartReadingFontCatalog();
   state.gameWidth = settings.gameWidth;
   state.gameHeight = settings.gameHeight;
   state.sizingPolicy = settings.sizingPolicy;

@@ -91,7 +91,7 @@ void* AllocatePixelBlock(size_t bytes) {
   } else {
     block = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) throw std::bad_alloc();
-    (void)madvise(block, mapped, MADV_POPULATE_WRITE);
+    PrefaultPixels(block, mapped);
   }
   try {
     b.live.emplace(block, size);
