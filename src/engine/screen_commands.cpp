@@ -6,8 +6,9 @@
 #include <string>
 
 #include "engine/game_commands.h"
-#include "engine/standins.h"
+#include "engine/services.h"
 #include "engine/state/global.h"
+#include "engine/wiring.h"
 #include "graphics/transition.h"
 #include "script/commands.h"
 #include "sound/effects.h"
@@ -23,6 +24,7 @@ using Besides = const char* (*)(OperandReader& operands, const char* what);
 
 struct UnbuiltCommand {
   uint8_t opcode;
+  const char* part;  // its name in the built table (engine/wiring.h)
   const char* what;
   Besides besides;
 };
@@ -30,7 +32,7 @@ struct UnbuiltCommand {
 const char* Nothing(OperandReader&, const char* what) { return what; }
 
 const char* LeaveSideMenu(OperandReader&, const char* what) {
-  if (GameState.sideMenuState == 1) standin::CloseMenus();
+  if (GameState.sideMenuState == 1) CallUp(Services.closeMenus);
   return what;
 }
 
@@ -54,15 +56,15 @@ const char* RunAnimationTransition(OperandReader& r, const char* what) {
 }
 
 constexpr UnbuiltCommand kUnbuilt[] = {
-    {Opcode::SetName, "the name entry", &Nothing},
-    {Opcode::Config, "the configuration screen", &Nothing},
-    {Opcode::Viewer, "the gallery", &Nothing},
-    {Opcode::Map, "the battle sequence", &LeaveSideMenu},
-    {Opcode::SelTree, "the selection tree", &Nothing},
-    {Opcode::Anim, "movie playback", &StopVoiceAndEffects},
-    {Opcode::RollMode, "the staff roll", &StopVoiceForRoll},
-    {Opcode::Manpu, "manpu effects", &Nothing},
-    {Opcode::BgAnim, "background animation", &RunAnimationTransition},
+    {Opcode::SetName, "nameEntry", "the name entry", &Nothing},
+    {Opcode::Config, "config", "the configuration screen", &Nothing},
+    {Opcode::Viewer, "gallery", "the gallery", &Nothing},
+    {Opcode::Map, "battle", "the battle sequence", &LeaveSideMenu},
+    {Opcode::SelTree, "selectionTree", "the selection tree", &Nothing},
+    {Opcode::Anim, "movies", "movie playback", &StopVoiceAndEffects},
+    {Opcode::RollMode, "staffRoll", "the staff roll", &StopVoiceForRoll},
+    {Opcode::Manpu, "manpu", "manpu effects", &Nothing},
+    {Opcode::BgAnim, "backgroundAnimation", "background animation", &RunAnimationTransition},
 };
 
 constexpr std::array<int8_t, 256> kUnbuiltIndex = [] {
@@ -86,7 +88,10 @@ int UnbuiltScreenCommand(OperandReader& r) {
 
 }  // namespace
 
-bool ScreenNotBuilt(uint8_t opcode) { return kUnbuiltIndex[opcode] >= 0; }
+bool ScreenNotBuilt(uint8_t opcode) {
+  const int8_t at = kUnbuiltIndex[opcode];
+  return at >= 0 && !IsBuilt(kUnbuilt[at].part);
+}
 
 void InstallUnbuiltScreenCommands() {
   for (const UnbuiltCommand& c : kUnbuilt) CommandTable[c.opcode] = &UnbuiltScreenCommand;

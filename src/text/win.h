@@ -111,7 +111,10 @@ void ReleaseQuickButtons();
 void DrawQuickButtons();
 void QuickButtonAction(int number);
 
-// The window-hidden overlay and the panic picture: their draws and presses.
+// The window-hidden overlay and the panic picture: opened (as their quick
+// buttons do), their draws and presses.
+void HideWindow();
+void ShowPanicPicture();
 int PressWhileHidden(int buttons);
 void DrawPanicPicture();
 int PressDuringPanic(int buttons);

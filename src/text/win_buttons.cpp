@@ -191,6 +191,8 @@ void ToggleAuto() {
     StartAutoCountdown(10);
 }
 
+}  // namespace
+
 void HideWindow() {
   if (SystemFlags[S::messageWindowShown] == 0) return;
   CallUp(GraphicsUpcalls.setWindowMenuEnabled, false);
@@ -208,12 +210,17 @@ void ShowPanicPicture() {
   ApplyVolumes();
 }
 
+namespace {
+
 bool ActionsAllowed() {
   const GameStateRecord& g = GameState;
   return g.overlayScreen == OverlayScreen::None && g.gameMode >= GameMode::Script &&
          g.gameMode <= GameMode::Gallery && g.manpuHold == 0 && g.effectBusy != 1 &&
          g.confirmKind == 0;
 }
+
+// The screens of the buttons open through the screen table.
+void OpenScreen(int32_t overlay, int how) { CallUp(OverlayScreenDriver(overlay).open, how); }
 
 void RunAction(int number) {
   const int32_t saveControl = SystemFlags[S::saveControl];
@@ -227,7 +234,7 @@ void RunAction(int number) {
       break;
     case Button::Backlog:
       FinishTyping();
-      CallUp(up.openBacklog);
+      OpenScreen(OverlayScreen::BacklogScreen, ScreenOpen::Plain);
       break;
     case Button::Auto:
       ToggleAuto();
@@ -243,15 +250,15 @@ void RunAction(int number) {
       CallUp(up.quickLoad);
       break;
     case Button::Save:
-      if (saveControl == 0) CallUp(up.openSaveScreen);
+      if (saveControl == 0) OpenScreen(OverlayScreen::SaveLoad, ScreenOpen::Save);
       break;
     case Button::Load:
       if (saveControl > 1) break;
       FinishTyping();
-      CallUp(up.openLoadScreen);
+      OpenScreen(OverlayScreen::SaveLoad, ScreenOpen::Load);
       break;
     case Button::Config:
-      if (saveControl <= 2) CallUp(up.openConfigScreen);
+      if (saveControl <= 2) OpenScreen(OverlayScreen::Config, ScreenOpen::Plain);
       break;
     case Button::ReplayVoice:
       if (!SoundState.replayVoice.empty()) (void)PlayVoice(SoundState.replayVoice);

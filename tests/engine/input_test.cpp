@@ -175,7 +175,7 @@ class Routers : public MessageInput, public ::testing::WithParamInterface<RouteC
       d.wheel = [] { return SeeWith("overlay wheel "), 0; };
       d.move = [] { return SeeWith("overlay move "), 0; };
     }
-    TextUpcalls.openBacklog = [] { SeeWith("backlog "); };
+    OverlayScreenDriver(OverlayScreen::BacklogScreen).open = [](int) { SeeWith("backlog "); };
   }
   void TearDown() override { ResetAtStartup(); }
 };

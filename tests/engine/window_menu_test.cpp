@@ -12,6 +12,7 @@
 #include "engine/input.h"
 #include "engine/lifecycle.h"
 #include "engine/state/global.h"
+#include "engine/state/screens.h"
 #include "engine/state/settings.h"
 #include "fake_backend.h"
 #include "platform/backends/key_codes.h"
@@ -279,7 +280,7 @@ TEST_F(WindowMenuCommands, TheKeyboardChoosesOnTheStripAndNoGameKeyFires) {
   int backlogOpened = 0;
   static int* opened = nullptr;
   opened = &backlogOpened;
-  TextUpcalls.openBacklog = [] { ++*opened; };
+  OverlayScreenDriver(OverlayScreen::BacklogScreen).open = [](int) { ++*opened; };
   BuildWindowMenu(true);
   using namespace platform;
   EXPECT_EQ(HandleKeyDown(kKeyF10), 1);
