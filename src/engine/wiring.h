@@ -19,13 +19,15 @@ bool AllUpcallsWired();
 // filled, stand-ins counting as filled (checked by a test after start-up).
 bool EveryScreenAndSubsystemFilled();
 
-// The built table: false for a part of the engine that is still a stand-in
-// (by its name: the screen table's names, and "screenModes", "menus",
-// "confirmPanel", "manpu", "movies", "backgroundAnimation", "nameEntry",
-// "replay", "developerWatch"); true for "" and for every other name. The
-// window menu greys the items of parts not built; the commands of screens
-// not built report so.
+// The built table, by the name of a part of the engine (the screen table's
+// names, and "screenModes", "menus", "confirmPanel", "manpu", "movies",
+// "backgroundAnimation", "nameEntry", "replay", "developerWatch"): true
+// when it is built, false while it is a stand-in and for a name the table
+// does not know; "" (no part) is built. The window menu greys the items of
+// parts not built; the commands of screens not built report so. A part
+// that lands sets its entry.
 bool IsBuilt(std::string_view part);
+bool IsKnownPart(std::string_view part);
 
 // The wiring's own steps (engine/wiring_screens.cpp,
 // engine/wiring_lifecycle.cpp).

@@ -3,7 +3,7 @@
 // window menu and the commands reach every screen the same way. A screen
 // that lands replaces its stand-in entry here and leaves the built table.
 #include <algorithm>
-#include <array>
+#include <iterator>
 
 #include "engine/gamemain.h"
 #include "engine/input.h"
@@ -21,13 +21,39 @@ namespace {
 
 using namespace ScreenInput;
 
-// The parts still stood in, by name.
-constexpr std::array<std::string_view, 19> kNotBuilt = {
-    "backlog",       "backlogInWindow", "config",         "saveLoad",
-    "titleOverlay",  "battle",          "gallery",        "staffRoll",
-    "selectionTree", "titleScreen",     "screenModes",    "menus",
-    "confirmPanel",  "manpu",           "movies",         "backgroundAnimation",
-    "nameEntry",     "replay",          "developerWatch",
+// The built table: every part of the engine the window menu, the commands
+// and the screen table name, and whether it is built or still stood in.
+struct Part {
+  std::string_view name;
+  bool built;
+};
+constexpr Part kParts[] = {
+    {"idle", true},
+    {"script", true},
+    {"choice", true},
+    {"clickMap", true},
+    {"blank", true},
+    {"windowHidden", true},
+    {"panic", true},
+    {"battle", false},
+    {"gallery", false},
+    {"staffRoll", false},
+    {"selectionTree", false},
+    {"titleScreen", false},
+    {"backlog", false},
+    {"backlogInWindow", false},
+    {"config", false},
+    {"saveLoad", false},
+    {"titleOverlay", false},
+    {"screenModes", false},
+    {"menus", false},
+    {"confirmPanel", false},
+    {"manpu", false},
+    {"movies", false},
+    {"backgroundAnimation", false},
+    {"nameEntry", false},
+    {"replay", false},
+    {"developerWatch", false},
 };
 
 // The plain modes: the message takes the click.
@@ -166,7 +192,15 @@ void WireScreens() {
 }
 
 bool IsBuilt(std::string_view part) {
-  return std::find(kNotBuilt.begin(), kNotBuilt.end(), part) == kNotBuilt.end();
+  if (part.empty()) return true;
+  const auto* at = std::find_if(std::begin(kParts), std::end(kParts),
+                                [&](const Part& p) { return p.name == part; });
+  return at != std::end(kParts) && at->built;
+}
+
+bool IsKnownPart(std::string_view part) {
+  return std::any_of(std::begin(kParts), std::end(kParts),
+                     [&](const Part& p) { return p.name == part; });
 }
 
 }  // namespace orvo
