@@ -22,7 +22,6 @@
 #include "sound/voice.h"
 #include "text/message.h"
 #include "text/state/text_state.h"
-#include "text/upcalls.h"
 #include "text/win.h"
 
 namespace orvo {
