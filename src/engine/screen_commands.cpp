@@ -1,13 +1,15 @@
 // The commands whose screens or players are not built yet: each reads its
 // operands as the opcode table lays them out, does what it does besides
-// opening its screen, reports that the screen is not available, and ends
-// its step as the command does, so that a game using them keeps running.
+// opening its screen, opens the screen through its screen-table entry,
+// reports while its part is not built, and ends its step as the command
+// does, so that a game using them keeps running.
 #include <array>
 #include <string>
 
 #include "engine/game_commands.h"
 #include "engine/services.h"
 #include "engine/state/global.h"
+#include "engine/state/screens.h"
 #include "engine/wiring.h"
 #include "graphics/transition.h"
 #include "script/commands.h"
@@ -75,14 +77,35 @@ constexpr std::array<int8_t, 256> kUnbuiltIndex = [] {
   return index;
 }();
 
+// The screen-table entry a command opens; null for a command without one.
+const ScreenDriver* ScreenOf(uint8_t opcode) {
+  switch (opcode) {
+    case Opcode::Config:
+      return &OverlayScreenDriver(OverlayScreen::Config);
+    case Opcode::Viewer:
+      return &GameModeScreen(GameMode::Gallery);
+    case Opcode::Map:
+      return &GameModeScreen(GameMode::Battle);
+    case Opcode::SelTree:
+      return &GameModeScreen(GameMode::SelectionTree);
+    case Opcode::RollMode:
+      return &GameModeScreen(GameMode::StaffRoll);
+    default:
+      return nullptr;
+  }
+}
+
 int UnbuiltScreenCommand(OperandReader& r) {
   OperandReader operands = r;
   ReadOperands(r);
   const int end = OpcodeTable[r.opcode].end;
   if (r.truncated) return end;
   const UnbuiltCommand& c = kUnbuilt[kUnbuiltIndex[r.opcode]];
-  if (const char* report = c.besides(operands, c.what))
-    ReportNotBuiltYet(OpcodeTable[r.opcode].name, report);
+  const char* report = c.besides(operands, c.what);
+  if (report == nullptr) return end;
+  // The screen opens through its entry (a stand-in while it is not built).
+  if (const ScreenDriver* screen = ScreenOf(r.opcode)) CallUp(screen->open, ScreenOpen::Plain);
+  if (!IsBuilt(c.part)) ReportNotBuiltYet(OpcodeTable[r.opcode].name, report);
   return end;
 }
 
