@@ -81,10 +81,10 @@ void NewPageInsideMessage() {
 
 }  // namespace
 
-void RunTag(std::string_view tagText) {
+void RunTag(std::string_view tagText, std::string_view following) {
   if (tagText.empty()) return;
   if (tagText[0] == '~') {
-    PlaceRuby(tagText);
+    PlaceRuby(tagText, following);
     return;
   }
   const size_t space = tagText.find(' ');
