@@ -15,6 +15,7 @@
 // MessageState (text/state/text_state.h).
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +125,10 @@ extern SpeakerNameRecord SpeakerName;
 // The four character names put in for "$0".."$3" and "＄０".."＄３" (the
 // full-width forms first), everywhere they occur.
 std::string SubstituteNames(std::string_view text);
+
+// The names of the tags the layout knows, upper case ("~" is the ruby,
+// written "[~text]"); any other tag does nothing.
+std::span<const std::string_view> MessageTagNames();
 
 // 0 when the character may begin a line; 1 (small kana, 々), 2 (closing
 // punctuation and brackets) or 3 (marks and dashes) when it must not.
