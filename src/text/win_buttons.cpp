@@ -185,8 +185,7 @@ void ToggleAuto() {
     if (MessageState.typing != 0) MessageState.typing = 2;
     return;
   }
-  const int a = std::clamp(Variables.g[G::autoSpeed], 0, 255);
-  MessageState.autoMode = (255 - a) / 16 + 1;
+  MessageState.autoMode = AutoValueOfSetting();
   if (GameState.waitState == WaitState::MessageClick || GameState.waitState == WaitState::Click)
     StartAutoCountdown(10);
 }
@@ -341,6 +340,14 @@ void ReleaseQuickButtons() {
       std::any_of(QuickButtons.buttons.begin(), QuickButtons.buttons.end(),
                   [](const QuickButton& b) { return b.state == QuickButtonState::Pressed; });
   if (held) UpdateButtonHover();
+}
+
+int32_t AutoValueOfSetting() {
+  int32_t a = Variables.g[G::autoSpeed];
+  const std::vector<int32_t>& steps = QuickButtons.autoSpeedSteps;
+  if (a >= 0 && a < static_cast<int32_t>(steps.size())) a = steps[static_cast<size_t>(a)];
+  a = std::clamp(a, 0, 255);
+  return (255 - a) / 16 + 1;
 }
 
 void QuickButtonAction(int number) {
