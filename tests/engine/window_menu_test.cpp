@@ -232,6 +232,39 @@ TEST_F(WindowMenuCommands, AClickOnTheStripRunsItsItemAtTheNextPoll) {
   EXPECT_FALSE(WindowMenu.items[I::Exit].chosen);
 }
 
+// Enter and Esc stand for the buttons, but the pointer resting over the
+// strip does not make them choose its item: Enter over ゲーム終了 must not
+// quit, Esc over 終了 must not open its drop-down.
+struct KeyOverStripCase {
+  const char* name;
+  int key;
+  int x;  // over the strip, y -10
+};
+
+class KeysOverTheStrip : public WindowMenuCommands,
+                         public ::testing::WithParamInterface<KeyOverStripCase> {};
+
+TEST_P(KeysOverTheStrip, NeverChooseTheItemUnderThePointer) {
+  SystemFlags[S::playContext] = 2;  // 終了 present
+  BuildWindowMenu(true);
+  InputState.mouseX = GetParam().x;
+  InputState.mouseY = -10;
+  (void)HandleKeyDown(GetParam().key);
+  for (int i = 0; i < I::Count; ++i) EXPECT_FALSE(WindowMenu.items[static_cast<size_t>(i)].chosen);
+  EXPECT_FALSE(WindowMenuModal());
+  EXPECT_EQ(PollInput(), 0);
+  EXPECT_EQ(FrameTiming.quitRequested, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeysOverTheStrip,
+    ::testing::Values(KeyOverStripCase{"ReturnOverExit", platform::kKeyReturn, 50},
+                      KeyOverStripCase{"NumpadEnterOverExit", platform::kKeyNumpadEnter, 50},
+                      KeyOverStripCase{"EscapeOverExit", platform::kKeyEscape, 50},
+                      KeyOverStripCase{"ReturnOverTitle", platform::kKeyReturn, 150},
+                      KeyOverStripCase{"EscapeOverEnd", platform::kKeyEscape, 470}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 // A command's own frame loop polls too; a restart or a menu command there
 // would pull the script from under the running instruction.
 TEST_F(WindowMenuCommands, ACommandsFrameLoopLeavesChoicesAndDropsForTheTick) {
