@@ -96,7 +96,11 @@ void LoadGlobalData() {
     OrInto(SaveState.seenImageBits, disk.seenBits);
     OrInto(SaveState.globalReservedArea, disk.reservedArea);
     OrInto(Variables.e, disk.eBits);
+    // The movie type is the setting's (MOVIE_TYPE), put in G before the file
+    // is read: what the file holds does not replace it.
+    const int32_t movieType = Variables.g[G::movieType];
     Variables.g = disk.g;
+    Variables.g[G::movieType] = movieType;
     std::copy(disk.globalB.begin(), disk.globalB.end(), Variables.b.begin() + kGlobalBFirst);
     SaveState.globalReserved = disk.reserved;
     return;
