@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/init.h"
 #include "engine/input.h"
 #include "engine/lifecycle.h"
 #include "engine/state/global.h"
@@ -19,6 +20,7 @@
 #include "platform/backends/key_codes.h"
 #include "platform/render/draw.h"
 #include "save/state/save_state.h"
+#include "system/system_settings.h"
 #include "text/upcalls.h"
 
 namespace orvo {
@@ -102,6 +104,40 @@ TEST_F(WindowMenuTest, NoItemsWithoutThemOrInOtherScreenModes) {
   EXPECT_EQ(test::Fake.stripBarHeight, kMenuStripHeight);
   EXPECT_EQ(WindowMenu.strip.width, 640);
   EXPECT_EQ(WindowMenu.strip.height, kMenuStripHeight);
+}
+
+// The window is built before the start-up knows that a stored full-screen
+// or maximised mode cannot be shown; the window it falls back to gets the
+// window's menu.
+class StoredScreenMode : public WindowMenuTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StoredScreenMode, ThatCannotBeShownLeavesTheWindowWithItsMenu) {
+  Registry.screenMode = GetParam();
+  BuildWindowMenu(true);
+  ASSERT_EQ(Enabled(), "---------");
+  ApplyStoredScreenMode();
+  EXPECT_EQ(Registry.screenMode, 0);
+  EXPECT_EQ(Enabled(), "XTSLCM---");
+  EXPECT_EQ(test::Fake.stripBarHeight, kMenuStripHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StoredScreenMode, ::testing::Values(1, 2));
+
+// With the side menu switched on but not built, the window menu keeps its
+// items, and ゲーム終了 still quits: nothing else would.
+TEST_F(WindowMenuTest, ASideMenuNotBuiltLeavesTheWindowMenuAndItsWayToQuit) {
+  ASSERT_FALSE(IsBuilt("menus"));
+  SystemSettings.sideMenuOn = true;
+  BuildWindowMenu(true);
+  EXPECT_EQ(Enabled(), "XTSLCM---");
+  test::Fake.windowScale = 1.25;
+  TrackWindowScale();
+  EXPECT_TRUE(WindowMenu.items[I::StandardSize].present);
+  InputState.mouseX = 50;
+  InputState.mouseY = -10;
+  (void)HandleMousePress(1);
+  EXPECT_EQ(PollInput(), 1);
+  EXPECT_EQ(FrameTiming.quitRequested, 1);
 }
 
 struct StateCase {
