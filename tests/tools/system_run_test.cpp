@@ -214,11 +214,11 @@ TEST_P(QuitFromTheStrip, AClickOnGameExitQuits) {
   EXPECT_TRUE(r.state.empty()) << r.state;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Menus, QuitFromTheStrip,
-    ::testing::Values(QuitCase{"Plain", "", "[Test/Test]\n"},
-                      QuitCase{"SideMenuNotBuilt", "SIDE_MENU:1,0,0,40\n", "[Test/Test]\n"}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Menus, QuitFromTheStrip,
+                         ::testing::Values(QuitCase{"Plain", "", "[Test/Test]\n"},
+                                           QuitCase{"SideMenuNotBuilt", "SIDE_MENU:1,0,0,40\n",
+                                                    "[Test/Test]\n"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The game reset of TITLEMODE and GAMEINIT as the state file shows it.
 TEST(GameReset, TitleModeAndGameInit) {
