@@ -175,7 +175,7 @@ void BM_Lint(benchmark::State& state) {
     std::vector<orvo::Diagnostic> findings;
     orvo::ToolReport report{"lint", 0, 0, &findings};
     orvo::LintSummary summary;
-    if (!orvo::LintFolder(Game(), {orvo::SourceEncoding::Auto, false}, report, &summary) ||
+    if (!orvo::LintFolder(Game(), {orvo::SourceEncoding::Auto}, report, &summary) ||
         !findings.empty()) {
       state.SkipWithError(findings.empty() ? "no game" : findings[0].message.c_str());
       break;
@@ -190,7 +190,7 @@ void BM_BuildGame(benchmark::State& state) {
   orvo::GameBuild build;
   build.source = Game();
   build.out = Game().parent_path() / "game";
-  build.reading = {orvo::SourceEncoding::Utf8, false};
+  build.reading = {orvo::SourceEncoding::Utf8};
   for (auto _ : state) {
     orvo::ToolReport report{"build-game"};
     if (!orvo::BuildGameFolder(build, report)) {
@@ -208,7 +208,7 @@ void BM_RebuildOneScript(benchmark::State& state) {
   build.source = Game();
   build.stateDir = Game().parent_path() / "cache";
   build.out = build.stateDir / "game";
-  build.reading = {orvo::SourceEncoding::Auto, false};
+  build.reading = {orvo::SourceEncoding::Auto};
   orvo::ToolReport first{"run"};
   if (!orvo::BuildGameFolder(build, first)) {
     state.SkipWithError("the generated game does not build");

@@ -47,7 +47,7 @@ std::vector<Diagnostic> Lint(const fs::path& folder, LintSummary* summary = null
   std::vector<Diagnostic> findings;
   ToolReport report{"lint", 0, 0, &findings};
   LintSummary s;
-  EXPECT_TRUE(LintFolder(folder, {SourceEncoding::Auto, false}, report, &s));
+  EXPECT_TRUE(LintFolder(folder, {SourceEncoding::Auto}, report, &s));
   if (summary) *summary = s;
   std::stable_sort(findings.begin(), findings.end(), [](const Diagnostic& a, const Diagnostic& b) {
     return a.file != b.file ? a.file < b.file : a.line < b.line;
