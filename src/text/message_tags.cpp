@@ -10,6 +10,7 @@
 #include "archive/fields/sub.h"
 #include "platform/files/ov_archive.h"
 #include "text/message_internal.h"
+#include "text/message_tags.h"
 
 namespace orvo::layout {
 
@@ -94,48 +95,72 @@ void RunTag(std::string_view tagText) {
   const std::vector<std::string_view> ops = SplitOperands(rest);
   MessagePageRecord& page = MessagePage;
   using namespace PageEventType;
-  if (name == "U") {
-    const std::string which = platform::UpperCaseCp932(Operand(ops, 0));
-    AppendControl(which == "CV"   ? ControlCode::WaitVoice
-                  : which == "SE" ? ControlCode::WaitSound
-                                  : ControlCode::WaitVoiceOrSound,
-                  1);
-  } else if (name == "SEOFF") {
-    AppendControl(ControlCode::StopEffects, 1);
-  } else if (name == "CV") {
-    AddEvent(Voice, Operand(ops, 0), 0, 0);
-  } else if (name == "SE") {
-    AddEvent(SoundEffect, Operand(ops, 0), 0, 0);
-  } else if (name == "MANP") {
-    AddEvent(Manpu, Operand(ops, 0), Number(ops, 1), 0);
-  } else if (name == "BG") {
-    AddEvent(Background, Operand(ops, 0), TransitionOperand(Number(ops, 1)), 0);
-  } else if (name == "FACE") {
-    AddEvent(Face, Operand(ops, 0), TransitionOperand(Number(ops, 1)), 0);
-  } else if (name == "SPR") {
-    const int t = TransitionOperand(Number(ops, 2));
-    AddEvent(Sprite, Operand(ops, 0), Number(ops, 1), t == 0 ? 4 : t);
-  } else if (name == "NAME") {
-    AddEvent(Name, Operand(ops, 0), 0, 0);
-  } else if (name == "W") {
-    AppendControl(ControlCode::WaitTime, Number(ops, 0));
-  } else if (name == "P") {
-    NewPageInsideMessage();
-  } else if (name == "=") {
-    AppendControl(ControlCode::WaitClick, 1);
-  } else if (name == "|") {
-    AppendControl(ControlCode::Mark, 1);
-  } else if (name == "S") {
-    page.speedOverride = std::clamp(Number(ops, 0), 0, kInstantSpeed);
-  } else if (name == "E") {
-    page.effect = Number(ops, 0);
-  } else if (name == "F") {
-    const int32_t mode = Number(ops, 0);
-    page.sizeMode = mode >= 0 && mode <= 3 ? mode : 0;
-  } else if (name == "C") {
-    page.colour = TagColour(platform::UpperCaseCp932(Operand(ops, 0)));
+  const MessageTag* tag = FindMessageTag(name);
+  if (tag == nullptr) return;  // any other tag does nothing
+  switch (tag->kind) {
+    case MessageTagKind::Wait: {
+      const std::string which = platform::UpperCaseCp932(Operand(ops, 0));
+      AppendControl(which == "CV"   ? ControlCode::WaitVoice
+                    : which == "SE" ? ControlCode::WaitSound
+                                    : ControlCode::WaitVoiceOrSound,
+                    1);
+      break;
+    }
+    case MessageTagKind::StopEffects:
+      AppendControl(ControlCode::StopEffects, 1);
+      break;
+    case MessageTagKind::Voice:
+      AddEvent(Voice, Operand(ops, 0), 0, 0);
+      break;
+    case MessageTagKind::SoundEffect:
+      AddEvent(SoundEffect, Operand(ops, 0), 0, 0);
+      break;
+    case MessageTagKind::Manpu:
+      AddEvent(Manpu, Operand(ops, 0), Number(ops, 1), 0);
+      break;
+    case MessageTagKind::Background:
+      AddEvent(Background, Operand(ops, 0), TransitionOperand(Number(ops, 1)), 0);
+      break;
+    case MessageTagKind::Face:
+      AddEvent(Face, Operand(ops, 0), TransitionOperand(Number(ops, 1)), 0);
+      break;
+    case MessageTagKind::Sprite: {
+      const int t = TransitionOperand(Number(ops, 2));
+      AddEvent(Sprite, Operand(ops, 0), Number(ops, 1), t == 0 ? 4 : t);
+      break;
+    }
+    case MessageTagKind::Name:
+      AddEvent(Name, Operand(ops, 0), 0, 0);
+      break;
+    case MessageTagKind::WaitTime:
+      AppendControl(ControlCode::WaitTime, Number(ops, 0));
+      break;
+    case MessageTagKind::NewPage:
+      NewPageInsideMessage();
+      break;
+    case MessageTagKind::WaitClick:
+      AppendControl(ControlCode::WaitClick, 1);
+      break;
+    case MessageTagKind::Mark:
+      AppendControl(ControlCode::Mark, 1);
+      break;
+    case MessageTagKind::Speed:
+      page.speedOverride = std::clamp(Number(ops, 0), 0, kInstantSpeed);
+      break;
+    case MessageTagKind::Effect:
+      page.effect = Number(ops, 0);
+      break;
+    case MessageTagKind::Size: {
+      const int32_t mode = Number(ops, 0);
+      page.sizeMode = mode >= 0 && mode <= 3 ? mode : 0;
+      break;
+    }
+    case MessageTagKind::Colour:
+      page.colour = TagColour(platform::UpperCaseCp932(Operand(ops, 0)));
+      break;
+    default:
+      break;  // FLASH and SHAKE are known and do nothing
   }
-  // FLASH and SHAKE are known and do nothing, like any other tag.
 }
 
 }  // namespace orvo::layout
