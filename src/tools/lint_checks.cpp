@@ -525,12 +525,14 @@ struct Checker {
   void Settings() {
     const Script* start = byName.count("_START") ? byName.at("_START") : nullptr;
     const std::string startFile = start ? start->file : project.scriptsLabel;
-    if (!setsPlay) {
+    // What an unread script does is not known.
+    const bool allRead = project.unreadable.empty();
+    if (!setsPlay && allRead) {
       Report(report, {startFile, 0, false,
                       "no script sets S1 (write !S1=1 where play begins): without it Space, S, "
                       "L, the quick buttons and the window menu do nothing"});
     }
-    if (!savesAllowed) {
+    if (!savesAllowed && allRead) {
       Report(report, {startFile, 0, false,
                       "no script runs @SAVECTRL (write @SAVECTRL 0 where play begins): without "
                       "it the window menu's save and load stay off"});
@@ -625,7 +627,7 @@ struct Checker {
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())
                 .find("textWindow0.") != std::string_view::npos;
     }
-    if (!byName.count("_START")) {
+    if (!byName.count("_START") && !project.unreadable.count("_START")) {
       Report(report, {project.scriptsLabel, 0, true,
                       "no _start script (_start.S): every game begins with it"});
     }

@@ -121,7 +121,10 @@ bool LoadSource(const fs::path& folder, const SourceReading& reading, ToolReport
   for (const ScriptSource& s : sources) {
     const std::optional<std::string> text =
         s.name == "_DEF" ? defText : ReadScriptSource(s, reading, report);
-    if (!text) continue;
+    if (!text) {
+      project->unreadable.insert(s.name);
+      continue;
+    }
     CompileResult compiled = CompileScript(s.name, *text, options, globals);
     for (const CompileMessage& m : compiled.messages) {
       // Unknown commands are said by the argument checks, with a suggestion.

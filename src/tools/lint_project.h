@@ -42,8 +42,9 @@ struct Project {
   std::string scriptsLabel;  // the scripts folder (or ov_scr.ovd) as messages name it
   std::vector<Script> scripts;
   Resources resources;
-  std::string defFirstLine;             // _DEF.S's first line, CP932 (sources only)
-  std::vector<std::string> macroNames;  // of _DEF.S, CP932 (sources only)
+  std::string defFirstLine;                    // _DEF.S's first line, CP932 (sources only)
+  std::vector<std::string> macroNames;         // of _DEF.S, CP932 (sources only)
+  std::unordered_set<std::string> unreadable;  // scripts whose source could not be read
   int lines = 0;
   // The configuration the game plays with (config.ini or _CONFIG.OVD), and
   // its file as messages name it; none when it cannot be read.
