@@ -115,10 +115,12 @@ const fs::path& Game() {
     fs::remove_all(root);
     const fs::path s = root / "src";
     Write(s / "config.ini",
-          "gameTitle = \"Bench\"\nscreenSizeCode = 0\ntextWaitMode = 0\nnameBracketMode = 1\n");
+          "gameTitle = \"Bench\"\nscreenSizeCode = 0\ntextWaitMode = 0\nnameBracketMode = 1\n"
+          "textWindow0.charsPerLine = 21\ntextWindow0.rowsPerPage = 3\n"
+          "textWindow0.linePitch = 36\nsaveScreen.quickSavePage = 10\n");
     Write(s / "scripts" / "_DEF.S", "; definitions\r\n#MOOD\tV20\r\n");
-    Write(s / "scripts" / "_start.S", "; start\r\n@JMP STORY0:again\r\n");
-    int lines = 5;  // _DEF.S, _start.S and the first line of _sprset.S
+    Write(s / "scripts" / "_start.S", "; start\r\n!S1=1\r\n@SAVECTRL 0\r\n@JMP STORY0:again\r\n");
+    int lines = 7;  // _DEF.S, _start.S and the first line of _sprset.S
     for (int i = 0; i < kStoryScripts; ++i) {
       Write(s / "scripts" / ("STORY" + std::to_string(i) + ".S"), Story(i));
       lines += kLinesPerScript;
