@@ -361,11 +361,14 @@ struct Checker {
     const MessageTag* known = FindMessageTag(name);
     if (known == nullptr) {
       std::vector<std::string> names;
-      for (const MessageTag& t : kMessageTags) names.emplace_back(t.name);
+      std::string list;
+      for (const MessageTag& t : kMessageTags) {
+        names.emplace_back(t.name);
+        list += std::string(t.name) + ", ";
+      }
       Error(s, line,
             "[" + Utf8(tag) + "]: no tag " + Utf8(name) + "; it does nothing and is not shown" +
-                DidYouMean(name, names) +
-                " (tags: U, SEOFF, CV, SE, MANP, BG, FACE, SPR, NAME, W, P, =, |, S, E, F, C, ~)");
+                DidYouMean(name, names) + " (tags: " + list + "~)");
       return;
     }
     std::vector<std::string> ops;
