@@ -1,6 +1,7 @@
 // orvo lint: the checks over a loaded project.
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <unordered_map>
 
 #include "archive/fields/sub.h"
@@ -12,7 +13,7 @@
 #include "platform/files/text_convert.h"
 #include "script/image/opcodes.h"
 #include "script/script_error.h"
-#include "text/message_tags.h"
+#include "text/message.h"
 #include "tools/lint_project.h"
 #include "tools/script_walk.h"
 
@@ -358,13 +359,14 @@ struct Checker {
     const size_t space = tag.find(' ');
     const std::string name = Upper(tag.substr(0, space));
     const std::string_view rest = space == std::string_view::npos ? "" : tag.substr(space + 1);
-    const MessageTag* known = FindMessageTag(name);
-    if (known == nullptr) {
+    const std::span<const std::string_view> known = MessageTagNames();
+    if (std::find(known.begin(), known.end(), name) == known.end()) {
       std::vector<std::string> names;
       std::string list;
-      for (const MessageTag& t : kMessageTags) {
-        names.emplace_back(t.name);
-        list += std::string(t.name) + ", ";
+      for (const std::string_view t : known) {
+        if (t == "~") continue;
+        names.emplace_back(t);
+        list += std::string(t) + ", ";
       }
       Error(s, line,
             "[" + Utf8(tag) + "]: no tag " + Utf8(name) + "; it does nothing and is not shown" +
@@ -379,27 +381,23 @@ struct Checker {
       from = comma + 1;
     }
     const std::string first = ops.empty() ? std::string() : ops[0];
-    if (!known->operands.empty() && known->operands[0] == 't' && first.empty()) {
+    // The tags whose first operand names something.
+    constexpr std::string_view kNaming[] = {"CV", "SE", "MANP", "BG", "FACE", "SPR", "NAME"};
+    const bool naming =
+        std::find(std::begin(kNaming), std::end(kNaming), name) != std::end(kNaming);
+    if (naming && first.empty()) {
       Error(s, line,
             "[" + Utf8(tag) + "]: the tag names nothing (write [" + Utf8(name) + " NAME])");
       return;
     }
-    switch (known->kind) {
-      case MessageTagKind::Voice:
-        Voice(s, line, Upper(first));
-        break;
-      case MessageTagKind::SoundEffect:
-        Effect(s, line, first);
-        break;
-      case MessageTagKind::Background:
-        Picture(s, line, first, PictureUse::Layer);
-        break;
-      case MessageTagKind::Face:
-      case MessageTagKind::Sprite:
-        Picture(s, line, first, PictureUse::Sprite);
-        break;
-      default:
-        break;
+    if (name == "CV") {
+      Voice(s, line, Upper(first));
+    } else if (name == "SE") {
+      Effect(s, line, first);
+    } else if (name == "BG") {
+      Picture(s, line, first, PictureUse::Layer);
+    } else if (name == "FACE" || name == "SPR") {
+      Picture(s, line, first, PictureUse::Sprite);
     }
   }
 
