@@ -20,6 +20,7 @@
 #include "graphics/transition.h"
 #include "graphics/upcalls.h"
 #include "save/save.h"
+#include "save/save_notice.h"
 #include "save/upcalls.h"
 #include "script/commands.h"
 #include "script/sync_queue.h"
@@ -107,6 +108,7 @@ void WireGraphicsUpcalls() {
   up.drawBattleWindowOverlay = &standin::DrawBattleWindowOverlay;
   up.drawConfirmPanel = &standin::DrawConfirmPanel;
   up.drawSideMenu = &standin::DrawSideMenu;
+  up.drawPlayerNotice = &DrawSaveNotice;
 }
 
 void WireTextUpcalls() {

@@ -238,6 +238,7 @@ void ComposeFrame() {
     next = DrawMessageWindowLayer();
   }
   if (next == Continue::OverlayScreens) DrawOverlayScreens();
+  CallUp(GraphicsUpcalls.drawPlayerNotice);
   DrawBars();
   FrameTiming.framesToSkip = 0;
 }
