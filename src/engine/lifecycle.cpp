@@ -133,7 +133,10 @@ std::string DroppedFileScriptName(std::string_view utf8Path) {
 }
 
 void ClearSceneForLoad() {
-  if (GameState.gameMode == GameMode::Gallery) CloseGameModeScreen();
+  // Every screen closes: the game mode's own (a choice or click map with
+  // its pictures and cancel target, the gallery) and the overlay.
+  CloseGameModeScreen();
+  ClearPendingChoice();
   CloseOverlayScreen();
   standin::ClearManpu();
   DeleteObject(255);
