@@ -125,7 +125,11 @@ def main():
                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                     env=dict(os.environ, XDG_DATA_HOME=os.path.join(work, "xdg-data")))
                 time.sleep(0.3)
-                subprocess.run(["mount", "-o", "remount,ro", sg.save_folder(g)], check=True)
+                # Refused (busy) while a file is open for writing: tried
+                # again until it falls between two saves.
+                while subprocess.run(["mount", "-o", "remount,ro", sg.save_folder(g)],
+                                     stderr=subprocess.DEVNULL).returncode != 0:
+                    time.sleep(0.001)
                 code = p.wait()
                 js = json.load(open(state, encoding="utf-8")) if os.path.exists(state) else {}
                 r = {"exit": code, "ran every frame": js.get("frame") == frames - 1,

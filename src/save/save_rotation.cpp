@@ -81,7 +81,7 @@ bool FinishRotation(const RotationPage& p, std::span<const uint8_t> newBytes) {
   while (free <= p.last && SlotExists(free)) ++free;
   if (free > p.last) {
     free = p.last;
-    (void)platform::RemoveFile(ParkedPath(p));
+    if (Exists(ParkedPath(p))) (void)platform::RemoveFile(ParkedPath(p));
     if (!platform::RenameNoReplace(SlotPath(p.last), ParkedPath(p))) return false;
   }
   for (int k = free; k > p.first; --k) {
@@ -91,7 +91,7 @@ bool FinishRotation(const RotationPage& p, std::span<const uint8_t> newBytes) {
   RemoveCheck(SlotPath(p.first));
   (void)WriteCheck(SlotPath(p.first), SlotCheck(newBytes, ThumbWidth(), ThumbHeight()));
   if (!platform::RenameNoReplace(NewPath(p), SlotPath(p.first))) return false;
-  (void)platform::RemoveFile(ParkedPath(p));
+  if (Exists(ParkedPath(p))) (void)platform::RemoveFile(ParkedPath(p));
   ShiftCaptions(p.first, free);
   return true;
 }
