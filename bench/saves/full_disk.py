@@ -135,17 +135,18 @@ def main():
                 r = {"exit": code, "ran every frame": js.get("frame") == frames - 1,
                      "told": js.get("notice", ""),
                      "developer report": (js.get("errors") or [""])[-1]}
-                r["saves before, whole"] = len(
-                    [s for s in (91, 92) if os.path.exists(sg.slot_path(g, s)) and
-                     sg.v1_of(open(sg.slot_path(g, s), "rb").read()) is not None])
-                # The newest save that was written before the file system
-                # became read-only.
-                saved = sg.v1_of(open(sg.slot_path(g, 91), "rb").read())
                 # Loaded once the folder can be written again (a read-only
                 # save folder at start-up is passed over for the user's
-                # data folder, where these saves are not).
+                # data folder, where these saves are not). A rotation that
+                # the remount stopped half way is finished by that start.
                 subprocess.run(["mount", "-o", "remount,rw", sg.save_folder(g)], check=True)
-                r["quick load reaches the newest"] = quick_load(orvo, g, work, "readonly", saved)
+                code, st, _ = sg.run(orvo, g, 20, ["5 key L"], 19, work, "readonly-load")
+                page = [sg.v1_of(open(sg.slot_path(g, s), "rb").read()) for s in range(91, 101)
+                        if os.path.exists(sg.slot_path(g, s))]
+                r["saves on the page after the next start, whole"] = len([v for v in page if v is not None])
+                r["quick load reaches the newest"] = (
+                    code == 0 and bool(page) and st.get("vars", {}).get("V1") == page[0]
+                    and page[0] >= saved)
                 rows.append(("save folder made read-only while the game runs", r))
             finally:
                 subprocess.run(["umount", sg.save_folder(g)])
