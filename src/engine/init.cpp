@@ -73,6 +73,8 @@ void PrepareSaves() {
   if (platform::PrepareSaveFolder(key).empty())
     std::fprintf(stderr, "orvo: no folder for the save files (%s/save or %s): saving is off\n",
                  platform::GameFolder().c_str(), platform::UserSaveFolder(key).c_str());
+  else
+    RecoverSaveFolder();
 }
 
 }  // namespace

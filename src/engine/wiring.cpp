@@ -21,6 +21,7 @@
 #include "graphics/transition.h"
 #include "graphics/upcalls.h"
 #include "save/save.h"
+#include "save/save_notice.h"
 #include "save/subsystems.h"
 #include "save/upcalls.h"
 #include "script/commands.h"
@@ -109,6 +110,7 @@ void WireGraphicsUpcalls() {
   up.drawBattleWindowOverlay = &standin::DrawBattleWindowOverlay;
   up.drawConfirmPanel = &standin::DrawConfirmPanel;
   up.drawSideMenu = &standin::DrawSideMenu;
+  up.drawPlayerNotice = &DrawSaveNotice;
 }
 
 void WireTextUpcalls() {

@@ -241,6 +241,7 @@ void ComposeFrame() {
     next = DrawMessageWindowLayer();
   }
   if (next == Continue::OverlayScreens) DrawOverlayScreens();
+  CallUp(GraphicsUpcalls.drawPlayerNotice);
   DrawBars();
   FrameTiming.framesToSkip = 0;
 }
