@@ -31,7 +31,6 @@ constexpr int kConfirmExit = 2;
 constexpr int kConfirmTitle = 3;
 constexpr int kConfirmReplayEnd = 8;
 constexpr int kTitleTransition = 133;
-constexpr int kAllLoops = 255;
 
 namespace TitleModeValue {
 enum : int { PlayStarted = 0, TitleScreen = 1, NoGame = 2, OwnSequence = 3 };

@@ -12,6 +12,7 @@
 #include "archive/fields/sub.h"
 #include "platform/files/cp932.h"
 #include "script/compile.h"
+#include "script/image/image.h"
 #include "script/image/opcodes.h"
 
 namespace orvo::compiler {
@@ -85,7 +86,6 @@ inline constexpr std::string_view kTooManyStrings =
 // The automatic page wait after a message line.
 enum class AutoWait : uint8_t { None, Owed, JustInserted };
 
-inline constexpr int kMaxBlockDepth = 10;
 inline constexpr size_t kMaxPendingRefs = 100;
 // The image counts its strings in 16 bits.
 inline constexpr size_t kMaxStrings = 65535;

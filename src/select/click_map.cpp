@@ -28,7 +28,6 @@ ClickMapRecord ClickMap;
 namespace {
 
 constexpr std::string_view kMapFile = "_MAP";
-constexpr std::string_view kMissingTail = "\x82\xAA\x82\xC8\x82\xA2";  // がない
 constexpr int kFullFade = 16;
 constexpr int kType2DefaultTransition = 4;
 
@@ -334,7 +333,9 @@ void EndClickMap(bool lightChosen) {
 }
 
 void ReportMissingMap(std::string_view name) {
-  ReportScriptError("CMAP " + std::string(name) + std::string(kMissingTail));
+  // This report has no blank before "がない".
+  ReportScriptError("CMAP " + std::string(name) +
+                    std::string(ScriptMessage::kMissingTail.substr(1)));
 }
 
 }  // namespace

@@ -14,8 +14,6 @@ namespace orvo {
 
 namespace {
 
-// " がない" in CP932.
-constexpr std::string_view kIsMissing = " \x82\xaa\x82\xc8\x82\xa2";
 constexpr int kFadeSteps = 32;
 // Effects are looked for in the third, second and first effect archive.
 constexpr int kEffectSetsSearched = 3;
@@ -60,7 +58,7 @@ int FindEffect(std::string_view name) {
 void ReportMissingSound(std::string_view prefix, std::string_view name) {
   std::string message(prefix);
   message += name;
-  message += kIsMissing;
+  message += ScriptMessage::kMissingTail;
   ReportScriptError(message);
 }
 

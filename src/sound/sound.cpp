@@ -21,8 +21,6 @@ namespace orvo {
 
 namespace {
 
-constexpr int kAllLoops = 255;
-
 int32_t& Setting(int n) { return Variables.g[static_cast<size_t>(n)]; }
 
 void ReleaseEverything() {

@@ -21,8 +21,6 @@ namespace orvo {
 
 namespace {
 
-constexpr int kAllLoops = 255;
-
 int VoiceCommand(OperandReader& r) {
   const std::string text = r.Str();
   if (r.truncated) return StepEnd::Next;

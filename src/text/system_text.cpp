@@ -14,8 +14,6 @@
 namespace orvo {
 namespace {
 
-// ＭＳ ゴシック in CP932.
-constexpr std::string_view kGothic = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
 constexpr int kSystemGlyphPixels = 16;  // 12 points
 constexpr size_t kSlotBytes = kSystemGlyphSide * kSystemGlyphSide;
 

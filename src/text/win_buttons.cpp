@@ -25,8 +25,6 @@ QuickButtonsRecord QuickButtons;
 
 namespace {
 
-constexpr int kHoverSound = 4;
-constexpr int kActionSound = 9;
 constexpr int kZoomGrow = 10, kZoomShrink = 5;
 constexpr int kHideMs = 1000;
 
@@ -314,7 +312,7 @@ void UpdateButtonHover() {
   if (hovered == 0 || Disabled(hovered)) return;
   QuickButtons.hovered = hovered;
   ButtonOf(hovered).state = QuickButtonState::Hover;
-  if (hovered != before) PlaySystemSound(kHoverSound);
+  if (hovered != before) PlaySystemSound(SystemSound::Hover);
 }
 
 int ClickQuickButtons() {
@@ -338,7 +336,7 @@ void ReleaseQuickButtons() {
 
 void QuickButtonAction(int number) {
   if (!ActionsAllowed() || number < 1 || number > kQuickButtonCount) return;
-  PlaySystemSound(kActionSound);
+  PlaySystemSound(SystemSound::ButtonAction);
   RunAction(number);
   QuickButtons.hovered = 0;
   UpdateButtonHover();

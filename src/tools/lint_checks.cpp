@@ -21,7 +21,7 @@ std::string Utf8(std::string_view cp932) { return platform::Cp932ToUtf8(cp932); 
 std::string Upper(std::string_view text) { return platform::UpperCaseCp932(text); }
 
 // " がない", the tail of the engine's missing-resource reports.
-const std::string kMissingTail(PictureMessage::kMissingTail);
+const std::string kMissingTail(ScriptMessage::kMissingTail);
 
 // How a picture name is read where a command names it.
 namespace PictureUse {
