@@ -27,14 +27,7 @@ namespace orvo {
 namespace {
 
 constexpr int kGameClearedFlag = 999;  // E999: set when a game has been played to its end
-constexpr int kConfirmExit = 2;
-constexpr int kConfirmTitle = 3;
-constexpr int kConfirmReplayEnd = 8;
 constexpr int kTitleTransition = 133;
-
-namespace TitleModeValue {
-enum : int { PlayStarted = 0, TitleScreen = 1, NoGame = 2, OwnSequence = 3 };
-}
 
 void SkipOff() {
   MessageState.skip = 0;
@@ -56,7 +49,7 @@ int TitleMode(OperandReader& r) {
   switch (mode) {
     case TitleModeValue::PlayStarted:
       ResetForNewGame();
-      SystemFlags[S::playContext] = 1;
+      SystemFlags[S::playContext] = PlayContext::Play;
       SystemFlags[S::saveControl] = 0;
       SkipOff();
       SystemFlags[S::messageWindowShown] = 0;
@@ -66,7 +59,7 @@ int TitleMode(OperandReader& r) {
       ResetForNewGame();
       AnySaveExists();
       SetWindowType(0);
-      SystemFlags[S::playContext] = 0;
+      SystemFlags[S::playContext] = PlayContext::NoGame;
       SkipOff();
       SystemFlags[S::messageWindowShown] = 0;
       SystemFlags[S::saveControl] = 1;
@@ -75,14 +68,14 @@ int TitleMode(OperandReader& r) {
       BuildWindowMenu(true);
       break;
     case TitleModeValue::NoGame:
-      SystemFlags[S::playContext] = 0;
+      SystemFlags[S::playContext] = PlayContext::NoGame;
       SkipOff();
       SystemFlags[S::messageWindowShown] = 0;
       SystemFlags[S::saveControl] = 1;
       break;
     case TitleModeValue::OwnSequence:
       ResetForNewGame();
-      SystemFlags[S::playContext] = 0;
+      SystemFlags[S::playContext] = PlayContext::NoGame;
       SkipOff();
       SystemFlags[S::messageWindowShown] = 0;
       SystemFlags[S::saveControl] = 3;
@@ -142,7 +135,7 @@ int ExitGame(OperandReader&) {
 }
 
 int ExitReplay(OperandReader&) {
-  if (SystemFlags[S::playContext] != 2) return StepEnd::Next;
+  if (SystemFlags[S::playContext] != PlayContext::Replay) return StepEnd::Next;
   standin::EndReplay();
   return StepEnd::Stop;
 }
@@ -193,15 +186,17 @@ int LoadCommand(OperandReader& r) {
 
 // Until the confirmation panel exists, each question is answered yes.
 void ConfirmQuit() {
-  if (standin::OpenConfirmPanel(SystemSettings.confirmTexts[ConfirmText::Exit], kConfirmExit))
+  if (standin::OpenConfirmPanel(SystemSettings.confirmTexts[ConfirmText::Exit], ConfirmKind::Quit))
     return;
   ResetForNewScript();
-  if (Registry.screenMode == 1 || Registry.screenMode == 2) standin::LeaveFullScreen();
+  if (Registry.screenMode == ScreenMode::FullScreen || Registry.screenMode == ScreenMode::Maximised)
+    standin::LeaveFullScreen();
   FrameTiming.quitRequested = 1;
 }
 
 void ConfirmReturnToTitle() {
-  if (standin::OpenConfirmPanel(SystemSettings.confirmTexts[ConfirmText::Title], kConfirmTitle))
+  if (standin::OpenConfirmPanel(SystemSettings.confirmTexts[ConfirmText::Title],
+                                ConfirmKind::Title))
     return;
   GameState.titleMode = TitleModeValue::TitleScreen;
   SystemFlags[S::saveControl] = 2;
@@ -210,13 +205,14 @@ void ConfirmReturnToTitle() {
 
 void ShowTitleAfterReset(int t) {
   ResetForNewScript();
-  SystemFlags[S::playContext] = 0;
+  SystemFlags[S::playContext] = PlayContext::NoGame;
   ShowBackground("S000", t);
   (void)StartScript("stitle");  // a missing script is reported
 }
 
 void ConfirmEndReplay() {
-  if (standin::OpenConfirmPanel(SystemSettings.confirmTexts[ConfirmText::Kaiso], kConfirmReplayEnd))
+  if (standin::OpenConfirmPanel(SystemSettings.confirmTexts[ConfirmText::Kaiso],
+                                ConfirmKind::ReplayEnd))
     return;
   standin::EndReplay();
 }

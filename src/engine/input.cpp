@@ -29,7 +29,7 @@ namespace orvo {
 
 namespace {
 
-bool InPlay() { return SystemFlags[S::playContext] != 0; }
+bool InPlay() { return SystemFlags[S::playContext] != PlayContext::NoGame; }
 bool InGameModes1To5() {
   return GameState.gameMode >= GameMode::Script && GameState.gameMode <= GameMode::Gallery;
 }
@@ -193,7 +193,11 @@ int PageKey(int delta) {
 // not built the switch fails and the key is not taken.
 int ScreenModeKey() {
   if (Config.keys.disableMaximise != 0) return 0;
-  return standin::SwitchScreenMode(Registry.screenMode == 2 ? 0 : 2) ? 1 : 0;
+  return standin::SwitchScreenMode(Registry.screenMode == ScreenMode::Maximised
+                                       ? ScreenMode::Window
+                                       : ScreenMode::Maximised)
+             ? 1
+             : 0;
 }
 
 #ifndef ORVO_RELEASE
@@ -246,11 +250,11 @@ int HandleMousePress(int buttons) {
     PressOnWindowMenu(buttons);
     return 0;
   }
-  if (GameState.confirmKind != 0) {
+  if (GameState.confirmKind != ConfirmKind::None) {
     standin::ConfirmClick(buttons);
     return 1;
   }
-  if (GameState.sideMenuState == 3) {
+  if (GameState.sideMenuState == SideMenu::Side) {
     (void)standin::MenuPress(buttons);
     return 1;
   }
@@ -264,13 +268,13 @@ int HandleMousePress(int buttons) {
     return 1;
   }
   if (overlay == OverlayScreen::None &&
-      (SystemFlags[S::forcedAutoMode] != 0 || GameState.titleMode == 3))
+      (SystemFlags[S::forcedAutoMode] != 0 || GameState.titleMode == TitleModeValue::OwnSequence))
     return 0;
-  if (GameState.effectBusy == 1) {
+  if (GameState.effectBusy == EffectBusy::Uncuttable) {
     standin::CutFullScreenAnimation();
     return 0;
   }
-  if (GameState.effectBusy == 2) {
+  if (GameState.effectBusy == EffectBusy::Cuttable) {
     CutTransition();
     return 1;
   }
@@ -312,11 +316,11 @@ int HandleMouseRelease(int buttons) {
 int HandleMouseMove() {
   HoverOnWindowMenu();
   if (WindowMenuModal()) return 0;
-  if (GameState.confirmKind != 0) {
+  if (GameState.confirmKind != ConfirmKind::None) {
     standin::ConfirmHover();
     return 0;
   }
-  if (GameState.sideMenuState == 3) {
+  if (GameState.sideMenuState == SideMenu::Side) {
     standin::MenuHover();
     return 0;
   }
@@ -360,14 +364,17 @@ int HandleMouseMove() {
 }
 
 int HandleWheel() {
-  if (GameState.sideMenuState == 3 || GameState.effectBusy == 1) return 0;
-  if (GameState.confirmKind != 0) return 1;
+  if (GameState.sideMenuState == SideMenu::Side || GameState.effectBusy == EffectBusy::Uncuttable)
+    return 0;
+  if (GameState.confirmKind != ConfirmKind::None) return 1;
   if (GameState.gameMode == GameMode::Gallery) {
     CallUp(GameModeScreen(GameMode::Gallery).wheel);
     return 1;
   }
   if (!InPlay()) return 0;
-  if (SystemFlags[S::playContext] == 2 && GameState.effectBusy != 0) return 0;
+  if (SystemFlags[S::playContext] == PlayContext::Replay &&
+      GameState.effectBusy != EffectBusy::None)
+    return 0;
   const int32_t overlay = GameState.overlayScreen;
   if (overlay == OverlayScreen::BacklogScreen || overlay == OverlayScreen::BacklogInWindow) {
     CallUp(OverlayScreenDriver(overlay).wheel);
@@ -391,7 +398,8 @@ void (*DeveloperReloadKey)() = nullptr;
 int HandleKeyDown(int code) {
   using namespace platform;
   if (KeyOnWindowMenu(code)) return 1;
-  if (GameState.confirmKind == 1 || GameState.sideMenuState == 3) return 1;
+  if (GameState.confirmKind == ConfirmKind::NameEntry || GameState.sideMenuState == SideMenu::Side)
+    return 1;
 #ifndef ORVO_RELEASE
   if (code == kKeyF5 && DeveloperReloadKey) {
     DeveloperReloadKey();
@@ -414,29 +422,30 @@ int HandleKeyDown(int code) {
       if (!InPlay()) return 0;
       if (GameState.overlayScreen == OverlayScreen::WindowHidden) return PressWhileHidden(0);
       if (SystemFlags[S::messageWindowShown] == 0) return 0;
-      QuickButtonAction(2);
+      QuickButtonAction(QuickAction::Hide);
       return 1;
     case kKeyBackspace:
       if (!InPlay()) return 0;
-      QuickButtonAction(3);
+      QuickButtonAction(QuickAction::Backlog);
       return 1;
     case kKeyW:
       return ScreenModeKey();
     case kKeyA:
       if (keys.disableAuto != 0 || !InPlay()) return 0;
-      QuickButtonAction(4);
+      QuickButtonAction(QuickAction::Auto);
       return 1;
     case kKeyS:
-      if (keys.disableQuickSaveLoad != 0 || SystemFlags[S::playContext] != 1) return 0;
-      QuickButtonAction(5);
+      if (keys.disableQuickSaveLoad != 0 || SystemFlags[S::playContext] != PlayContext::Play)
+        return 0;
+      QuickButtonAction(QuickAction::QuickSave);
       return 1;
     case kKeyL:
       if (keys.disableQuickSaveLoad != 0) return 0;
-      QuickButtonAction(6);
+      QuickButtonAction(QuickAction::QuickLoad);
       return 1;
     case kKeyR:
       if (keys.disableVoiceReplay != 0 || !InPlay()) return 0;
-      QuickButtonAction(10);
+      QuickButtonAction(QuickAction::ReplayVoice);
       return 1;
     case kKeyUp:
       return ArrowAsWheel(2);

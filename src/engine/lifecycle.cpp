@@ -90,9 +90,9 @@ void ResetForNewScript() {
   SystemFlags[S::forcedAutoMode] = 0;
   SystemFlags[S::colourNegative] = 0;
   SystemFlags[S::messageWindowType] = -1;
-  if (SystemFlags[S::playContext] == 2) {
+  if (SystemFlags[S::playContext] == PlayContext::Replay) {
     standin::EndReplay();
-    SystemFlags[S::playContext] = 0;
+    SystemFlags[S::playContext] = PlayContext::NoGame;
   }
   CloseGameModeScreen();
   CloseMessagePage();

@@ -30,7 +30,7 @@ struct UnbuiltCommand {
 const char* Nothing(OperandReader&, const char* what) { return what; }
 
 const char* LeaveSideMenu(OperandReader&, const char* what) {
-  if (GameState.sideMenuState == 1) standin::CloseMenus();
+  if (GameState.sideMenuState == SideMenu::RightButton) standin::CloseMenus();
   return what;
 }
 

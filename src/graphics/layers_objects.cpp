@@ -159,7 +159,7 @@ void StartShake(int kind, int32_t amplitude, int32_t duration) {
   ShakeState.amplitude = amplitude != 0 ? amplitude : 10;
   ShakeState.total = ShakeState.remaining = total;
   ShakeState.divider = 0;
-  GameState.effectBusy = 1;
+  GameState.effectBusy = EffectBusy::Uncuttable;
 }
 
 void StepShake() {
@@ -194,7 +194,7 @@ void StepShake() {
     s.divider = 0;
     if (--s.remaining == 0) {
       s.kind = ShakeKind::None;
-      GameState.effectBusy = 0;
+      GameState.effectBusy = EffectBusy::None;
     }
   } else {
     ++s.divider;

@@ -257,7 +257,7 @@ bool RestoreSlot(const CheckedSlot& slot, std::string* why) {
   const int32_t savedMode = banks.s[S::savedGameMode];
   GameState.gameMode = GameMode::Script;
   GameState.waitState = IsBranchScreen(savedMode) ? WaitState::Running : banks.s[S::savedWaitState];
-  GameState.effectBusy = 0;
+  GameState.effectBusy = EffectBusy::None;
   GameState.sleepRemainingMs = 0;
   GameState.extraSteps = 0;
   GameState.stopAfterStep = 0;

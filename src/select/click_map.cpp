@@ -357,7 +357,7 @@ void OpenClickMap(std::string_view mapName) {
   GameState.gameMode = GameMode::ClickMap;
   // In normal play; the save, made in the map's game mode, opens the map
   // again when it is loaded.
-  if (SystemFlags[S::playContext] == 1) AutoSave();
+  if (SystemFlags[S::playContext] == PlayContext::Play) AutoSave();
   RebuildClickMap();
   ClickMap.noBase = !ClickMap.base.present();
   StartTransition(ClickMap.transition);

@@ -30,7 +30,7 @@ int VoiceCommand(OperandReader& r) {
   }
   SoundState.lastVoice = text;
   SoundState.lastVoiceLine = r.InstructionLine() - 1;
-  if (SystemFlags[S::playContext] != 0) SoundState.replayVoice = text;
+  if (SystemFlags[S::playContext] != PlayContext::NoGame) SoundState.replayVoice = text;
   return StepEnd::Next;
 }
 

@@ -62,7 +62,7 @@ class SaveGameTest : public ::testing::Test {
     library_.scripts["MAIN"] = {a.Image(), 0};
     ASSERT_TRUE(StartScript("MAIN"));
     ScriptSlots[0].pc = 8;  // the third instruction
-    SystemFlags[S::playContext] = 1;
+    SystemFlags[S::playContext] = PlayContext::Play;
   }
   void TearDown() override {
     ScriptUpcalls = {};
@@ -142,9 +142,9 @@ TEST_F(SaveGameTest, TheLatestSaveIsAnOrdinarySlot) {
 }
 
 TEST_F(SaveGameTest, NothingIsSavedOutsidePlayOrWhileAManpuHolds) {
-  SystemFlags[S::playContext] = 0;
+  SystemFlags[S::playContext] = PlayContext::NoGame;
   EXPECT_FALSE(SaveGame(2));
-  SystemFlags[S::playContext] = 1;
+  SystemFlags[S::playContext] = PlayContext::Play;
   GameState.manpuHold = 1;
   EXPECT_FALSE(SaveGame(2));
   GameState.manpuHold = 0;
