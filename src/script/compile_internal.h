@@ -187,10 +187,8 @@ struct State {
 };
 
 // --- CP932 text (compile_text.cpp) ---------------------------------------
-// ASCII letters upper-cased; double-byte characters (both bytes) unchanged.
-std::string UpperAscii(std::string_view text);
-void UpperAsciiInto(std::string_view text, std::string* out);
-// StartsWith(UpperAscii(text), prefix), without making the text.
+// Upper-casing is platform::UpperCaseCp932 (platform/files/cp932.h).
+// StartsWith(platform::UpperCaseCp932(text), prefix), without making the text.
 bool StartsWithUpper(std::string_view text, std::string_view prefix);
 // First position >= from of the single-byte `c` outside double-byte
 // characters, or npos.
