@@ -49,7 +49,7 @@ void SetObject(int slot, std::string_view name, int32_t x, int32_t y) {
   Field(slot, ObjectField::x) = x;
   Field(slot, ObjectField::y) = y;
   Field(slot, ObjectField::alpha) = 255;
-  for (int f = ObjectField::alpha + 1; f <= ObjectField::alpha + 3; ++f) Field(slot, f) = 0;
+  for (int f = ObjectField::firstCleared; f <= ObjectField::lastCleared; ++f) Field(slot, f) = 0;
   ObjectSlot& o = ObjectSlots[static_cast<size_t>(slot)];
   o.name = std::string(name);
   ReleaseImage(&o.image);

@@ -104,7 +104,7 @@ void ResumeLoop() {
 }
 
 bool SlotBit(int kind) {
-  const int slot = VolumeVariable(kind) - G::slotVolumes;
+  const int slot = G::SlotOfVolume(VolumeVariable(kind));
   return (static_cast<uint32_t>(Setting(G::slotMuteMask)) >> slot & 1) != 0;
 }
 

@@ -58,14 +58,14 @@ int CharacterFactor(std::string_view name) {
     const std::string& group = Config.voiceGroupNames[static_cast<size_t>(i)];
     if (group.empty()) break;
     if (Holds(upper, group))
-      return Config.voiceGroupFactors[static_cast<size_t>(i)] * Setting(G::voiceVolumes + i) / 255;
+      return Config.voiceGroupFactors[static_cast<size_t>(i)] * Setting(G::VoiceVolume(i)) / 255;
   }
   for (int i = 0; i < kVoiceFilterCount; ++i) {
     const VoiceFilter& filter = SoundSettings.filters[static_cast<size_t>(i)];
     // An empty pattern is no filter (it would hold every name).
     if (filter.pattern.empty() || !Holds(upper, filter.pattern)) continue;
     const int own = filter.linkedTo >= 0 ? filter.linkedTo : i;
-    return Setting(G::voiceVolumes + own);
+    return Setting(G::VoiceVolume(own));
   }
   return 256;
 }
