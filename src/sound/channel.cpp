@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 
 #include "archive/file.h"
 #include "platform/audio/sound.h"
@@ -46,13 +47,14 @@ void FadeAndRelease(int* handle, int value) {
 int FindEffect(std::string_view name) {
   std::string file(name);
   if (platform::UpperCaseCp932(name).find(".MP3") == std::string::npos) file += ".ogg";
-  for (int set = kEffectSetsSearched - 1; set >= 0; --set) {
-    const PrefixedArchive& archive = Archives.effects[static_cast<size_t>(set)];
-    if (!archive.present) continue;
-    const int handle = platform::LoadSoundFile(archive.prefix + file, 1.0);
-    if (handle >= 0) return handle;
-  }
-  return -1;
+  int handle = -1;
+  (void)NewestFirst(std::span(Archives.effects).first(kEffectSetsSearched),
+                    [&](const PrefixedArchive& archive) {
+                      if (archive.present)
+                        handle = platform::LoadSoundFile(archive.prefix + file, 1.0);
+                      return handle >= 0;
+                    });
+  return handle;
 }
 
 void ReportMissingSound(std::string_view prefix, std::string_view name) {
