@@ -54,11 +54,11 @@ bool SyncActionPending() {
 // by itself.
 bool ScreenStill() {
   return GameState.gameMode == GameMode::Script && GameState.overlayScreen == OverlayScreen::None &&
-         GameState.confirmKind == 0 && GameState.sideMenuState == 0 && GameState.effectBusy == 0 &&
-         GameState.sleepRemainingMs == 0 && WaitsWithoutRunning() &&
-         Transition.kind == TransitionKind::None && MessageState.typing == 0 &&
-         MessageState.skip == 0 && SystemFlags[S::skipHeld] == 0 && WindowFade.framesLeft <= 0 &&
-         MessageWindow.animating == 0 && ShakeState.remaining <= 0 &&
+         GameState.confirmKind == ConfirmKind::None && GameState.sideMenuState == SideMenu::None &&
+         GameState.effectBusy == EffectBusy::None && GameState.sleepRemainingMs == 0 &&
+         WaitsWithoutRunning() && Transition.kind == TransitionKind::None &&
+         MessageState.typing == 0 && MessageState.skip == 0 && SystemFlags[S::skipHeld] == 0 &&
+         WindowFade.framesLeft <= 0 && MessageWindow.animating == 0 && ShakeState.remaining <= 0 &&
          SystemFlags[S::bgZoomSteps] == 0 && SystemFlags[S::bgMode] != BgMode::Animation &&
          SaveNotice.stepsLeft <= 0 && !SyncActionPending();
 }

@@ -159,9 +159,9 @@ std::vector<SubsystemRecord> Records() {
   choices.clearForLoad = &ClearPendingChoice;
   add("playFlags").clearForNewScript = &ClearPlayFlags;
   add("replay").clearForNewScript = [] {
-    if (SystemFlags[S::playContext] != 2) return;
+    if (SystemFlags[S::playContext] != PlayContext::Replay) return;
     standin::EndReplay();
-    SystemFlags[S::playContext] = 0;
+    SystemFlags[S::playContext] = PlayContext::NoGame;
   };
   add("gameModeScreen").clearForNewScript = &CloseGameModeScreen;
   add("messagePage").clearForNewScript = &CloseMessagePage;

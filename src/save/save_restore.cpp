@@ -127,12 +127,12 @@ void PutInterpreter(const SlotHeader& h, const SlotBanks& banks, const Resume& r
     CallFrame& f = in.callStack[static_cast<size_t>(i)];
     const bool used = i < in.callDepth;
     f.scriptName = used ? h.callStack[static_cast<size_t>(i)] : std::string();
-    f.returnPc = used ? static_cast<uint32_t>(s[S::savedReturnPcs + i]) : 0;
-    f.savedBlockDepth = used ? s[S::savedBlockDepths + i] : 0;
+    f.returnPc = used ? static_cast<uint32_t>(s[S::SavedReturnPc(i)]) : 0;
+    f.savedBlockDepth = used ? s[S::SavedBlockDepth(i)] : 0;
     BranchExit& e = in.branchExit[static_cast<size_t>(i)];
-    const int32_t target = s[S::savedBranchExits + i];
+    const int32_t target = s[S::SavedBranchExit(i)];
     e = target > 0
-            ? BranchExit{true, static_cast<uint32_t>(target), s[S::savedBranchCallDepths + i], 0}
+            ? BranchExit{true, static_cast<uint32_t>(target), s[S::SavedBranchCallDepth(i)], 0}
             : BranchExit{};
   }
   in.exitsBelow = kMaxBlockDepth;  // any entry may be set
@@ -254,11 +254,10 @@ bool CheckRestoredValues(const SlotBanks& banks, std::string* why) {
   }
   for (int i = 0; i < kSavedCallFrames; ++i) {
     const bool frame = i < s[S::callDepth];
-    if ((frame &&
-         (!InRange(s[S::savedBlockDepths + i], 0, kMaxBlockDepth) ||
-          !InRange(s[S::savedReturnPcs + i], 0, static_cast<int32_t>(kMaxCodeSize) - 1))) ||
-        !InRange(s[S::savedBranchExits + i], 0, static_cast<int32_t>(kMaxCodeSize) - 1) ||
-        !InRange(s[S::savedBranchCallDepths + i], 0, kMaxCallDepth)) {
+    if ((frame && (!InRange(s[S::SavedBlockDepth(i)], 0, kMaxBlockDepth) ||
+                   !InRange(s[S::SavedReturnPc(i)], 0, static_cast<int32_t>(kMaxCodeSize) - 1))) ||
+        !InRange(s[S::SavedBranchExit(i)], 0, static_cast<int32_t>(kMaxCodeSize) - 1) ||
+        !InRange(s[S::SavedBranchCallDepth(i)], 0, kMaxCallDepth)) {
       *why = "holds a call or branch record out of range";
       return false;
     }
@@ -295,7 +294,7 @@ bool RestoreSlot(const CheckedSlot& slot, std::string* why) {
   const int32_t savedMode = banks.s[S::savedGameMode];
   GameState.gameMode = GameMode::Script;
   GameState.waitState = IsBranchScreen(savedMode) ? WaitState::Running : banks.s[S::savedWaitState];
-  GameState.effectBusy = 0;
+  GameState.effectBusy = EffectBusy::None;
   GameState.sleepRemainingMs = 0;
   GameState.extraSteps = 0;
   GameState.stopAfterStep = 0;

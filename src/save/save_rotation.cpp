@@ -248,8 +248,8 @@ void QuickLoad() {
 
 void AutoSave() {
   const int page = Config.saveScreen.autoSavePage;
-  if (SystemFlags[S::playContext] == 0 || SystemFlags[S::saveControl] > 0 || page <= 0 ||
-      Sprites.restoringGame)
+  if (SystemFlags[S::playContext] == PlayContext::NoGame || SystemFlags[S::saveControl] > 0 ||
+      page <= 0 || Sprites.restoringGame)
     return;
   (void)RotateAndSave(page);
 }

@@ -21,7 +21,7 @@ std::string FileName(int slot) { return SlotPath(slot).filename().string(); }
 
 bool SavingAllowed(int slot) {
   if (GameState.manpuHold != 0) return false;
-  return slot == 0 || SystemFlags[S::playContext] == 1;
+  return slot == 0 || SystemFlags[S::playContext] == PlayContext::Play;
 }
 
 bool MakeSlotBytes(std::vector<uint8_t>* bytes, std::string* caption) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 
 #include "archive/file.h"
 #include "platform/audio/sound.h"
@@ -14,8 +15,6 @@ namespace orvo {
 
 namespace {
 
-// " がない" in CP932.
-constexpr std::string_view kIsMissing = " \x82\xaa\x82\xc8\x82\xa2";
 constexpr int kFadeSteps = 32;
 // Effects are looked for in the third, second and first effect archive.
 constexpr int kEffectSetsSearched = 3;
@@ -48,19 +47,20 @@ void FadeAndRelease(int* handle, int value) {
 int FindEffect(std::string_view name) {
   std::string file(name);
   if (platform::UpperCaseCp932(name).find(".MP3") == std::string::npos) file += ".ogg";
-  for (int set = kEffectSetsSearched - 1; set >= 0; --set) {
-    const PrefixedArchive& archive = Archives.effects[static_cast<size_t>(set)];
-    if (!archive.present) continue;
-    const int handle = platform::LoadSoundFile(archive.prefix + file, 1.0);
-    if (handle >= 0) return handle;
-  }
-  return -1;
+  int handle = -1;
+  (void)NewestFirst(std::span(Archives.effects).first(kEffectSetsSearched),
+                    [&](const PrefixedArchive& archive) {
+                      if (archive.present)
+                        handle = platform::LoadSoundFile(archive.prefix + file, 1.0);
+                      return handle >= 0;
+                    });
+  return handle;
 }
 
 void ReportMissingSound(std::string_view prefix, std::string_view name) {
   std::string message(prefix);
   message += name;
-  message += kIsMissing;
+  message += ScriptMessage::kMissingTail;
   ReportScriptError(message);
 }
 

@@ -23,6 +23,8 @@ int FindEffect(std::string_view name);
 
 // "PREFIX: " + name + " がない", reported on the script error report.
 void ReportMissingSound(std::string_view prefix, std::string_view name);
+// The prefix of the reports of missing effects and loops.
+inline constexpr std::string_view kEffectPrefix = "SE: ";
 
 // "%02d" of n, as the entry and file names of numbered sounds write it.
 std::string TwoDigits(int n);

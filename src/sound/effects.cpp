@@ -11,11 +11,7 @@
 
 namespace orvo {
 
-namespace {
-
-constexpr std::string_view kEffectPrefix = "SE: ";
-
-}  // namespace
+namespace {}  // namespace
 
 void PlayEffect(std::string_view name) {
   if (IsFilterMuted(name) || Muted(MuteRule::Effect)) return;

@@ -14,8 +14,6 @@ namespace orvo {
 
 namespace {
 
-constexpr std::string_view kEffectPrefix = "SE: ";
-constexpr int kAllChannels = 255;
 constexpr int kDefaultFadeMs = 2000;
 constexpr int kMsPerEnvelopeTick = 60;
 
@@ -145,9 +143,9 @@ void CrossFadeLoop(std::string_view name, int timeMs) {
 }
 
 void StopLoop(int ch) {
-  if (ch != kAllChannels && !LoopChannelInRange(ch)) return;
-  const int first = ch == kAllChannels ? 0 : ch;
-  const int last = ch == kAllChannels ? kLoopChannels - 1 : ch;
+  if (ch != kAllLoops && !LoopChannelInRange(ch)) return;
+  const int first = ch == kAllLoops ? 0 : ch;
+  const int last = ch == kAllLoops ? kLoopChannels - 1 : ch;
   for (int i = first; i <= last; ++i) {
     const size_t c = static_cast<size_t>(i);
     FadeAndRelease(&SoundState.loop[c], VolumeOf(ChannelKind::Loop));

@@ -21,8 +21,6 @@ namespace orvo {
 
 namespace {
 
-constexpr int kAllLoops = 255;
-
 int32_t& Setting(int n) { return Variables.g[static_cast<size_t>(n)]; }
 
 void ReleaseEverything() {
@@ -106,7 +104,7 @@ void ResumeLoop() {
 }
 
 bool SlotBit(int kind) {
-  const int slot = VolumeVariable(kind) - G::slotVolumes;
+  const int slot = G::SlotOfVolume(VolumeVariable(kind));
   return (static_cast<uint32_t>(Setting(G::slotMuteMask)) >> slot & 1) != 0;
 }
 

@@ -58,14 +58,14 @@ int CharacterFactor(std::string_view name) {
     const std::string& group = Config.voiceGroupNames[static_cast<size_t>(i)];
     if (group.empty()) break;
     if (Holds(upper, group))
-      return Config.voiceGroupFactors[static_cast<size_t>(i)] * Setting(G::voiceVolumes + i) / 255;
+      return Config.voiceGroupFactors[static_cast<size_t>(i)] * Setting(G::VoiceVolume(i)) / 255;
   }
   for (int i = 0; i < kVoiceFilterCount; ++i) {
     const VoiceFilter& filter = SoundSettings.filters[static_cast<size_t>(i)];
     // An empty pattern is no filter (it would hold every name).
     if (filter.pattern.empty() || !Holds(upper, filter.pattern)) continue;
     const int own = filter.linkedTo >= 0 ? filter.linkedTo : i;
-    return Setting(G::voiceVolumes + own);
+    return Setting(G::VoiceVolume(own));
   }
   return 256;
 }
@@ -78,19 +78,19 @@ double VoiceStretch() {
 int FindVoice(std::string_view name) {
   SoundState.voiceSuppressed = 0;
   const double stretch = VoiceStretch();
-  for (int set = static_cast<int>(Archives.voices.size()) - 1; set >= 0; --set) {
-    const PrefixedArchive& archive = Archives.voices[static_cast<size_t>(set)];
-    if (!archive.present) continue;
-    int handle = platform::LoadSoundFile(archive.prefix + std::string(name) + ".ogg", stretch);
-    if (handle < 0) continue;
-    if (set == kSecondVoiceSet && Setting(G::suppressSecondVoiceSet) != 0) {
+  int handle = -1;
+  (void)NewestFirst(Archives.voices, [&](const PrefixedArchive& archive) {
+    if (!archive.present) return false;
+    handle = platform::LoadSoundFile(archive.prefix + std::string(name) + ".ogg", stretch);
+    if (handle < 0) return false;
+    if (&archive == &Archives.voices[kSecondVoiceSet] && Setting(G::suppressSecondVoiceSet) != 0) {
       ReleaseChannel(&handle);
+      handle = -1;
       SoundState.voiceSuppressed = 1;
-      return -1;
     }
-    return handle;
-  }
-  return -1;
+    return true;
+  });
+  return handle;
 }
 
 int PlayVoice(std::string_view name) {

@@ -14,14 +14,14 @@ namespace {
 
 int32_t Setting(int n) { return Variables.g[static_cast<size_t>(n)]; }
 
-// The fixed volumes, in their order from G fixedVolumes on.
+// The G variables of the fixed volumes.
 namespace Fixed {
 enum : int {
-  master = G::fixedVolumes,
-  music,
-  voice,
-  effect,
-  fifth,
+  master = G::FixedVolume(FixedVolume::master),
+  music = G::FixedVolume(FixedVolume::music),
+  voice = G::FixedVolume(FixedVolume::voice),
+  effect = G::FixedVolume(FixedVolume::effect),
+  fifth = G::FixedVolume(FixedVolume::fifth),
 };
 }
 
@@ -39,7 +39,7 @@ bool SlotVolumeMode() { return Config.slotVolumeMode != 0; }
 
 int VolumeVariable(int kind) {
   kind = std::clamp(kind, 0, kChannelKindCount - 1);
-  if (SlotVolumeMode()) return G::slotVolumes + SlotOf(kind);
+  if (SlotVolumeMode()) return G::SlotVolume(SlotOf(kind));
   const bool swapped = Config.volumeSwapFlag != 0;
   switch (kind) {
     case ChannelKind::Master:

@@ -13,6 +13,7 @@
 #include "platform/files/files.h"
 #include "platform/files/ov_archive.h"
 #include "tools/config_tool.h"
+#include "tools/options.h"
 #include "tools/report.h"
 #include "tools/script_sources.h"
 #include "tools/source_play.h"
@@ -53,26 +54,30 @@ std::optional<int> ParseSmall(const std::string& text) {
 
 // An empty text when the options are good, else what is wrong.
 std::string ParseOptions(const std::vector<std::string>& args, Options* o) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == "--help" || a == "-h") {
-      o->help = true;
-    } else if (a == "--out" && hasValue) {
-      o->outDir = args[++i];
-    } else if (a == "--encoding" && hasValue) {
-      const std::string& e = args[++i];
-      if (!ParseSourceEncoding(e, &o->reading)) return "unknown encoding \"" + e + "\"";
-    } else if ((a == "--text-wait-mode" || a == "--name-bracket-mode") && hasValue) {
-      const std::optional<int> v = ParseSmall(args[++i]);
-      if (!v) return a + " needs a number 0..255";
-      (a == "--text-wait-mode" ? o->textWaitMode : o->nameBracketMode) = v;
-    } else if (!a.empty() && a[0] != '-' && o->sourceDir.empty()) {
-      o->sourceDir = a;
-    } else {
-      return "unexpected argument \"" + a + "\"";
-    }
-  }
+  const auto mode = [](std::string_view name, std::optional<int>* out) {
+    return ToolOption{name, true, [name, out](const std::string& v) {
+                        *out = ParseSmall(v);
+                        return *out ? std::string() : std::string(name) + " needs a number 0..255";
+                      }};
+  };
+  const auto help = [o](const std::string&) { return o->help = true, std::string(); };
+  const ToolOption options[] = {
+      {"--help", false, help},
+      {"-h", false, help},
+      {"--out", true, [o](const std::string& v) { return o->outDir = v, std::string(); }},
+      {"--encoding", true,
+       [o](const std::string& v) {
+         return ParseSourceEncoding(v, &o->reading) ? std::string()
+                                                    : "unknown encoding \"" + v + "\"";
+       }},
+      mode("--text-wait-mode", &o->textWaitMode),
+      mode("--name-bracket-mode", &o->nameBracketMode),
+  };
+  std::vector<std::string> positional;
+  if (std::string problem = ReadToolOptions(args, options, &positional); !problem.empty())
+    return problem;
+  if (positional.size() > 1) return "unexpected argument \"" + positional[1] + "\"";
+  if (!positional.empty()) o->sourceDir = positional[0];
   if (o->help) return {};
   if (o->sourceDir.empty()) return "give the SRC_DIR of the script sources";
   return {};

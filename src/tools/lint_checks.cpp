@@ -25,7 +25,7 @@ std::string Utf8(std::string_view cp932) { return platform::Cp932ToUtf8(cp932); 
 std::string Upper(std::string_view text) { return platform::UpperCaseCp932(text); }
 
 // " がない", the tail of the engine's missing-resource reports.
-const std::string kMissingTail(PictureMessage::kMissingTail);
+const std::string kMissingTail(ScriptMessage::kMissingTail);
 
 // The encoded index of S1, the first token of an assignment to it.
 constexpr uint16_t kS1Index = 53001;

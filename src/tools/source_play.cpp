@@ -114,7 +114,7 @@ void ReloadSourceGame() {
   if (!LoadCatalogs()) return;  // the build just wrote ov_scr.ovd
   if (GameState.gameMode != GameMode::Script || GameState.overlayScreen != OverlayScreen::None)
     ResetForNewScript();
-  if (GameState.effectBusy != 0) CutTransition();
+  if (GameState.effectBusy != EffectBusy::None) CutTransition();
   GameState.sleepRemainingMs = 0;
   LoadSpriteAndBackgroundSets();
   ReleaseSceneImages();

@@ -159,7 +159,7 @@ TEST_F(Lifecycle, CommonResetClosesTheScreensAndClearsTheScene) {
   GameState.gameMode = GameMode::Gallery;
   GameState.overlayScreen = OverlayScreen::SaveLoad;
   GameState.extraSteps = 1;
-  SystemFlags[S::playContext] = 2;  // scene replay
+  SystemFlags[S::playContext] = PlayContext::Replay;  // scene replay
   SystemFlags[S::messageWindowShown] = SystemFlags[S::forcedAutoMode] = 1;
   SystemFlags[S::colourFilter] = SystemFlags[S::colourNegative] = 1;
   ShowBackground("BG", -1);

@@ -94,9 +94,9 @@ TEST_F(SaveGameTest, TheLatestSaveIsAnOrdinarySlot) {
 }
 
 TEST_F(SaveGameTest, NothingIsSavedOutsidePlayOrWhileAManpuHolds) {
-  SystemFlags[S::playContext] = 0;
+  SystemFlags[S::playContext] = PlayContext::NoGame;
   EXPECT_FALSE(SaveGame(2));
-  SystemFlags[S::playContext] = 1;
+  SystemFlags[S::playContext] = PlayContext::Play;
   GameState.manpuHold = 1;
   EXPECT_FALSE(SaveGame(2));
   GameState.manpuHold = 0;

@@ -35,7 +35,7 @@ class SoundModuleTest : public LoopbackTest {
     Archives.effects[0] = {true, "ov_se\\"};
     Archives.voices[0] = {true, "ov_cv\\"};
     InputState.windowActive = 1;
-    for (int g = 0; g < kFixedVolumeCount; ++g) Variables.g[G::fixedVolumes + g] = 255;
+    for (int g = 0; g < kFixedVolumeCount; ++g) Variables.g[G::FixedVolume(g)] = 255;
     ASSERT_TRUE(StartSound());
   }
   void TearDown() override {

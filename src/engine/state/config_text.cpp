@@ -49,7 +49,7 @@ std::string QuoteText(std::string_view cp932) {
       ++i;
       continue;
     }
-    size_t length = (IsCp932LeadByte(c) && i + 1 < cp932.size()) ? 2 : 1;
+    const size_t length = cp932::CharBytes(cp932, i);
     std::string utf8;
     if (c >= 0x80 && ConvertsBothWays(cp932.substr(i, length), &utf8)) {
       out += utf8;
