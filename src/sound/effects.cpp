@@ -38,7 +38,7 @@ void PlayEffect(std::string_view name) {
 void StopEffect() {
   if (SoundState.effect >= 0) {
     SetChannelVolume(SoundState.effect, 0);
-    platform::SleepMs(1);
+    platform::SoundWaitMs(1);
     ReleaseChannel(&SoundState.effect);
   }
   SoundState.effectName.clear();
@@ -46,7 +46,7 @@ void StopEffect() {
 }
 
 void FadeOutEffect() {
-  FadeAndRelease(&SoundState.effect, VolumeOf(ChannelKind::Effect));
+  FadeAndRelease(&SoundState.effect, SoundState.effectLevel);
   SoundState.effectName.clear();
   SoundState.waitedSoundPlaying = 0;
 }
