@@ -93,8 +93,9 @@ bool LoadSource(const fs::path& folder, const SourceReading& reading, ToolReport
   project->scriptsLabel = scripts.string();
   CompileOptions options;
   options.collectNameUses = true;
-  if (const std::optional<GameConfig> config =
-          ReadConfigText(folder / "config.ini", (folder / "config.ini").string(), report)) {
+  project->configLabel = (folder / "config.ini").string();
+  project->config = ReadConfigText(folder / "config.ini", project->configLabel, report);
+  if (const std::optional<GameConfig>& config = project->config) {
     options.textWaitMode = static_cast<uint8_t>(config->textWaitMode);
     options.nameBracketMode = static_cast<uint8_t>(config->nameBracketMode);
   }

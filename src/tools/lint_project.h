@@ -3,10 +3,12 @@
 // script as a compiled image, and the names of the resources the game holds.
 // Shared by the lint's loader and its checks only.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/state/settings.h"
 #include "script/compile.h"
 #include "script/image/image.h"
 #include "tools/report.h"
@@ -41,6 +43,9 @@ struct Project {
   Resources resources;
   std::string defFirstLine;  // _DEF.S's first line, CP932 (sources only)
   int lines = 0;
+  // config.ini as read (sources only; none when it had errors), and its path.
+  std::optional<GameConfig> config;
+  std::string configLabel;
 };
 
 // Reads a source folder (compiling every script, config.ini for the modes
