@@ -244,5 +244,23 @@ TEST_F(VoiceTest, DamagedVoiceIsReportedWithItsArchiveAndWhy) {
   EXPECT_NE(ScriptErrors()[1].find("ov_cv: HA0002: "), std::string::npos) << Errors();
 }
 
+// Where sounds decode on a worker (the window), damage found after the load
+// returned is reported by the next sound tick in the same form.
+TEST_F(VoiceTest, DamageFoundByTheWorkerIsReportedByTheTick) {
+  std::vector<uint8_t> ogg = test::OggOf(test::Sine(22050, 1, 300, 8000, 3 * 22050));
+  ogg[ogg.size() * 2 / 3] ^= 0x5A;
+  test::WriteFile(Dir() / "ov_cv" / "HA0003.ogg", ogg);
+  platform::ForceBackgroundSoundDecodes(true);
+  testing::internal::CaptureStderr();
+  const int result = PlayVoice("HA0003");
+  if (SoundState.voice >= 0) (void)platform::SoundFrames(SoundState.voice);  // the decode's end
+  SoundTick();
+  (void)testing::internal::GetCapturedStderr();
+  platform::ForceBackgroundSoundDecodes(false);
+  EXPECT_EQ(result, VoiceResult::Playing);
+  ASSERT_EQ(ScriptErrors().size(), 1u) << Errors();
+  EXPECT_NE(ScriptErrors()[0].find("ov_cv: HA0003: OGG "), std::string::npos) << Errors();
+}
+
 }  // namespace
 }  // namespace orvo
