@@ -5,7 +5,6 @@
 
 #include "archive/file.h"
 #include "platform/audio/sound.h"
-#include "platform/backends/backend.h"
 #include "platform/files/ov_archive.h"
 #include "script/script_error.h"
 #include "sound/volume.h"

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/audio/sound.h"
-#include "platform/backends/backend.h"
 #include "sound/channel.h"
 #include "sound/state/sound_state.h"
 #include "sound/voice.h"

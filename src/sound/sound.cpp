@@ -5,7 +5,6 @@
 #include "engine/state/global.h"
 #include "engine/state/settings.h"
 #include "platform/audio/sound.h"
-#include "platform/backends/backend.h"
 #include "script/lifecycle.h"
 #include "script/variables.h"
 #include "sound/channel.h"
