@@ -665,37 +665,11 @@ struct Checker {
   }
 };
 
-// The voice groups start at their voiceFilterDefaults volume, where 0 is
-// silence: a named group left at 0 has no voice heard until the player
-// raises it. Voice filters of the system settings script (FLTnn lines)
-// replace those volumes, so such a game is left alone.
-void CheckVoiceGroupVolumes(const Project& project, ToolReport& report) {
-  if (!project.config) return;
-  for (const Script& s : project.scripts) {
-    if (s.name != "_SYSTEM") continue;
-    for (const std::string& line : s.slot.strings)
-      if (line.rfind("FLT", 0) == 0) return;
-  }
-  const GameConfig& config = *project.config;
-  for (size_t k = 0; k < config.voiceGroupNames.size(); ++k) {
-    const std::string& name = config.voiceGroupNames[k];
-    if (name.empty()) break;
-    if (config.voiceFilterDefaults[k] != 0) continue;
-    const std::string n = std::to_string(k);
-    Report(report, {project.configLabel, 0, false,
-                    "voice group " + Utf8(name) + " (voiceGroupNames " + n +
-                        ") starts silent: voiceFilterDefaults " + n +
-                        " is its starting volume 0..255, and 0 keeps its voices unheard until the "
-                        "player raises them"});
-  }
-}
-
 }  // namespace
 
 void CheckProject(const Project& project, ToolReport& report) {
   Checker checker{project, report};
   checker.Run();
-  CheckVoiceGroupVolumes(project, report);
 }
 
 }  // namespace orvo::lint

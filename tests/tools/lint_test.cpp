@@ -238,17 +238,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {"se/boom.mp3", ""}},
                  {{kStart, 2, true, "SE: BOOM がない \u2014 no sound effect BOOM.ogg in se/"},
                   {kStart, 4, true, "music 3: no ogm/BGM03 (OGG music)"}}},
-        LintCase{"VoiceGroupLeftSilent",
-                 {{kStart, "@BG BG,0\n" + kEnd},
-                  {"config.ini",
-                   "gameTitle = \"Lint\"\nvoiceGroupNames = \"HA\", \"MI\"\n"
-                   "voiceFilterDefaults = 0, 200\n"}},
-                 {{"config.ini", 0, false, "voice group HA (voiceGroupNames 0) starts silent"}}},
-        LintCase{"VoiceGroupVolumesFromTheSystemScript",
-                 {{kStart, "@BG BG,0\n" + kEnd},
-                  {"config.ini", "gameTitle = \"Lint\"\nvoiceGroupNames = \"HA\"\n"},
-                  {"scripts/_system.S", "#RULE_ETC\nFLT00:HA:0:0:255\n"}},
-                 {}},
         LintCase{
             "StreamedMusicIsAllThatPlays",
             {{kStart, "@MUSIC 1\n@MUSIC 2\n" + kEnd}, {"bgm/M01.wav", ""}, {"ogm/BGM02.ogg", ""}},
