@@ -78,6 +78,8 @@ bool SlotBitsMute(int kind) {
   return (mask & bit(SlotOf(ChannelKind::Master))) != 0 || (mask & bit(SlotOf(kind))) != 0;
 }
 
+int LoopSwitch() { return Config.volumeSwapFlag != 0 ? G::effectOff : G::loopSystemOff; }
+
 bool Muted(int rule) {
   const bool slots = SlotVolumeMode();
   const bool allOff = Setting(G::allSoundOff) != 0;
@@ -91,9 +93,8 @@ bool Muted(int rule) {
       return (slots ? SlotBitsMute(ChannelKind::Effect) : Setting(G::effectOff) != 0 || allOff) ||
              VolumeOf(ChannelKind::Effect) == 0;
     case MuteRule::Loop:
-      return (slots ? SlotBitsMute(ChannelKind::Loop) : allOff) || VolumeOf(ChannelKind::Loop) == 0;
-    case MuteRule::CrossFade:
-      return slots ? SlotBitsMute(ChannelKind::Loop) : Setting(G::loopSystemOff) != 0 || allOff;
+      return (slots ? SlotBitsMute(ChannelKind::Loop) : Setting(LoopSwitch()) != 0 || allOff) ||
+             VolumeOf(ChannelKind::Loop) == 0;
     case MuteRule::BackgroundVoice:
       return slots ? SlotBitsMute(ChannelKind::BackgroundVoice) ||
                          VolumeOf(ChannelKind::BackgroundVoice) == 0
