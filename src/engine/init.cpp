@@ -73,6 +73,8 @@ void PrepareSaves() {
   if (platform::PrepareSaveFolder(key).empty())
     std::fprintf(stderr, "orvo: no folder for the save files (%s/save or %s): saving is off\n",
                  platform::GameFolder().c_str(), platform::UserSaveFolder(key).c_str());
+  else
+    RecoverSaveFolder();
 }
 
 }  // namespace
@@ -81,9 +83,9 @@ void PrepareSaves() {
 // mode is kept in the settings for when they do. The window menu, built
 // empty for the stored mode, is built again for the window.
 void ApplyStoredScreenMode() {
-  if (Registry.screenMode == 0) return;
+  if (Registry.screenMode == ScreenMode::Window) return;
   if (CallUp(Services.switchScreenMode, Registry.screenMode)) return;
-  Registry.screenMode = 0;
+  Registry.screenMode = ScreenMode::Window;
   BuildWindowMenu(true);
 }
 
@@ -119,7 +121,7 @@ int RunStartup(std::optional<uint32_t> seed) {
   // Holding Shift while starting is the way out of a full-screen mode that
   // does not work on the machine.
   if (ShiftHeld()) {
-    Registry.screenMode = 0;
+    Registry.screenMode = ScreenMode::Window;
     (void)WriteTitleSettingInt("CFG_SCR", 0);
     ShowStartupNotice(Cp932(kFullScreenResetNotice));
     FrameTiming.quitRequested = 1;

@@ -51,12 +51,11 @@ WindowMenuEntry& Entry(Item item) { return WindowMenu.items[static_cast<size_t>(
 
 void Enable(Item item, bool on) { Entry(item).enabled = on; }
 
-bool ScreenModeIsWindow() { return Registry.screenMode == 0; }
+bool ScreenModeIsWindow() { return Registry.screenMode == ScreenMode::Window; }
 // The side menu takes the items' place once it exists; until then the
 // window menu keeps them, or a game with the side menu on could not quit.
 bool SideMenuReplacesItems() { return SystemSettings.sideMenuOn && IsBuilt("menus"); }
-bool InReplay() { return SystemFlags[S::playContext] == 2; }
-bool FullScreenAnimationRuns() { return GameState.effectBusy == 1; }
+bool FullScreenAnimationRuns() { return GameState.effectBusy == EffectBusy::Uncuttable; }
 
 // Two scales are the same when they give the same window width.
 bool SameScale(double a, double b) {
@@ -90,7 +89,7 @@ void ApplyBuildRules() {
       if (item != I::Exit) Enable(item, false);
     return;
   }
-  if (SystemFlags[S::playContext] == 1) {
+  if (SystemFlags[S::playContext] == PlayContext::Play) {
     if (saveControl >= 1) Enable(I::Save, false);
     if (saveControl >= 2) Enable(I::Load, false);
     if (saveControl >= 3) {
@@ -103,7 +102,7 @@ void ApplyBuildRules() {
     Enable(I::Save, false);
     if (saveControl == 2 || saveControl == 3) Enable(I::Load, false);
   }
-  if (GameState.titleMode == 1) Enable(I::Title, false);
+  if (GameState.titleMode == TitleModeValue::TitleScreen) Enable(I::Title, false);
 }
 
 // The staff roll goes back to the title at once, without the question.
@@ -150,7 +149,8 @@ void RunCommand(Item item) {
       StandardSize();
       break;
     case I::Maximise:
-      if (!FullScreenAnimationRuns()) (void)CallUp(Services.switchScreenMode, 2);
+      if (!FullScreenAnimationRuns())
+        (void)CallUp(Services.switchScreenMode, ScreenMode::Maximised);
       break;
     default:
       break;
@@ -196,7 +196,8 @@ void SetWindowMenuState(int state) {
                       state != WindowMenuState::Dialog && o < 2);
   for (Item item : {I::Config, I::End, I::EndReplay, I::Maximise, I::StandardSize})
     Enable(item, settings);
-  Enable(I::Title, GameState.titleMode != 1 && (o == OverlayScreen::SaveLoad || settings));
+  Enable(I::Title, GameState.titleMode != TitleModeValue::TitleScreen &&
+                       (o == OverlayScreen::SaveLoad || settings));
   SaveState.quickSaveRefused = save ? 0 : 1;
   // A disabled 終了 closes its drop-down; the pointer's highlight leaves a
   // disabled item (the keyboard's stays, greyed, so that it can move on).
@@ -238,7 +239,7 @@ void TrackWindowScale() {
     WindowMenu.requestWait = 0;
   }
   if (SameScale(scale, ScreenInfo.windowScale)) return;
-  if (Registry.screenMode == 2) CallUp(Services.leaveMaximised);
+  if (Registry.screenMode == ScreenMode::Maximised) CallUp(Services.leaveMaximised);
   switch (Config.windowSizingPolicy) {
     case 0:
       TakeScale(scale);

@@ -16,11 +16,6 @@
 namespace orvo {
 namespace {
 
-// Font names in CP932: ＭＳ 明朝, ＭＳ ゴシック, メイリオ.
-constexpr std::string_view kMincho = "\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9";
-constexpr std::string_view kGothic = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
-constexpr std::string_view kMeiryo = "\x83\x81\x83\x43\x83\x8a\x83\x49";
-
 std::vector<std::string>& FontList() {
   static std::vector<std::string> fonts;
   return fonts;

@@ -18,6 +18,7 @@
 #include "platform/files/ov_archive.h"
 #include "tools/config_tool.h"
 #include "tools/game_pack.h"
+#include "tools/options.h"
 
 extern char** environ;
 
@@ -381,19 +382,16 @@ bool BuildGameFolder(const GameBuild& request, ToolReport& report) {
 int RunBuildGameCommand(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
   GameBuild b;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const bool hasValue = i + 1 < args.size();
-    if (args[i] == "--assets" && hasValue) {
-      b.assets = args[++i];
-    } else if (args[i] == "--encoding" && hasValue) {
-      if (!ParseSourceEncoding(args[++i], &b.reading))
-        return UsageError("build-game", "unknown encoding \"" + args[i] + "\"", kUsage);
-    } else if (!args[i].empty() && args[i][0] == '-') {
-      return UsageError("build-game", "unknown option " + args[i], kUsage);
-    } else {
-      positional.push_back(args[i]);
-    }
-  }
+  const ToolOption options[] = {
+      {"--assets", true, [&b](const std::string& v) { return b.assets = v, std::string(); }},
+      {"--encoding", true,
+       [&b](const std::string& v) {
+         return ParseSourceEncoding(v, &b.reading) ? std::string()
+                                                   : "unknown encoding \"" + v + "\"";
+       }},
+  };
+  if (std::string problem = ReadToolOptions(args, options, &positional); !problem.empty())
+    return UsageError("build-game", problem, kUsage);
   if (positional.size() != 2) return UsageError("build-game", "give SRC_DIR and OUT_DIR", kUsage);
   b.source = positional[0];
   b.out = positional[1];
