@@ -88,6 +88,7 @@ TEST_P(SimdLevelsTest, EveryLevelDrawsTheSameBytes) {
 
 const LevelCase kCases[] = {
     {"StretchUp", 47, 23, [](int h, bool t) { DrawImageStretched(-7, 3, 120, 60, h, t); }},
+    {"StretchUpHalf", 80, 44, [](int h, bool t) { DrawImageStretched(-3, 1, 117, 67, h, t); }},
     {"StretchDown", 150, 90, [](int h, bool t) { DrawImageStretched(2, -1, 77, 40, h, t); }},
     {"StretchMirrored", 47, 23, [](int h, bool t) { DrawImageStretched(125, 60, 5, 2, h, t); }},
     {"StretchOneColumn", 1, 23, [](int h, bool t) { DrawImageStretched(10, 0, 61, 67, h, t); }},
