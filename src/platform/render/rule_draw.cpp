@@ -76,18 +76,29 @@ void FoldRow(const uint32_t* src, const uint8_t* values, const uint8_t* coverage
 }
 
 #if ORVO_AVX2
-// The same fold eight pixels at a time, the coverage gathered from `words`
-// (the table's values as 32-bit lanes).
+// The same fold eight pixels at a time, the coverage computed rather than
+// looked up: for r > threshold, ((r - threshold) * 510 + range) / (2 * range)
+// (at most 255 * 510 + 255 < 2^17) is divided in single precision, whose
+// quotient lies within 2^-15 of the exact one while a fraction stays at
+// least 1 / 510 from the next whole number, so it truncates to the same.
 template <bool KeepAlpha>
-ORVO_TARGET_AVX2 void FoldRowAvx2(const uint32_t* src, const uint8_t* values, const uint32_t* words,
-                                  const uint8_t* coverage, int count, uint32_t* out) {
+ORVO_TARGET_AVX2 void FoldRowAvx2(const uint32_t* src, const uint8_t* values, int threshold,
+                                  int range, const uint8_t* coverage, int count, uint32_t* out) {
   const __m256i colour = _mm256_set1_epi32(0xFFFFFF);
   const __m256i round = _mm256_set1_epi32(128);
+  const __m256i t = _mm256_set1_epi32(threshold);
+  const __m256i half = _mm256_set1_epi32(range);
+  const __m256 divisor = _mm256_set1_ps(static_cast<float>(2 * range));
+  const __m256i top = _mm256_set1_epi32(255);
   int i = 0;
   for (; i + 8 <= count; i += 8) {
-    const __m256i index =
+    const __m256i r =
         _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + i)));
-    __m256i c = _mm256_i32gather_epi32(reinterpret_cast<const int*>(words), index, 4);
+    const __m256i n =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(r, t), _mm256_set1_epi32(510)), half);
+    __m256i c =
+        _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), divisor)), top);
+    c = _mm256_and_si256(c, _mm256_cmpgt_epi32(r, t));
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
     if constexpr (KeepAlpha) {
       // Div255 of alpha x coverage, as Div255 does it.
@@ -157,8 +168,9 @@ struct RuleDraw {
   SpanBlender full;        // Full stretches of an opaque draw: alpha 255
   bool keepAlpha = false;  // the picture's alpha is multiplied in
   std::array<uint8_t, 256> coverage{};
-  std::array<uint32_t, 256> words{};  // the coverage as 32-bit lanes, for the wide fold
-  bool wide = false;                  // the AVX2 fold is in use
+  int threshold = 0;  // what the coverage is made of
+  int range = 1;
+  bool wide = false;  // the AVX2 fold is in use
   int lastClear = 0;
   int firstFull = 256;
   // Flat stretches of an opaque draw, by coverage, made when first needed.
@@ -203,10 +215,10 @@ void DrawStretch(RuleDraw& d, int kind, const uint32_t* src, const uint8_t* valu
 #if ORVO_AVX2
   if (d.wide) {
     if (d.keepAlpha) {
-      FoldRowAvx2<true>(src + from, values + from, d.words.data(), d.coverage.data(), count,
+      FoldRowAvx2<true>(src + from, values + from, d.threshold, d.range, d.coverage.data(), count,
                         scratch);
     } else {
-      FoldRowAvx2<false>(src + from, values + from, d.words.data(), d.coverage.data(), count,
+      FoldRowAvx2<false>(src + from, values + from, d.threshold, d.range, d.coverage.data(), count,
                          scratch);
     }
     BlendSpan(d.perPixel, dst + from, scratch, count);
@@ -329,8 +341,9 @@ bool DrawImageThroughRule(int x, int y, int imageHandle, int ruleHandle, int thr
   d.full = MakeSpanBlender(full);
   d.keepAlpha = transparent && !pic->opaque;
   const int t = std::clamp(threshold, 0, 255);
-  d.coverage = CoverageTable(t, std::clamp(edgeRange, 1, 255));
-  std::copy(d.coverage.begin(), d.coverage.end(), d.words.begin());
+  d.threshold = t;
+  d.range = std::clamp(edgeRange, 1, 255);
+  d.coverage = CoverageTable(d.threshold, d.range);
   d.wide = ActiveSimdLevel() >= SimdLevel::Avx2 && CpuHasAvx2();
   d.lastClear = t;
   d.firstFull =
