@@ -77,10 +77,10 @@ void FoldRow(const uint32_t* src, const uint8_t* values, const uint8_t* coverage
 
 #if ORVO_AVX2
 // The same fold eight pixels at a time, the coverage computed rather than
-// looked up: for r > threshold, ((r - threshold) * 510 + range) / (2 * range)
-// (at most 255 * 510 + 255 < 2^17) is divided in single precision, whose
-// quotient lies within 2^-15 of the exact one while a fraction stays at
-// least 1 / 510 from the next whole number, so it truncates to the same.
+// looked up: for r > threshold, n = (r - threshold) * 510 + range (below
+// 2^17) over 2 * range, the quotient taken from a single-precision product
+// with the reciprocal (within 1/100 of it) and put right by the remainder;
+// every threshold, range and value gives the table's coverage.
 template <bool KeepAlpha>
 ORVO_TARGET_AVX2 void FoldRowAvx2(const uint32_t* src, const uint8_t* values, int threshold,
                                   int range, const uint8_t* coverage, int count, uint32_t* out) {
@@ -88,7 +88,9 @@ ORVO_TARGET_AVX2 void FoldRowAvx2(const uint32_t* src, const uint8_t* values, in
   const __m256i round = _mm256_set1_epi32(128);
   const __m256i t = _mm256_set1_epi32(threshold);
   const __m256i half = _mm256_set1_epi32(range);
-  const __m256 divisor = _mm256_set1_ps(static_cast<float>(2 * range));
+  const __m256i divisor = _mm256_set1_epi32(2 * range);
+  const __m256i lastRest = _mm256_set1_epi32(2 * range - 1);
+  const __m256 inverse = _mm256_set1_ps(1.0f / static_cast<float>(2 * range));
   const __m256i top = _mm256_set1_epi32(255);
   int i = 0;
   for (; i + 8 <= count; i += 8) {
@@ -96,8 +98,13 @@ ORVO_TARGET_AVX2 void FoldRowAvx2(const uint32_t* src, const uint8_t* values, in
         _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + i)));
     const __m256i n =
         _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(r, t), _mm256_set1_epi32(510)), half);
-    __m256i c =
-        _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), divisor)), top);
+    __m256i c = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), inverse));
+    // The product lies within 1/100 of the quotient: one short of it, or
+    // one past it, at most.
+    const __m256i rest = _mm256_sub_epi32(n, _mm256_mullo_epi32(c, divisor));
+    c = _mm256_add_epi32(c, _mm256_cmpgt_epi32(_mm256_setzero_si256(), rest));
+    c = _mm256_sub_epi32(c, _mm256_cmpgt_epi32(rest, lastRest));
+    c = _mm256_min_epi32(c, top);
     c = _mm256_and_si256(c, _mm256_cmpgt_epi32(r, t));
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
     if constexpr (KeepAlpha) {
@@ -333,6 +340,7 @@ bool DrawImageThroughRule(int x, int y, int imageHandle, int ruleHandle, int thr
   static RuleDraw d;
   d.op = CurrentSpanOp(*pic, true);
   d.op.sourceOpaque = false;  // the coverage makes every row transparent
+  d.op.dense = true;          // folded stretches are mostly of coverage above 0
   d.perPixel = MakeSpanBlender(d.op);
   if (!d.perPixel.kernel) return true;
   SpanOp full = d.op;
