@@ -23,6 +23,7 @@
 #include "save/save.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
+#include "script/script_error.h"
 #include "script/variables.h"
 #include "sound/sound.h"
 #include "sound/volume.h"
@@ -149,8 +150,14 @@ int RunStartup(std::optional<uint32_t> seed) {
   if (Variables.g[G::autoSpeed] == -1) Variables.g[G::autoSpeed] = Config.defaultAutoSpeed;
 
   Log("初期スクリプト");
-  if (!StartScript("_start"))
-    return Fail(kMissingFilesNotice, "no script archive holds the script _start");
+  SetScriptErrorSource("ov_scr.ovd");
+  const bool started = StartScript("_start");
+  SetScriptErrorSource("");
+  if (!started) {
+    std::string why;
+    (void)LoadScript("_start", 0, &why);  // fails again, now saying why
+    return Fail(kMissingFilesNotice, why);
+  }
 
   Log("フォント1");
   Log("ウィンドウ関係");

@@ -158,7 +158,14 @@ int RunGame(const RunOptions& options) {
     return 0;
   }
   int status = 0;
-  if (LoadSettings()) {
+  SettingsReport settings;
+  const bool configured = LoadSettings(&settings);
+  for (const std::string& warning : settings.warnings)
+    std::fprintf(stderr, "orvo: warning: %s\n", warning.c_str());
+  if (!configured) {
+    std::fprintf(stderr, "orvo: %s\n", settings.problem.c_str());
+    status = 1;
+  } else {
     platform::WindowSettings window;
     window.gameWidth = ScreenInfo.gameWidth;
     window.gameHeight = ScreenInfo.gameHeight;

@@ -10,6 +10,7 @@ namespace orvo {
 
 static std::vector<std::string> errorList;
 static bool echoToStderr = true;
+static std::string reportSource;
 
 #ifdef ORVO_RELEASE
 void ReportScriptError(std::string_view) {}
@@ -17,10 +18,15 @@ void ReportMissingScript(std::string_view) {}
 #else
 void ReportScriptError(std::string_view message) {
   if (errorList.size() > kMaxScriptErrors) return;
-  std::string text = MainScriptName();
-  text += ".S(";
-  text += std::to_string(ScriptSlots[0].currentLine);
-  text += "): ";
+  std::string text;
+  if (!reportSource.empty()) {
+    text = reportSource + ": ";
+  } else {
+    text = MainScriptName();
+    text += ".S(";
+    text += std::to_string(ScriptSlots[0].currentLine);
+    text += "): ";
+  }
   text += errorList.size() == kMaxScriptErrors ? ScriptMessage::kLogFull : message;
   if (echoToStderr) std::fprintf(stderr, "%s\n", platform::Cp932ToUtf8(text).c_str());
   errorList.push_back(std::move(text));
@@ -37,5 +43,6 @@ void ReportMissingScript(std::string_view name) {
 const std::vector<std::string>& ScriptErrors() { return errorList; }
 void ClearScriptErrors() { errorList.clear(); }
 void SetScriptErrorEcho(bool on) { echoToStderr = on; }
+void SetScriptErrorSource(std::string_view fileCp932) { reportSource = fileCp932; }
 
 }  // namespace orvo

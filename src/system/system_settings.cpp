@@ -8,6 +8,7 @@
 #include "platform/files/ov_archive.h"
 #include "platform/files/text_convert.h"
 #include "script/image/image.h"
+#include "script/script_error.h"
 #include "sound/volume.h"
 
 namespace orvo {
@@ -355,8 +356,12 @@ void FillScreenElements(const SystemSettingsRecord& settings, bool slotVolumeMod
 
 void LoadSystemSettings() {
   SystemSettings = DefaultSystemSettings();
+  // Reports while these are read name their file.
+  SetScriptErrorSource("_sys_mes.S");
   ReadConfirmTexts(LoadLines("_sys_mes"), &SystemSettings);
+  SetScriptErrorSource("_system.S");
   ReadSystemLines(LoadLines("_system"), &SystemSettings);
+  SetScriptErrorSource("");
   if (SystemSettings.textSpeed.defined)
     Config.defaultTextSpeed = SystemSettings.textSpeed.defaultValue;
   if (SystemSettings.autoSpeed.defined)
