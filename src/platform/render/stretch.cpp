@@ -27,7 +27,11 @@
 //
 // The portable, SSE2 and AVX2 loops do the same integer and IEEE steps in
 // the same order and give the same bytes; the level in use is the
-// compositor's (ActiveSimdLevel).
+// compositor's (ActiveSimdLevel). Where AVX2 runs and each eight frame
+// columns reach at most eight source columns (a zoom in), the mixed columns
+// are kept as four planes, one a channel, so that eight pixels take their
+// taps with one load and two permutes per channel, and the plain Alpha
+// blend at full strength is done on the way instead of through a row.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
