@@ -7,7 +7,7 @@
 #include "engine/developer_logs.h"
 #include "engine/lifecycle.h"
 #include "engine/rebuild.h"
-#include "engine/standins.h"
+#include "engine/services.h"
 #include "engine/startup_log.h"
 #include "engine/startup_notice.h"
 #include "engine/startup_timings.h"
@@ -119,7 +119,7 @@ int RunStartup(std::optional<uint32_t> seed) {
   Log("スクリーンモード変更");
   // Until the screen modes exist the game stays in the window; the stored
   // mode is kept in the settings for when they do.
-  if (Registry.screenMode != 0 && !standin::SwitchScreenMode(Registry.screenMode))
+  if (Registry.screenMode != 0 && !CallUp(Services.switchScreenMode, Registry.screenMode))
     Registry.screenMode = 0;
   platform::TempFolder();
 
@@ -167,7 +167,7 @@ int RunStartup(std::optional<uint32_t> seed) {
   (void)SetUpGlyphAtlas();
 
   Log("鑑賞データ");
-  standin::LoadGalleryDefinitions();
+  CallUp(Services.loadGalleryDefinitions);
   EmptyImageStore();
   RebuildImageHandles(false);
   GameState.gameMode = GameMode::Script;

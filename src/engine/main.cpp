@@ -10,7 +10,6 @@
 #include "engine/input.h"
 #include "engine/lifecycle.h"
 #include "engine/pacing.h"
-#include "engine/standins.h"
 #include "engine/startup_timings.h"
 #include "engine/state/global.h"
 #include "engine/state/settings.h"

@@ -719,6 +719,7 @@ CompileResult CompileScript(std::string_view /*name*/, std::string_view sourceCp
   s.lines = &lines;
   s.messages = &result.messages;
   if (options.collectNameUses) s.nameUses = &result.nameUses;
+  if (options.collectCommands) s.commands = &result.commands;
   s.code.reserve(4096);
   for (size_t i = 0; i < lines.size(); ++i) {
     s.lineIndex = static_cast<int>(i);

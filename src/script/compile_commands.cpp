@@ -617,17 +617,36 @@ constexpr bool EveryWordBeginsWithALetter() {
 }
 static_assert(EveryWordBeginsWithALetter());
 
+void NoteCommand(State& s, int entry, uint8_t opcode, std::string_view text,
+                 std::string_view arguments) {
+  if (!s.commands) return;
+  std::string buffer;
+  s.commands->push_back({s.lineIndex, entry, opcode, std::string(text),
+                         std::string(RemoveChars(arguments, " \t", &buffer))});
+}
+
 // One command (prefix character included); the continuation of an IF line.
 std::optional<std::string> CompileOneCommand(State& s, std::string_view line) {
-  if (TryBlockCommand(s, line)) return std::nullopt;
+  const size_t blockAt = s.code.size();
+  if (TryBlockCommand(s, line)) {
+    if (s.commands && blockAt < s.code.size()) {
+      const std::string_view text = After(line, 1);
+      NoteCommand(s, -1, s.code[blockAt], text, {});
+    }
+    return std::nullopt;
+  }
   const std::string_view text = CutComments(RemoveChars(After(line, 1), "\t", &s.commandText), 0);
   const char first = text.empty() ? '\0' : static_cast<char>(text[0] & ~0x20);  // a-z as A-Z
   if (first >= 'A' && first <= 'Z') {
     for (const uint8_t i : CommandsByLetter()[static_cast<size_t>(first - 'A')]) {
       const Command& c = kCommands[i];
-      if (StartsWithUpper(text, c.word)) return EmitCommand(s, c, text.substr(c.word.size()));
+      if (StartsWithUpper(text, c.word)) {
+        NoteCommand(s, i, c.opcode, text, text.substr(c.word.size()));
+        return EmitCommand(s, c, text.substr(c.word.size()));
+      }
     }
   }
+  NoteCommand(s, -1, Opcode::UnknownCommand, text, {});
   Report(s, std::string(msg::kSyntax) + UpperAscii(text));
   EmitByte(s, Opcode::UnknownCommand);
   EmitU16(s, static_cast<uint16_t>(AppendString(s, line)));
@@ -657,7 +676,16 @@ namespace orvo {
 
 std::vector<CommandEntry> CommandEntries() {
   std::vector<CommandEntry> entries;
-  for (const compiler::Command& c : compiler::kCommands) entries.push_back({c.word, c.opcode});
+  using compiler::Form;
+  for (const compiler::Command& c : compiler::kCommands) {
+    std::string_view fields;
+    if (c.form == Form::Fields || c.form == Form::SetOrClear) {
+      // SetOrClear reads field 0 as its byte, the layout's first letter.
+      fields = OpcodeTable[c.opcode].operands;
+      if (c.sub >= 0) fields.remove_prefix(1);
+    }
+    entries.push_back({c.word, c.opcode, fields});
+  }
   return entries;
 }
 

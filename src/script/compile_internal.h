@@ -147,7 +147,8 @@ struct State {
   std::vector<uint32_t> globalPlain, localPlain;
   const std::vector<std::string_view>* lines = nullptr;
   std::vector<CompileMessage>* messages = nullptr;
-  std::vector<NameUse>* nameUses = nullptr;  // null unless collected
+  std::vector<NameUse>* nameUses = nullptr;     // null unless collected
+  std::vector<CommandUse>* commands = nullptr;  // null unless collected
 
   std::vector<uint8_t> code;
   std::vector<std::string> pool;

@@ -10,6 +10,8 @@
 #include "script/image/image.h"
 #include "script/script_error.h"
 #include "sound/volume.h"
+#include "text/atlas.h"
+#include "text/win.h"
 
 namespace orvo {
 
@@ -304,6 +306,18 @@ void ApplySoundKeys(const SystemSettingsRecord& s) {
   SoundSettings.filterMatchAtStart = s.filterMatch != 0 ? 1 : 0;
 }
 
+void ApplyTextKeys(const SystemSettingsRecord& s) {
+  QuickButtons.style = s.quickButtonType;
+  QuickButtons.hoverOffsetX = s.quickButtonHoverOffset.x;
+  QuickButtons.hoverOffsetY = s.quickButtonHoverOffset.y;
+  QuickButtons.autoSpeedSteps.clear();
+  if (s.autoSpeed.defined)
+    QuickButtons.autoSpeedSteps.assign(
+        s.autoSpeed.value.begin(),
+        s.autoSpeed.value.begin() + std::clamp(s.autoSpeed.steps, 0, kMaxSpeedSteps));
+  SetCustomCharacters(s.gaiji);
+}
+
 namespace {
 
 std::vector<std::string> LoadLines(std::string_view script) {
@@ -368,6 +382,7 @@ void LoadSystemSettings() {
     Config.defaultAutoSpeed = SystemSettings.autoSpeed.defaultValue;
   FillScreenElements(SystemSettings, Config.slotVolumeMode != 0, &Config.screenElements);
   ApplySoundKeys(SystemSettings);
+  ApplyTextKeys(SystemSettings);
 }
 
 }  // namespace orvo

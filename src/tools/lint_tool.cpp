@@ -67,7 +67,7 @@ std::string LintJson(const std::vector<Diagnostic>& findings, const LintSummary&
 int RunLintCommand(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
   bool json = false;
-  SourceReading reading{SourceEncoding::Auto, false};
+  SourceReading reading;
   for (size_t i = 0; i < args.size(); ++i) {
     const bool hasValue = i + 1 < args.size();
     if (args[i] == "--format" && hasValue) {

@@ -104,23 +104,37 @@ TEST(BuildGame, RefusesAFolderThatHoldsNoGame) {
   EXPECT_TRUE(fs::exists(dir / "home" / "letter.txt"));
 }
 
-TEST(BuildGame, WarnsAboutUtf8ReadAsShiftJis) {
+// Every tool reads a script by one rule: UTF-8 when it is valid UTF-8 with
+// non-ASCII text, else CP932; a file mixing both is refused at its first
+// line of the other kind.
+TEST(BuildGame, ReadsScriptsByTheOneEncodingRule) {
   const fs::path dir = test::ScratchDir();
   const fs::path src = WriteGameSource(dir, "; start\n=\nこんにちは\n=\n");
   const fs::path start = src / "scripts" / "_start.S";
   std::string out;
-  EXPECT_EQ(test::RunOrvo({"build-game", src.string(), (dir / "game").string()}, &out), 0);
-  EXPECT_EQ(out, start.string() +
-                     ":3: warning: this line holds non-ASCII text that is valid UTF-8, but the "
-                     "file is read as Shift-JIS (CP932); give --encoding utf-8 if the file is "
-                     "UTF-8\n");
-  for (const char* encoding : {"cp932", "utf-8"}) {
-    EXPECT_EQ(
-        test::RunOrvo({"build-game", src.string(), (dir / "game").string(), "--encoding", encoding},
-                      &out),
-        0);
-    EXPECT_EQ(out, "") << encoding;
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{}, {"--encoding", "cp932"}, {"--encoding", "utf-8"}}) {
+    std::vector<std::string> args = {"build-game", src.string(), (dir / "game").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    EXPECT_EQ(test::RunOrvo(args, &out), 0) << out;
+    EXPECT_EQ(out, "");
   }
+  test::WriteText(start, "; start\n=\nこんにちは\n\x82\xb1\x82\xf1\n=\n");
+  for (const char* tool : {"build-game", "compile", "lint"}) {
+    std::vector<std::string> args = {tool, src.string()};
+    if (std::string(tool) == "build-game") args.push_back((dir / "game").string());
+    EXPECT_EQ(test::RunOrvo(args, &out), 1) << tool;
+    EXPECT_NE(out.find(start.string() +
+                       ":4: error: this file mixes UTF-8 and Shift-JIS (CP932) lines: this line "
+                       "is written in another encoding than line 3"),
+              std::string::npos)
+        << tool << ": " << out;
+  }
+  // Forced, the file is read as told.
+  EXPECT_EQ(test::RunOrvo(
+                {"build-game", src.string(), (dir / "game").string(), "--encoding", "cp932"}, &out),
+            0)
+      << out;
 }
 
 struct UsageCase {
