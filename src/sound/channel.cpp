@@ -69,8 +69,7 @@ int FindEffect(std::string_view name) {
   int handle = -1;
   (void)NewestFirst(std::span(Archives.effects).first(kEffectSetsSearched),
                     [&](const PrefixedArchive& archive) {
-                      if (archive.present)
-                        handle = LoadSoundOfSet(archive.prefix, file, name, 1.0);
+                      if (archive.present) handle = LoadSoundOfSet(archive.prefix, file, name, 1.0);
                       return handle >= 0;
                     });
   return handle;

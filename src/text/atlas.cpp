@@ -3,6 +3,7 @@
 // the heart, and glyphs of other sizes.
 #include "text/atlas.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
@@ -222,6 +223,32 @@ bool BuildGlyphAtlas() {
     RenderAtlasInMemory(&a);
   }
   if (remakeHiragana) MakeHiraganaImages(kHiraganaRemake);
+  return written;
+}
+
+bool WriteNewPlayerGlyphAtlas(const GameConfig& config, const std::filesystem::path& file) {
+  const GameConfig savedConfig = Config;
+  const UserSettings savedRegistry = Registry;
+  AtlasRecord saved = std::move(Atlas());
+  Atlas() = AtlasRecord{};
+  // The font settings as a settings store without the game's title reads.
+  Config = config;
+  Registry.fontName.clear();
+  Registry.fontBold = 0;
+  Registry.fontAdjust = 0;
+  Registry.fontYAdjust = 0;
+  Registry.fontPrimitive = 0;
+  Registry.messageFontSize = std::clamp(Config.fontSize, 8, 96);
+  TakeFontSettings();
+  AtlasRecord& a = Atlas();
+  bool written = false;
+  if (a.style.font >= 0) {
+    RenderAtlasOverrides();  // the heart as the configuration has it
+    written = WriteAtlasFile(file, a);
+  }
+  Atlas() = std::move(saved);
+  Registry = savedRegistry;
+  Config = savedConfig;
   return written;
 }
 

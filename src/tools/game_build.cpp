@@ -14,8 +14,11 @@
 
 #include "archive/packer.h"
 #include "engine/state/config_file.h"
+#include "engine/state/settings.h"
 #include "platform/files/files.h"
 #include "platform/files/ov_archive.h"
+#include "text/atlas.h"
+#include "text/fontset_file.h"
 #include "tools/config_tool.h"
 #include "tools/game_pack.h"
 #include "tools/options.h"
@@ -130,6 +133,19 @@ struct Run {
   }
 };
 
+// The glyph atlas a new player's first start would build, where the fonts
+// it needs are installed here, so that the start does not wait for it; the
+// engine checks its cell size and font name against the player's own and
+// builds its own when they differ. Without the fonts the game simply has
+// none and the player builds it as before.
+void BuildGlyphAtlasFile(Run& run, const std::vector<uint8_t>& configFile) {
+  if (run.Unchanged("config", std::string(kFontsetFileName))) return;
+  GameConfig config;
+  (void)ParseConfigFile(configFile, &config);  // as the player reads it
+  if (WriteNewPlayerGlyphAtlas(config, run.stage / kFontsetFileName))
+    run.made.push_back(std::string(kFontsetFileName));
+}
+
 std::optional<GameConfig> BuildConfig(Run& run) {
   for (const SourceRoot& root : run.roots) {
     const fs::path path = root.folder / "config.ini";
@@ -139,14 +155,15 @@ std::optional<GameConfig> BuildConfig(Run& run) {
     std::optional<GameConfig> config = ReadConfigText(path, label, run.report);
     if (!config) return std::nullopt;
     run.now["config"] = FileStamp(path);
+    const std::vector<uint8_t> file = WriteConfigFile(*config);
     if (!run.Unchanged("config", "_CONFIG.OVD")) {
-      const std::vector<uint8_t> file = WriteConfigFile(*config);
       if (!platform::WriteFileAtomic(run.stage / "_CONFIG.OVD", file.data(), file.size())) {
         ReportToolError(run.report, "_CONFIG.OVD cannot be written");
         return std::nullopt;
       }
       run.made.push_back("_CONFIG.OVD");
     }
+    BuildGlyphAtlasFile(run, file);
     return config;
   }
   Report(run.report, {(run.build.source / "config.ini").string(), 0, true,

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/files/files.h"
+#include "platform/fonts/fonts.h"
 #include "support/test_support.h"
 #include "tools/game_source_fixture.h"
 
@@ -65,9 +66,29 @@ TEST(BuildGame, AFailedBuildLeavesTheGameFolderAsItWas) {
   // A good build replaces the whole folder (named here with a trailing slash).
   test::WriteText(src / "scripts" / "_start.S", "!V1=2\n=\n");
   ASSERT_EQ(test::RunOrvo({"build-game", src.string(), game.string() + "/"}, &out), 0) << out;
-  EXPECT_EQ(Entries(game), (std::vector<std::string>{"_CONFIG.OVD", "ov_scr.ovd"}));
+  std::vector<std::string> entries = Entries(game);
+  std::erase(entries, "_FONTSET.OVD");  // where Japanese fonts are installed
+  EXPECT_EQ(entries, (std::vector<std::string>{"_CONFIG.OVD", "ov_scr.ovd"}));
   EXPECT_NE(test::ReadFile(game / "ov_scr.ovd"), before.at("ov_scr.ovd"));
   EXPECT_EQ(fs::status(game).permissions() & fs::perms::others_read, fs::perms::others_read);
+}
+
+// The atlas the build writes is the one a new player's first start would
+// write: the start finds it and does not build its own.
+TEST(BuildGame, WritesTheAtlasOfTheFirstStart) {
+  const fs::path dir = test::ScratchDir();
+  const fs::path src = WriteGameSource(dir, "=\n");
+  const fs::path game = dir / "game";
+  std::string out;
+  ASSERT_EQ(test::RunOrvo({"build-game", src.string(), game.string()}, &out), 0) << out;
+  if (platform::ListJapaneseFonts().empty()) {
+    EXPECT_FALSE(fs::exists(game / "_FONTSET.OVD"));
+    GTEST_SKIP() << "no Japanese font installed";
+  }
+  const std::vector<uint8_t> built = test::ReadFile(game / "_FONTSET.OVD");
+  fs::remove(game / "_FONTSET.OVD");
+  ASSERT_EQ(test::RunOrvo({"run", game.string(), "--headless", "--frames", "1"}, &out), 0) << out;
+  EXPECT_TRUE(test::ReadFile(game / "_FONTSET.OVD") == built);
 }
 
 TEST(BuildGame, RefusesAFolderThatHoldsNoGame) {
