@@ -3,6 +3,7 @@
 #include <span>
 
 #include "archive/file.h"
+#include "backlog/backlog.h"
 #include "engine/developer_logs.h"
 #include "engine/game_commands.h"
 #include "engine/gamemain.h"
@@ -113,7 +114,7 @@ void WireGraphicsUpcalls() {
 
 void WireTextUpcalls() {
   TextUpcallTable& up = TextUpcalls;
-  up.addBacklogEntry = &standin::AddBacklogEntry;
+  up.addBacklogEntry = &AddBacklogEntry;
   up.quickSave = &QuickSave;
   up.quickLoad = &QuickLoad;
   up.openConfirm = &standin::OpenConfirm;
