@@ -69,8 +69,8 @@ struct BacklogScreenState {
   int32_t hover = 0;  // 0, 1 up, 2 down, 3 bar, 4 exit, 10 + r voice mark of row r
   bool dragging = false;
   int32_t thumbOffset = 0;
-  int32_t top = 0;                      // first line shown
-  std::vector<std::string> rowVoices;   // one a visible row, "" without a voice
+  int32_t top = 0;                       // first line shown
+  std::vector<std::string> rowVoices;    // one a visible row, "" without a voice
   int backdropSoft = -1, backdrop = -1;  // owned
   int textSoft = -1, text = -1;          // owned: the visible lines
   int hoverSoft = -1, hoverImage = -1;   // "sys_bl_om" (BLOG_TYPE non-zero)

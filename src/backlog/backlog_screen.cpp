@@ -16,7 +16,7 @@
 #include "engine/state/global.h"
 #include "engine/state/settings.h"
 #include "graphics/upcalls.h"
-#include "text/cp932_chars.h"
+#include "platform/files/cp932.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "sound/effects.h"
@@ -44,9 +44,9 @@ enum : int32_t { None = 0, Up = 1, Down = 2, Bar = 3, Exit = 4, FirstVoice = 10 
 
 constexpr int kOpenSound = 5, kCloseSound = 6;
 
-const WindowPicture& Picture(int part) { return SystemParts.backlogParts[static_cast<size_t>(part)]; }
-
-bool LeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+const WindowPicture& Picture(int part) {
+  return SystemParts.backlogParts[static_cast<size_t>(part)];
+}
 
 // The text with every "[...]" cut out; a "[" without a "]" after it stays.
 std::string WithoutTags(std::string text) {
@@ -176,11 +176,9 @@ std::vector<std::string> BuildBacklogLines(int width, int emptyLinesBefore) {
           last = 0;
           for (size_t p = 0; p < cut; p += cp932::CharBytes(text, p)) last = p;
         }
-        if (cut >= 2 && last == cut - 2 && LeadByte(static_cast<uint8_t>(text[last]))) {
-          const uint16_t code = static_cast<uint16_t>(static_cast<uint8_t>(text[last]) << 8 |
-                                                      static_cast<uint8_t>(text[last + 1]));
-          if (LineStartClass(code) != 0) cut = std::min(cut + 2, text.size());
-        }
+        if (cut >= 2 && last == cut - 2 && cp932::CharBytes(text, last) == 2 &&
+            LineStartClass(cp932::CharCode(text, last)) != 0)
+          cut = std::min(cut + 2, text.size());
       }
       std::string line = text.substr(0, cut);
       std::string rest = text.substr(cut);
@@ -236,8 +234,8 @@ void OpenBacklogScreen(int) {
 void RebuildBacklogScreen() {
   BacklogScreenState& s = BacklogScreen;
   if (GameState.overlayScreen != OverlayScreen::BacklogScreen) return;
-  for (auto [soft, image] : {std::pair{s.backdropSoft, &s.backdrop},
-                             std::pair{s.hoverSoft, &s.hoverImage}}) {
+  for (auto [soft, image] :
+       {std::pair{s.backdropSoft, &s.backdrop}, std::pair{s.hoverSoft, &s.hoverImage}}) {
     if (*image >= 0) platform::DeleteImageHandle(*image);
     *image = soft >= 0 ? platform::MakeImageHandle(soft) : -1;
   }

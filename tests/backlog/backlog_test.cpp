@@ -89,17 +89,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BacklogLines,
     ::testing::Values(
         LinesCase{"NoSpeakerNoVoiceAddsNoSpeakerLine", {Entry("abc")}, 10, 0, {"abc"}},
-        LinesCase{"SpeakerAndVoices", {Entry("abc", "BG", "花子,V1,V2")}, 10, 0, {">花子,V1,V2", "abc"}},
-        LinesCase{"AVoiceWithoutSpeakerStillGivesALine", {Entry("abc", "BG", ",V1")}, 10, 0,
+        LinesCase{
+            "SpeakerAndVoices", {Entry("abc", "BG", "花子,V1,V2")}, 10, 0, {">花子,V1,V2", "abc"}},
+        LinesCase{"AVoiceWithoutSpeakerStillGivesALine",
+                  {Entry("abc", "BG", ",V1")},
+                  10,
+                  0,
                   {">,V1", "abc"}},
-        LinesCase{"EmptyLinesBeforeEveryEntry", {Entry("a"), Entry("b")}, 10, 1, {"", "a", "", "b"}},
+        LinesCase{
+            "EmptyLinesBeforeEveryEntry", {Entry("a"), Entry("b")}, 10, 1, {"", "a", "", "b"}},
         LinesCase{"TagsAreCut", {Entry("a[W 30]b[c")}, 10, 0, {"ab[c"}},
         LinesCase{"LineBreaksStartNewLines", {Entry("ab\ncd")}, 10, 0, {"ab", "cd"}},
         LinesCase{"WrapsAtTheWidthInBytes", {Entry("abcdefg")}, 3, 0, {"abc", "def", "g"}},
         // 5 bytes would end inside う: the line ends before it.
         LinesCase{"NeverInsideACharacter", {Entry("あいうえ")}, 5, 0, {"あい", "うえ"}},
         // The last character that fits may not begin a line: two bytes more.
-        LinesCase{"ALastCharacterOfLineStartClassTakesTwoMore", {Entry("あ、いう")}, 4, 0,
+        LinesCase{"ALastCharacterOfLineStartClassTakesTwoMore",
+                  {Entry("あ、いう")},
+                  4,
+                  0,
                   {"あ、い", "う"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -132,13 +140,15 @@ TEST_F(BacklogTest, TheWheelRaisesTheStepPastTheTopAndTheListFollowsOnlyBelowIt)
   EXPECT_EQ(BacklogScreen.top, 20 + 1 - 12 - 1);
   InputState.wheelDelta = 1;
   for (int i = 0; i < 30; ++i) (void)WheelBacklogScreen();
-  EXPECT_EQ(Backlog.step, 21 + 1);  // up to the line count + 1
+  EXPECT_EQ(Backlog.step, 20 + 1);  // up to the line count + 1
   EXPECT_EQ(BacklogScreen.top, 0);
+  // The list moves again only once the step is back where the top was shown.
   InputState.wheelDelta = -1;
+  for (int i = 0; i < 12; ++i) (void)WheelBacklogScreen();
+  EXPECT_EQ(BacklogScreen.top, 0);
+  EXPECT_EQ(BacklogScreen.thumbOffset, 0);
   (void)WheelBacklogScreen();
-  EXPECT_EQ(BacklogScreen.top, 0);  // still at the top
-  for (int i = 0; i < 10; ++i) (void)WheelBacklogScreen();
-  EXPECT_EQ(BacklogScreen.top, 20 + 1 - 12 - Backlog.step);
+  EXPECT_EQ(BacklogScreen.top, 1);
   EXPECT_GT(BacklogScreen.thumbOffset, 0);
   InputState.wheelDelta = 0;
 }
@@ -194,9 +204,12 @@ TEST_F(BacklogTest, ClosingTheViewPutsBackAZoomedBackground) {
   SystemFlags[S::bgTargetX] = 100;
   SystemFlags[S::bgTargetY] = 200;
   OpenBacklogInWindow(0);
-  EXPECT_EQ(SystemFlags[S::bgMode], BgMode::ZoomEnding);
+  // The entry's background was shown without a zoom: the zoom ended.
+  EXPECT_EQ(SystemFlags[S::bgMode], BgMode::Plain);
+  EXPECT_EQ(BgLayer.name, "BG_OLD");
   (void)PressBacklogInWindow(2);
   EXPECT_EQ(GameState.overlayScreen, OverlayScreen::None);
+  EXPECT_EQ(SystemFlags[S::bgMode], BgMode::ZoomSetUp);
   EXPECT_EQ(SystemFlags[S::bgZoom], 1500);
   EXPECT_EQ(SystemFlags[S::bgTargetX], 100);
   EXPECT_EQ(SystemFlags[S::bgTargetY], 200);
