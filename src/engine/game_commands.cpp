@@ -128,8 +128,7 @@ int GameClear(OperandReader&) {
   return StepEnd::Stop;
 }
 
-// EXITGAME asks the player; until the confirmation panel exists the answer
-// is taken as yes.
+// EXITGAME asks the player on the confirmation panel.
 int ExitGame(OperandReader&) {
   (void)SaveGame(0);  // a failure is reported; the question comes all the same
   ConfirmQuit();
@@ -194,20 +193,29 @@ bool AskedOnPanel(int text, int kind) {
 
 }  // namespace
 
-// Until the confirmation panel exists, each question is answered yes.
-void ConfirmQuit() {
-  if (AskedOnPanel(ConfirmText::Exit, ConfirmKind::Quit)) return;
+void QuitGameNow() {
   ResetForNewScript();
   if (Registry.screenMode == ScreenMode::FullScreen || Registry.screenMode == ScreenMode::Maximised)
     CallUp(Services.leaveFullScreen);
   FrameTiming.quitRequested = 1;
 }
 
-void ConfirmReturnToTitle() {
-  if (AskedOnPanel(ConfirmText::Title, ConfirmKind::Title)) return;
+void ReturnToTitle() {
   GameState.titleMode = TitleModeValue::TitleScreen;
   SystemFlags[S::saveControl] = 2;
   ShowTitleAfterReset(kTitleTransition);
+}
+
+void ShowTitleAtOnce() { ShowTitleAfterReset(kTitleTransition); }
+
+void ConfirmQuit() {
+  if (AskedOnPanel(ConfirmText::Exit, ConfirmKind::Quit)) return;
+  QuitGameNow();
+}
+
+void ConfirmReturnToTitle() {
+  if (AskedOnPanel(ConfirmText::Title, ConfirmKind::Title)) return;
+  ReturnToTitle();
 }
 
 void ShowTitleAfterReset(int t) {

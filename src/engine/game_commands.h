@@ -23,6 +23,11 @@ void ConfirmQuit();
 // return to the title: title mode 1, saving and loading refused, then as
 // ShowTitleAfterReset.
 void ConfirmReturnToTitle();
+// The answers of those questions: the game ended at once; the return to
+// the title; the title shown at once without changing the title mode.
+void QuitGameNow();
+void ReturnToTitle();
+void ShowTitleAtOnce();
 // The common reset, no game (S1 = 0), the background "S000" with
 // transition `t` and the title script "stitle" started.
 void ShowTitleAfterReset(int t);

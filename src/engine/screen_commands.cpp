@@ -85,7 +85,6 @@ constexpr CommandLackingPart kLackingPart[] = {
     {Opcode::Sync, "manpu"},              // the M form
     {Opcode::DbgMode, "developerWatch"},  // the mode is kept for the debugger
     {Opcode::Watch, "developerWatch"},    // the slots are kept for the debugger
-    {Opcode::ExitGame, "confirmPanel"},   // the question
     {Opcode::Load, "saveLoad"},           // LOAD 0, the load screen
     {Opcode::GraEntry, "gallery"},
     {Opcode::ExitKaiso, "replay"},

@@ -8,11 +8,7 @@ void OpenNothing(int) {}
 void OpenSaveLoadScreen(int) {}
 void OpenConfigScreen(int) {}
 void ConfigScreenStep() {}
-void OpenConfirm(int) {}
-bool OpenConfirmPanel(std::string_view, int) { return false; }
-void ConfirmClick(int) {}
-void ConfirmHover() {}
-void DrawConfirmPanel() {}
+void AnswerSaveQuestion(int) {}
 void AttachManpu(int, std::string_view) {}
 void DrawManpuBack() {}
 void DrawManpuFront() {}
@@ -35,11 +31,6 @@ void LoadGalleryDefinitions() {}
 void RegisterGalleryImage(std::string_view) {}
 void OpenAllGalleryEntries() {}
 int GalleryImageIndex(std::string_view) { return -1; }
-void CloseMenus() {}
-int MenuPress(int) { return 0; }
-void MenuRelease() {}
-void MenuHover() {}
-void DrawSideMenu() {}
 void DrawBattleWindowOverlay() {}
 void ResetScreenMode() {}
 bool SwitchScreenMode(int) { return false; }

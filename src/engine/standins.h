@@ -23,13 +23,9 @@ void OpenNothing(int how);
 void OpenSaveLoadScreen(int how);
 void OpenConfigScreen(int how);
 void ConfigScreenStep();
-// The confirmation panel of a kind (the quick buttons); of a kind with a
-// text (false: no panel); its click and hover; its draw.
-void OpenConfirm(int kind);
-bool OpenConfirmPanel(std::string_view textCp932, int kind);
-void ConfirmClick(int buttons);
-void ConfirmHover();
-void DrawConfirmPanel();
+// A question of the save and load screens answered yes on the
+// confirmation panel (overwrite, delete, load, copy over).
+void AnswerSaveQuestion(int kind);
 // Manpu effects: attached, drawn behind and in front of the sprites,
 // advanced a tick, cleared; a left click on a blocking effect.
 void AttachManpu(int slot, std::string_view name);
@@ -63,13 +59,6 @@ void LoadGalleryDefinitions();
 void RegisterGalleryImage(std::string_view name);
 void OpenAllGalleryEntries();
 int GalleryImageIndex(std::string_view name);
-// Menus: every menu closed (the common reset); the right-button, bar and
-// side menus' press (1 when taken), release and hover; the side menu's draw.
-void CloseMenus();
-int MenuPress(int buttons);
-void MenuRelease();
-void MenuHover();
-void DrawSideMenu();
 // Battle: its overlay over the message window.
 void DrawBattleWindowOverlay();
 // Screen modes: set again after a lost device; a switch (false: not

@@ -22,6 +22,8 @@
 #include "sound/state/sound_state.h"
 #include "sound/voice.h"
 #include "sound/volume.h"
+#include "system/confirm_panel.h"
+#include "system/menus.h"
 #include "text/message.h"
 #include "text/state/text_state.h"
 
@@ -185,6 +187,20 @@ static void SoundFields(JsonObject& json) {
              }));
 }
 
+// The open right-button, bar or side menu's items in game pixels.
+static std::string MenuItemsJson() {
+  std::string out = "[";
+  for (const MenuItemView& item : MenuItems()) {
+    if (out.size() > 1) out += ", ";
+    out += "{\"text\": " + EscapeUtf8(item.textUtf8) +
+           ", \"enabled\": " + (item.enabled ? "true" : "false") +
+           ", \"hovered\": " + (item.hovered ? "true" : "false") +
+           ", \"x\": " + std::to_string(item.x) + ", \"y\": " + std::to_string(item.y) +
+           ", \"w\": " + std::to_string(item.w) + ", \"h\": " + std::to_string(item.h) + "}";
+  }
+  return out + "]";
+}
+
 std::string EngineStateJson(int32_t pass) {
   JsonObject json;
   json.Int("frame", pass);
@@ -227,6 +243,12 @@ std::string EngineStateJson(int32_t pass) {
   json.Field("windowShown", SystemFlags[S::messageWindowShown] != 0 ? "true" : "false");
   SoundFields(json);
   json.Field("choices", ChoicesJson());
+  json.Int("menu", GameState.sideMenuState);
+  json.Field("menuItems", MenuItemsJson());
+  json.Int("confirm", GameState.confirmKind);
+  json.Field(
+      "confirmText",
+      JsonString(GameState.confirmKind != ConfirmKind::None ? ConfirmPanel.text : std::string()));
   return json.Close();
 }
 

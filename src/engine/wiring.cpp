@@ -15,6 +15,7 @@
 #include "engine/standins.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
+#include "engine/state/settings.h"
 #include "engine/window_menu.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
@@ -35,6 +36,8 @@
 #include "sound/sound.h"
 #include "sound/sound_commands.h"
 #include "sound/voice.h"
+#include "system/confirm_panel.h"
+#include "system/menus.h"
 #include "text/glyph_service.h"
 #include "text/message.h"
 #include "text/state/text_state.h"
@@ -108,8 +111,8 @@ void WireGraphicsUpcalls() {
   up.drawSpeakerName = &DrawSpeakerName;
   up.drawWindowButtons = &DrawQuickButtons;
   up.drawBattleWindowOverlay = &standin::DrawBattleWindowOverlay;
-  up.drawConfirmPanel = &standin::DrawConfirmPanel;
-  up.drawSideMenu = &standin::DrawSideMenu;
+  up.drawConfirmPanel = &DrawConfirm;
+  up.drawSideMenu = &DrawMenu;
   up.drawPlayerNotice = &DrawSaveNotice;
 }
 
@@ -118,7 +121,7 @@ void WireTextUpcalls() {
   up.addBacklogEntry = &AddBacklogEntry;
   up.quickSave = &QuickSave;
   up.quickLoad = &QuickLoad;
-  up.openConfirm = &standin::OpenConfirm;
+  up.openConfirm = &OpenConfirmOfKind;
   up.rollLine = &standin::StaffRollLine;
 }
 
@@ -131,13 +134,13 @@ void WireSaveUpcalls() {
 
 void WireServices() {
   ServiceTable& up = Services;
-  up.closeMenus = &standin::CloseMenus;
-  up.menuPress = &standin::MenuPress;
-  up.menuRelease = &standin::MenuRelease;
-  up.menuHover = &standin::MenuHover;
-  up.openConfirmPanel = &standin::OpenConfirmPanel;
-  up.confirmClick = &standin::ConfirmClick;
-  up.confirmHover = &standin::ConfirmHover;
+  up.closeMenus = &CloseMenu;
+  up.menuPress = &MenuPress;
+  up.menuRelease = &MenuRelease;
+  up.menuHover = &MenuHover;
+  up.openConfirmPanel = &OpenConfirm;
+  up.confirmClick = &ConfirmClick;
+  up.confirmHover = &ConfirmHover;
   up.cutFullScreenAnimation = &standin::CutFullScreenAnimation;
   up.manpuClick = &standin::ManpuClick;
   up.switchScreenMode = &standin::SwitchScreenMode;
@@ -147,6 +150,29 @@ void WireServices() {
   up.registerGalleryImage = &standin::RegisterGalleryImage;
   up.openAllGalleryEntries = &standin::OpenAllGalleryEntries;
   up.endReplay = &standin::EndReplay;
+}
+
+void WireConfirmUpcalls() {
+  ConfirmUpcallTable& up = ConfirmUpcalls;
+  up.quitGame = &QuitGameNow;
+  up.returnToTitle = &ReturnToTitle;
+  up.titleAtOnce = &ShowTitleAtOnce;
+  up.endReplay = [] { CallUp(Services.endReplay); };
+  up.answerSaveQuestion = &standin::AnswerSaveQuestion;
+}
+
+void WireMenuUpcalls() {
+  MenuUpcallTable& up = MenuUpcalls;
+  up.openSaveScreen = [] {
+    CallUp(OverlayScreenDriver(OverlayScreen::SaveLoad).open, ScreenOpen::Save);
+  };
+  up.openLoadScreen = [] {
+    CallUp(OverlayScreenDriver(OverlayScreen::SaveLoad).open, ScreenOpen::Load);
+  };
+  up.openConfigScreen = [] {
+    CallUp(OverlayScreenDriver(OverlayScreen::Config).open, ScreenOpen::Plain);
+  };
+  up.windowScreenMode = [] { (void)CallUp(Services.switchScreenMode, ScreenMode::Window); };
 }
 
 // An upcall table is a record of function pointers only; no entry may be
@@ -165,13 +191,16 @@ void WireSubsystems() {
   WireTextUpcalls();
   WireSaveUpcalls();
   WireServices();
+  WireConfirmUpcalls();
+  WireMenuUpcalls();
   WireScreens();
   WireSubsystemRecords();
 }
 
 bool AllUpcallsWired() {
   return EveryEntrySet(ScriptUpcalls) && EveryEntrySet(GraphicsUpcalls) &&
-         EveryEntrySet(TextUpcalls) && EveryEntrySet(SaveUpcalls) && EveryEntrySet(Services);
+         EveryEntrySet(TextUpcalls) && EveryEntrySet(SaveUpcalls) && EveryEntrySet(Services) &&
+         EveryEntrySet(ConfirmUpcalls) && EveryEntrySet(MenuUpcalls);
 }
 
 bool EveryScreenAndSubsystemFilled() { return EveryScreenFilled() && EverySubsystemFilled(); }

@@ -21,6 +21,8 @@
 #include "select/choices.h"
 #include "sound/sound.h"
 #include "sound/voice.h"
+#include "system/confirm_panel.h"
+#include "system/menus.h"
 #include "text/atlas.h"
 #include "text/message.h"
 #include "text/win.h"
@@ -108,7 +110,12 @@ std::vector<SubsystemRecord> Records() {
   // with its pictures and cancel target, the gallery.
   add("gameModeScreenAtLoad").clearForLoad = &CloseGameModeScreen;
   add("variables").clearForNewGame = &ClearGameVariables;
-  add("menus").clearForNewScript = &standin::CloseMenus;
+  SubsystemRecord& menus = add("menus");
+  menus.clearForNewScript = &CloseMenu;
+  menus.rebuild = [] {
+    RebuildMenuImage();
+    RebuildConfirmImages();
+  };
   SubsystemRecord& sprites = add("sprites");
   sprites.clearForNewGame = &ResetSpriteTables;
   sprites.rebuild = &DropSpriteComposites;

@@ -48,7 +48,7 @@ constexpr Part kParts[] = {
     {"titleOverlay", false},
     {"screenModes", false},
     {"menus", false},
-    {"confirmPanel", false},
+    {"confirmPanel", true},
     {"manpu", false},
     {"movies", false},
     {"backgroundAnimation", false},
