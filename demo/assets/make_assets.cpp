@@ -292,6 +292,45 @@ SoftImage Town(bool lit) {
   return image;
 }
 
+// The confirmation panel and its buttons: yes a ring, no a cross, the
+// notice's one button a bar; normal and hovered looks.
+enum class PanelMark { Yes, No, Single };
+
+SoftImage PanelButton(PanelMark mark, bool hovered) {
+  SoftImage image =
+      RoundedPanel(120, 36, 14, hovered ? Argb(240, 80, 100, 180) : Argb(220, 30, 40, 80),
+                   hovered ? Argb(255, 255, 230, 150) : Argb(235, 170, 190, 235), 2);
+  const uint32_t ink = Argb(255, 250, 250, 255);
+  switch (mark) {
+    case PanelMark::Yes:
+      Disc(image, 60, 18, 10, ink);
+      Disc(image, 60, 18, 7, hovered ? Argb(240, 80, 100, 180) : Argb(220, 30, 40, 80));
+      break;
+    case PanelMark::No:
+      for (int d = -8; d <= 8; ++d) {
+        Box(image, 60 + d - 1, 18 + d - 1, 60 + d + 2, 18 + d + 2, ink);
+        Box(image, 60 + d - 1, 18 - d - 1, 60 + d + 2, 18 - d + 2, ink);
+      }
+      break;
+    case PanelMark::Single:
+      Box(image, 44, 16, 76, 20, ink);
+      break;
+  }
+  return image;
+}
+
+bool WritePanelParts(const std::filesystem::path& gra) {
+  bool ok = Write(gra, "sys_panel",
+                  RoundedPanel(520, 200, 18, Argb(235, 16, 24, 52), Argb(245, 200, 210, 240), 3));
+  const std::pair<const char*, PanelMark> marks[] = {
+      {"y", PanelMark::Yes}, {"n", PanelMark::No}, {"o", PanelMark::Single}};
+  for (const auto& [letter, mark] : marks)
+    for (int look = 0; look < 2; ++look)
+      ok = ok && Write(gra, std::string("sys_panel_") + letter + std::to_string(look + 1),
+                       PanelButton(mark, look == 1));
+  return ok;
+}
+
 // Darkens the scene behind full-screen text.
 SoftImage DarkVeil() { return Blank(kWidth, kHeight, Argb(150, 0, 0, 20)); }
 
@@ -303,6 +342,7 @@ bool WriteWindowParts(const std::filesystem::path& gra) {
   ok = ok && Write(gra, "sys_clickw", ClickWaitStrip()) && Write(gra, "OVR_DARK", DarkVeil());
   ok = ok && Write(gra, "sys_sel", ChoiceButton(false)) &&
        Write(gra, "sys_sel2", ChoiceButton(true));
+  ok = ok && WritePanelParts(gra);
   ok = ok && Write(gra, "MAP_TOWN", Town(false)) && Write(gra, "MAP_TOWN_LIT", Town(true));
   const std::pair<int, ButtonIcon> buttons[] = {
       {1, ButtonIcon::Skip}, {2, ButtonIcon::Hide}, {4, ButtonIcon::Auto}};

@@ -26,10 +26,10 @@ namespace {
 // A game without "sys_panel" still lays its text and buttons out on a
 // panel of this size; the panel itself is left undrawn.
 constexpr int kFallbackPanelWidth = 400, kFallbackPanelHeight = 160;
+constexpr int kFallbackButtonWidth = 80, kFallbackButtonHeight = 24;
 constexpr int kLineStep = 32;
 
 bool IsNotice(int kind) { return kind == ConfirmKind::NameEntry || kind == ConfirmKind::Notice; }
-bool IsQuestion(int kind) { return !IsNotice(kind) && kind != ConfirmKind::QuickSaveNotice; }
 
 void Release(WindowPicture& p) {
   platform::DeleteImageHandle(p.image);
@@ -200,8 +200,9 @@ bool OpenConfirm(std::string_view textCp932, int kind) {
   c.panelWidth = c.panel.present() ? c.panel.width : kFallbackPanelWidth;
   c.panelHeight = c.panel.present() ? c.panel.height : kFallbackPanelHeight;
   const WindowPicture& button = c.no[0].present() ? c.no[0] : c.single[0];
-  c.buttonWidth = button.width;
-  c.buttonHeight = button.height;
+  // Without button pictures the buttons keep a place to be clicked.
+  c.buttonWidth = button.present() ? button.width : kFallbackButtonWidth;
+  c.buttonHeight = button.present() ? button.height : kFallbackButtonHeight;
   if (!textCp932.empty() && textCp932.front() == '>') {
     c.imageMessage = Load(c.message, textCp932.substr(1));
   } else {

@@ -289,8 +289,10 @@ void MenuHover() {
     case SideMenu::None:
       if ((Registry.screenMode == ScreenMode::FullScreen ||
            Registry.screenMode == ScreenMode::Maximised) &&
-          y >= 0 && y < kBarHeight && GameState.confirmKind == ConfirmKind::None)
+          y >= 0 && y < kBarHeight && GameState.confirmKind == ConfirmKind::None) {
         OpenMenu(SideMenu::Bar);
+        MenuHover();  // the item the pointer reached the bar on
+      }
       return;
     default:
       return;

@@ -18,6 +18,7 @@
 #include "script/interpreter_asm.h"
 #include "script/sync_queue.h"
 #include "sound/state/sound_state.h"
+#include "system/confirm_panel.h"
 #include "text/state/text_state.h"
 
 namespace orvo {
@@ -153,10 +154,18 @@ TEST_F(GameCommands, GameClearSetsE999AndResetsThePlay) {
   EXPECT_EQ(FrameTiming.quitRequested, 0);
 }
 
-// Until the confirmation panel exists, the exit question counts as answered.
-TEST_F(GameCommands, ExitGameEndsTheRun) {
+// EXITGAME asks; only the answer yes ends the run.
+TEST_F(GameCommands, ExitGameAsksBeforeEndingTheRun) {
   EXPECT_EQ(RunOne(Opcode::ExitGame), 1);
+  EXPECT_EQ(GameState.confirmKind, ConfirmKind::Quit);
+  EXPECT_EQ(FrameTiming.quitRequested, 0);
+  for (int i = 0; i < kConfirmOpeningFrames; ++i) DrawConfirm();
+  InputState.mouseX = ConfirmPanel.yesX + 1;
+  InputState.mouseY = ConfirmPanel.yesY + 1;
+  ConfirmHover();
+  ConfirmClick(1);
   EXPECT_EQ(FrameTiming.quitRequested, 1);
+  CloseConfirm();
 }
 
 TEST_F(GameCommands, ExitReplayOnlyDuringAReplay) {

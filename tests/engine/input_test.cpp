@@ -63,7 +63,12 @@ TEST_F(MessageInput, OnlyTheLeftButtonAdvances) {
   ShowMessage("abc", 0xFFFFFF);
   FinishTyping();
   GameState.waitState = WaitState::MessageClick;
-  EXPECT_EQ(HandleMousePress(2), 0);
+  // The right button opens the right-button menu and leaves the page; a
+  // second press closes the menu.
+  EXPECT_EQ(HandleMousePress(2), 1);
+  EXPECT_EQ(GameState.sideMenuState, SideMenu::RightButton);
+  EXPECT_EQ(HandleMousePress(2), 1);
+  EXPECT_EQ(GameState.sideMenuState, SideMenu::None);
   EXPECT_EQ(MessagePage.count, 3);
   // Enter stands for the left button.
   EXPECT_EQ(HandleKeyDown(platform::kKeyReturn), 1);
@@ -261,7 +266,13 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         RouteCase{"ManpuWaitingForAClick", [] { GameState.manpuHold = 2; }, LeftPress, 1,
                   PageStays},
-        RouteCase{"RightButtonOnTheMessage", nullptr, RightPress, 0, PageStays},
+        RouteCase{"RightButtonOpensTheMenu", nullptr, RightPress, 1,
+                  [] {
+                    EXPECT_EQ(GameState.sideMenuState, SideMenu::RightButton);
+                    PageStays();
+                  }},
+        RouteCase{"RightButtonWithoutTheMenu", [] { Variables.g[G::rightButtonAction] = 5; },
+                  RightPress, 0, PageStays},
         RouteCase{"ChoiceScreen", Mode(GameMode::Choice), LeftPress, 1, Seen("press ")},
         RouteCase{"StaffRoll", Mode(GameMode::StaffRoll), RightPress, 1, Seen("press ")},
         RouteCase{"SelectionTree", Mode(GameMode::SelectionTree), LeftPress, 1, Seen("press ")},

@@ -3,6 +3,7 @@
 // marks, the keyboard on the strip, and the tracking of the window's scale
 // under the three sizing policies.
 #include "engine/window_menu.h"
+#include "system/confirm_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ TEST_P(StoredScreenMode, ThatCannotBeShownLeavesTheWindowWithItsMenu) {
 INSTANTIATE_TEST_SUITE_P(Modes, StoredScreenMode, ::testing::Values(1, 2));
 
 // With the side menu switched on but not built, the window menu keeps its
-// items, and ゲーム終了 still quits: nothing else would.
+// items, and ゲーム終了 still asks to quit: nothing else would.
 TEST_F(WindowMenuTest, ASideMenuNotBuiltLeavesTheWindowMenuAndItsWayToQuit) {
   ASSERT_FALSE(IsBuilt("menus"));
   SystemSettings.sideMenuOn = true;
@@ -137,7 +138,7 @@ TEST_F(WindowMenuTest, ASideMenuNotBuiltLeavesTheWindowMenuAndItsWayToQuit) {
   InputState.mouseY = -10;
   (void)HandleMousePress(1);
   EXPECT_EQ(PollInput(), 1);
-  EXPECT_EQ(FrameTiming.quitRequested, 1);
+  EXPECT_EQ(GameState.confirmKind, ConfirmKind::Quit);
 }
 
 struct StateCase {
@@ -264,7 +265,8 @@ TEST_F(WindowMenuCommands, AClickOnTheStripRunsItsItemAtTheNextPoll) {
   EXPECT_TRUE(WindowMenu.items[I::Exit].chosen);
   EXPECT_EQ(FrameTiming.quitRequested, 0);
   EXPECT_EQ(PollInput(), 1);
-  EXPECT_EQ(FrameTiming.quitRequested, 1);  // no panel yet: taken as yes
+  EXPECT_EQ(GameState.confirmKind, ConfirmKind::Quit);  // asked first
+  EXPECT_EQ(FrameTiming.quitRequested, 0);
   EXPECT_FALSE(WindowMenu.items[I::Exit].chosen);
 }
 
@@ -327,7 +329,7 @@ TEST_F(WindowMenuCommands, TheFirstChosenItemInThePollOrderRuns) {
   Choose(I::Title);
   Choose(I::Exit);
   EXPECT_TRUE(RunChosenWindowMenuCommand());
-  EXPECT_EQ(FrameTiming.quitRequested, 1);
+  EXPECT_EQ(GameState.confirmKind, ConfirmKind::Quit);
   EXPECT_TRUE(WindowMenu.items[I::Title].chosen);  // read at a later poll
 }
 
@@ -335,6 +337,10 @@ TEST_F(WindowMenuCommands, BackToTheTitle) {
   BuildWindowMenu(true);
   Choose(I::Title);
   EXPECT_TRUE(RunChosenWindowMenuCommand());
+  EXPECT_EQ(GameState.confirmKind, ConfirmKind::Title);  // asked first
+  EXPECT_EQ(GameState.titleMode, TitleModeValue::PlayStarted);
+  CloseConfirm();
+  ConfirmUpcalls.returnToTitle();  // the answer yes
   EXPECT_EQ(GameState.titleMode, 1);
   EXPECT_EQ(SystemFlags[S::saveControl], 2);
   EXPECT_EQ(SystemFlags[S::playContext], 0);

@@ -14,6 +14,8 @@
 
 namespace orvo {
 namespace {
+using test::ConfigureText;
+using test::Pictures;
 
 platform::SoftImage Picture(int w, int h, uint32_t colour) {
   platform::SoftImage image;

@@ -16,6 +16,7 @@
 
 namespace orvo {
 namespace {
+using test::ConfigureText;
 
 int QuickSaves = 0, QuickLoads = 0, SaveScreens = 0;
 

@@ -41,9 +41,10 @@ constexpr const char* kScript =
 
 // Page 1 is typed well before the click at 40, page 2 before S at 70.
 constexpr int kFirstClick = 40, kSaveKey = 70, kSavingRunFrames = 80;
-// The run that never stops clicks on at 100; the resumed run loads at 10
+// The run that never stops clicks on at 110, once the quick-save notice
+// has gone; the resumed run loads at 10
 // and clicks at 40: both are judged 30 frames after their last click.
-constexpr int kLastClick = 100, kLoadKey = 10, kResumedClick = 40, kJudgedAfter = 30;
+constexpr int kLastClick = 110, kLoadKey = 10, kResumedClick = 40, kJudgedAfter = 30;
 
 class SaveRun : public ::testing::Test {
  protected:

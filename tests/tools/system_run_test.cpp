@@ -192,7 +192,9 @@ TEST(Startup, TheMovieTypeIsTheSettingsWhateverTheGlobalSaveHolds) {
 
 // A game whose window menu gives way to its side menu still offers
 // ゲーム終了 on the strip while the side menu is not built: a click on it
-// quits (no panel yet), so no pass writes the state.
+// asks on the confirmation panel, and yes quits, so no pass writes the
+// state. The game has no panel pictures: the yes button keeps its place
+// (80 x 24 on a 400 x 160 panel).
 struct QuitCase {
   const char* name;
   const char* system;    // the system settings script, "" for none
@@ -210,6 +212,9 @@ TEST_P(QuitFromTheStrip, AClickOnGameExitQuits) {
   ASSERT_EQ(r.status, 0) << r.output;
   ASSERT_FALSE(r.state.empty()) << "the game ran on without a click";
   r = RunHeadless(game, 8, "2 click 50 -10\n", settings);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.state.find("\"confirm\": 2"), std::string::npos) << r.state;
+  r = RunHeadless(game, 30, "2 click 50 -10\n14 move 190 290\n16 click 190 290\n", settings);
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(r.state.empty()) << r.state;
 }
