@@ -304,7 +304,7 @@ SoftImage PanelButton(PanelMark mark, bool hovered) {
   switch (mark) {
     case PanelMark::Yes:
       Disc(image, 60, 18, 10, ink);
-      Disc(image, 60, 18, 7, hovered ? Argb(240, 80, 100, 180) : Argb(220, 30, 40, 80));
+      Disc(image, 60, 18, 7, hovered ? Argb(255, 80, 100, 180) : Argb(255, 30, 40, 80));
       break;
     case PanelMark::No:
       for (int d = -8; d <= 8; ++d) {

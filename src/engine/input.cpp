@@ -257,7 +257,13 @@ int RoutePress(int buttons, PressFrom from) {
       CallUp(Services.menuPress, buttons))
     return 1;
   if (InputState.mouseY < 0) {
-    if (button) PressOnWindowMenu(buttons);
+    if (button) {
+      PressOnWindowMenu(buttons);
+    } else if (GameState.confirmKind != ConfirmKind::None) {
+      // Esc and Enter answer the panel wherever the pointer rests.
+      CallUp(Services.confirmClick, buttons);
+      return 1;
+    }
     return 0;
   }
   if (GameState.confirmKind != ConfirmKind::None) {

@@ -303,6 +303,20 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyOverStripCase{"EscapeOverEnd", platform::kKeyEscape, 470}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// With the pointer still on the strip after choosing ゲーム終了, Esc
+// dismisses the question it put up.
+TEST_F(WindowMenuCommands, EscapeOverTheStripDismissesThePanel) {
+  BuildWindowMenu(true);
+  Choose(I::Exit);
+  EXPECT_TRUE(RunChosenWindowMenuCommand());
+  ASSERT_EQ(GameState.confirmKind, ConfirmKind::Quit);
+  InputState.mouseX = 50;
+  InputState.mouseY = -10;
+  EXPECT_EQ(HandleKeyDown(platform::kKeyEscape), 1);
+  EXPECT_EQ(GameState.confirmKind, ConfirmKind::None);
+  EXPECT_EQ(FrameTiming.quitRequested, 0);
+}
+
 // A command's own frame loop polls too; a restart or a menu command there
 // would pull the script from under the running instruction.
 TEST_F(WindowMenuCommands, ACommandsFrameLoopLeavesChoicesAndDropsForTheTick) {
