@@ -257,4 +257,6 @@ void TrackWindowScale() {
   }
 }
 
+void RestoreStandardWindowSize() { StandardSize(); }
+
 }  // namespace orvo

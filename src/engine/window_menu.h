@@ -98,5 +98,7 @@ int KeyOnWindowMenu(int code);
 int WindowMenuItemAt(int x, int y);
 // The strip drawn again from the record and handed to the backend.
 void RefreshWindowMenuStrip();
+// The window back to its standard size, as the item 標準サイズ does.
+void RestoreStandardWindowSize();
 
 }  // namespace orvo

@@ -18,6 +18,7 @@
 #include "engine/state/settings.h"
 #include "engine/window_menu.h"
 #include "graphics/layers.h"
+#include "graphics/makescr.h"
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
 #include "graphics/upcalls.h"
@@ -173,6 +174,9 @@ void WireMenuUpcalls() {
     CallUp(OverlayScreenDriver(OverlayScreen::Config).open, ScreenOpen::Plain);
   };
   up.windowScreenMode = [] { (void)CallUp(Services.switchScreenMode, ScreenMode::Window); };
+  up.switchScreenMode = [](int mode) { (void)CallUp(Services.switchScreenMode, mode); };
+  up.standardWindowSize = &RestoreStandardWindowSize;
+  up.composeFrame = &ComposeFrame;
 }
 
 // An upcall table is a record of function pointers only; no entry may be

@@ -47,7 +47,7 @@ constexpr Part kParts[] = {
     {"saveLoad", false},
     {"titleOverlay", false},
     {"screenModes", false},
-    {"menus", false},
+    {"menus", true},
     {"confirmPanel", true},
     {"manpu", false},
     {"movies", false},

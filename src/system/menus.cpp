@@ -11,6 +11,7 @@
 #include "platform/render/soft_image.h"
 #include "script/variables.h"
 #include "system/confirm_panel.h"
+#include "system/side_menu_internal.h"
 #include "system/system_settings.h"
 #include "text/state/text_state.h"
 #include "text/system_text.h"
@@ -55,7 +56,9 @@ bool HasQuickSavePage() { return Config.saveScreen.quickSavePage != 0; }
 void ReleaseImages() {
   platform::DeleteImageHandle(Menu.image);
   platform::DeleteSoftImage(Menu.softImage);
-  Menu.image = Menu.softImage = -1;
+  platform::DeleteImageHandle(Menu.onImage);
+  platform::DeleteImageHandle(Menu.clickImage);
+  Menu.image = Menu.softImage = Menu.onImage = Menu.clickImage = -1;
 }
 
 void SetEnabling(int state) {
@@ -234,6 +237,11 @@ void RunBarItem(int item) {
 }  // namespace
 
 void OpenMenu(int state) {
+  if (state == SideMenu::Side) {
+    CloseMenu();
+    if (!OpenSideMenu()) CloseMenu();
+    return;
+  }
   if (state != SideMenu::RightButton && state != SideMenu::Bar) return;
   CloseMenu();
   GameState.sideMenuState = state;
@@ -253,6 +261,7 @@ void OpenMenu(int state) {
 
 void CloseMenu() {
   ReleaseImages();
+  ReleaseSidePictures();
   const bool wasOpen = GameState.sideMenuState != SideMenu::None;
   Menu = MenuRecord{};
   GameState.sideMenuState = SideMenu::None;
@@ -286,7 +295,15 @@ void MenuHover() {
       SetHovered(item);
       return;
     }
+    case SideMenu::Side:
+      SideMenuHover();
+      return;
     case SideMenu::None:
+      if (SystemSettings.sideMenuOn && InsideSideTrigger(x, y) &&
+          GameState.confirmKind == ConfirmKind::None) {
+        OpenMenu(SideMenu::Side);
+        return;
+      }
       if ((Registry.screenMode == ScreenMode::FullScreen ||
            Registry.screenMode == ScreenMode::Maximised) &&
           y >= 0 && y < kBarHeight && GameState.confirmKind == ConfirmKind::None) {
@@ -320,14 +337,27 @@ int MenuPress(int buttons) {
       RunBarItem(item);
       return 1;
     }
+    case SideMenu::Side:
+      if ((buttons & 1) != 0) Menu.pressed = Menu.hovered;
+      return 1;
     default:
       return 0;
   }
 }
 
-void MenuRelease() {}
+void MenuRelease() {
+  if (GameState.sideMenuState != SideMenu::Side || Menu.pressed == 0) return;
+  const int button = Menu.pressed;
+  CloseMenu();
+  RunSideButton(button);
+}
 
 void DrawMenu() {
+  if (GameState.sideMenuState == SideMenu::Side) {
+    DrawSideMenu();  // slides in even without its pictures
+    platform::SetDrawBlend(platform::BlendMode::None, 255);
+    return;
+  }
   if (Menu.image < 0) return;
   platform::SetDrawBlend(platform::BlendMode::None, 255);
   if (GameState.sideMenuState == SideMenu::RightButton)
@@ -335,16 +365,19 @@ void DrawMenu() {
                         true);
   else if (GameState.sideMenuState == SideMenu::Bar)
     platform::DrawImage(ScreenInfo.originX, 0, Menu.image, true);
+  platform::SetDrawBlend(platform::BlendMode::None, 255);
 }
 
 void RebuildMenuImage() {
   platform::DeleteImageHandle(Menu.image);
   Menu.image = Menu.softImage >= 0 ? platform::MakeImageHandle(Menu.softImage) : -1;
+  if (GameState.sideMenuState == SideMenu::Side) RemakeSidePictures();
 }
 
 std::vector<MenuItemView> MenuItems() {
   std::vector<MenuItemView> items;
   const int state = GameState.sideMenuState;
+  if (state == SideMenu::Side) return SideMenuItems();
   if (state != SideMenu::RightButton && state != SideMenu::Bar) return items;
   for (int i = 0; i < Menu.itemCount; ++i) {
     MenuItemView v;

@@ -20,8 +20,19 @@ inline constexpr int kMenuRowHeight = 20;
 inline constexpr int kBarHeight = 24;
 inline constexpr int kBarItemWidth = 120;
 
+inline constexpr int kSideButtonCount = 17;
+inline constexpr int kSideSlideFrames = 8;
+
 struct MenuRecord {
   std::array<bool, kMaxMenuItems> enabled{};
+  // The side menu: each button's availability, the button pressed and not
+  // yet released (1-based, 0 none), the slide-in frames left, the hover and
+  // pressed pictures (owned).
+  std::array<bool, kSideButtonCount> available{};
+  int32_t pressed = 0;
+  int32_t slide = 0;
+  int32_t onImage = -1, clickImage = -1;
+  int32_t panelWidth = 0, panelHeight = 0;
   int32_t itemCount = 0;
   int32_t softImage = -1, image = -1;  // owned
   int32_t hovered = 0;                 // 1-based item under the pointer, 0 none
@@ -43,6 +54,11 @@ struct MenuUpcallTable {
   void (*openLoadScreen)() = nullptr;
   void (*openConfigScreen)() = nullptr;
   void (*windowScreenMode)() = nullptr;
+  // The side menu's: a screen mode switch, the window back to its standard
+  // size, one frame composed (before the save screen takes its picture).
+  void (*switchScreenMode)(int mode) = nullptr;
+  void (*standardWindowSize)() = nullptr;
+  void (*composeFrame)() = nullptr;
 };
 extern MenuUpcallTable MenuUpcalls;
 
@@ -52,7 +68,9 @@ void MenuRelease();
 // The pointer moved: the open menu's hover; with none open, the bar menu
 // opened when the pointer reaches the top rows in a full-screen mode.
 void MenuHover();
-// Opens menu state 1 (at the pointer) or 2; CloseMenu closes any.
+// Opens menu state 1 (at the pointer), 2 or 3 (the side menu of the system
+// settings, refused over the backlog, configuration and save screens, in
+// title mode 1 and while an effect runs); CloseMenu closes any.
 void OpenMenu(int state);
 void CloseMenu();
 // Called by the frame composition every frame.

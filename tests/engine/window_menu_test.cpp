@@ -124,21 +124,16 @@ TEST_P(StoredScreenMode, ThatCannotBeShownLeavesTheWindowWithItsMenu) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, StoredScreenMode, ::testing::Values(1, 2));
 
-// With the side menu switched on but not built, the window menu keeps its
-// items, and ゲーム終了 still asks to quit: nothing else would.
-TEST_F(WindowMenuTest, ASideMenuNotBuiltLeavesTheWindowMenuAndItsWayToQuit) {
-  ASSERT_FALSE(IsBuilt("menus"));
+// A game with a side menu has no window menu items: the side menu offers
+// them. Switching it off gives them back.
+TEST_F(WindowMenuTest, ASideMenuReplacesTheWindowMenusItems) {
+  ASSERT_TRUE(IsBuilt("menus"));
   SystemSettings.sideMenuOn = true;
   BuildWindowMenu(true);
+  EXPECT_EQ(Enabled(), "---------");
+  SystemSettings.sideMenuOn = false;
+  BuildWindowMenu(true);
   EXPECT_EQ(Enabled(), "XTSLCM---");
-  test::Fake.windowScale = 1.25;
-  TrackWindowScale();
-  EXPECT_TRUE(WindowMenu.items[I::StandardSize].present);
-  InputState.mouseX = 50;
-  InputState.mouseY = -10;
-  (void)HandleMousePress(1);
-  EXPECT_EQ(PollInput(), 1);
-  EXPECT_EQ(GameState.confirmKind, ConfirmKind::Quit);
 }
 
 struct StateCase {

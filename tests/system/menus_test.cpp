@@ -6,9 +6,11 @@
 
 #include "engine/state/global.h"
 #include "engine/state/settings.h"
+#include "platform/render/draw.h"
 #include "script/variables.h"
 #include "system/confirm_panel.h"
 #include "system/lifecycle.h"
+#include "system/system_settings.h"
 #include "text/lifecycle.h"
 #include "text/state/text_state.h"
 #include "text/text_fixture.h"
@@ -20,7 +22,7 @@ using test::ConfigureText;
 
 int QuickSaves = 0, QuickLoads = 0, SaveScreens = 0;
 
-class MenusTest : public ::testing::Test {
+class MenusTestBase : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSystemAtStartup();
@@ -58,6 +60,8 @@ class MenusTest : public ::testing::Test {
     return out;
   }
 };
+
+class MenusTest : public MenusTestBase {};
 
 TEST_F(MenusTest, RightClickOpensTheMenuAtThePointerKeptOnScreen) {
   struct Case {
@@ -226,6 +230,135 @@ TEST_F(MenusTest, BarMenuRunsTheHoveredItemOnALeftPress) {
   EXPECT_EQ(GameState.sideMenuState, SideMenu::None);
   PointAt(16 + 5, 5);
   EXPECT_EQ(MenuPress(1), 1);
+  EXPECT_EQ(GameState.confirmKind, ConfirmKind::Quit);
+}
+
+}  // namespace
+}  // namespace orvo
+
+namespace orvo {
+namespace {
+
+using test::Pictures;
+
+// A side panel of 100 x 60 at (500, 40) with three buttons; the trigger is
+// the right edge of the screen.
+class SideMenuTest : public MenusTestBase {
+ protected:
+  void SetUp() override {
+    MenusTestBase::SetUp();
+    SystemSettings.sideMenuOn = true;
+    SystemSettings.sideMenu = {620, 0, 640, 480};
+    SystemSettings.sidePosition = {500, 40};
+    auto place = [](int button, int x1, int y1, int x2, int y2) {
+      SystemSettings.sideMenuButtons[static_cast<size_t>(button - 1)] = {
+          static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+          static_cast<int16_t>(y2), true};
+    };
+    place(1, 0, 0, 100, 20);   // SDB_CLOSE
+    place(2, 0, 20, 100, 40);  // SDB_END
+    place(6, 0, 40, 100, 60);  // SDB_SAVE
+    Pictures["SIDEM_BASE"] = Solid(0xFF101010);
+    Pictures["SIDEM_OFF"] = Solid(0xFF00A000);
+    Pictures["SIDEM_NONE"] = Solid(0xFF505050);
+    Pictures["SIDEM_ON"] = Solid(0xFF00FFFF);
+    Pictures["SIDEM_CLICK"] = Solid(0xFFFF00FF);
+  }
+  static platform::SoftImage Solid(uint32_t colour) {
+    platform::SoftImage image;
+    image.width = 100;
+    image.height = 60;
+    image.hasAlpha = true;
+    image.pixels.assign(100 * 60, colour);
+    return image;
+  }
+  static void Slide() {
+    for (int i = 0; i < kSideSlideFrames; ++i) DrawMenu();
+  }
+  static uint32_t PixelAt(int x, int y) { return platform::Frame().at(x, y); }
+};
+
+TEST_F(SideMenuTest, OpensAtTheTriggerSlidesInAndClosesLeftOfThePanel) {
+  GameState.inGame = 1;
+  PointAt(630, 100);
+  ASSERT_EQ(GameState.sideMenuState, SideMenu::Side);
+  EXPECT_EQ(Menu.slide, kSideSlideFrames);
+  PointAt(510, 65);  // no hover while sliding
+  EXPECT_EQ(Menu.hovered, 0);
+  Slide();
+  PointAt(510, 65);
+  EXPECT_EQ(Menu.hovered, 2);
+  platform::ClearFrame();
+  DrawMenu();
+  EXPECT_EQ(PixelAt(510, 65), 0xFF00FFFFu);  // hovered: cut from SIDEM_ON
+  EXPECT_EQ(PixelAt(510, 45), 0xFF00A000u);  // available: SIDEM_OFF
+  PointAt(499, 65);
+  EXPECT_EQ(GameState.sideMenuState, SideMenu::None);
+}
+
+TEST_F(SideMenuTest, FastEffectsSkipTheSlide) {
+  Variables.g[G::fastEffects] = 1;
+  PointAt(630, 100);
+  EXPECT_EQ(Menu.slide, 0);
+}
+
+TEST_F(SideMenuTest, RefusedOverScreensInTitleModeAndDuringEffects) {
+  struct Case {
+    const char* what;
+    void (*set)();
+  };
+  const Case cases[] = {
+      {"title mode", [] { GameState.titleMode = TitleModeValue::TitleScreen; }},
+      {"backlog", [] { GameState.overlayScreen = OverlayScreen::BacklogScreen; }},
+      {"save screen", [] { GameState.overlayScreen = OverlayScreen::SaveLoad; }},
+      {"effect", [] { GameState.effectBusy = EffectBusy::Cuttable; }},
+  };
+  for (const Case& c : cases) {
+    c.set();
+    PointAt(630, 100);
+    EXPECT_EQ(GameState.sideMenuState, SideMenu::None) << c.what;
+    GameState = GameStateRecord{};
+    GameState.gameMode = GameMode::Script;
+  }
+}
+
+TEST_F(SideMenuTest, AvailabilityFollowsSaveControlAndPlay) {
+  SystemFlags[S::saveControl] = 1;
+  GameState.inGame = 1;
+  PointAt(630, 100);
+  Slide();
+  platform::ClearFrame();
+  DrawMenu();
+  EXPECT_EQ(PixelAt(510, 45), 0xFF00A000u);  // SDB_END available in a game
+  EXPECT_EQ(PixelAt(510, 85), 0xFF505050u);  // SDB_SAVE refused: SIDEM_NONE
+  PointAt(510, 85);
+  EXPECT_EQ(Menu.hovered, 0);
+  CloseMenu();
+  SystemFlags[S::playContext] = PlayContext::NoGame;
+  PointAt(630, 100);
+  const std::vector<MenuItemView> items = MenuItems();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].textUtf8, "SDB_CLOSE");
+  EXPECT_FALSE(items[0].enabled);  // outside play buttons 1-4 are off
+  EXPECT_FALSE(items[1].enabled);
+}
+
+TEST_F(SideMenuTest, AButtonActsOnItsReleaseAfterTheMenuCloses) {
+  GameState.inGame = 1;
+  PointAt(630, 100);
+  Slide();
+  PointAt(510, 85);
+  EXPECT_EQ(MenuPress(1), 1);
+  EXPECT_EQ(Menu.pressed, 3 + 3);
+  EXPECT_EQ(SaveScreens, 0);
+  MenuRelease();
+  EXPECT_EQ(GameState.sideMenuState, SideMenu::None);
+  EXPECT_EQ(SaveScreens, 1);
+  PointAt(630, 100);
+  Slide();
+  PointAt(510, 65);
+  EXPECT_EQ(MenuPress(1), 1);
+  MenuRelease();
   EXPECT_EQ(GameState.confirmKind, ConfirmKind::Quit);
 }
 

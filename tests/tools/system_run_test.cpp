@@ -190,39 +190,45 @@ TEST(Startup, TheMovieTypeIsTheSettingsWhateverTheGlobalSaveHolds) {
   EXPECT_EQ(r.state.find("\"G52\""), std::string::npos) << r.state;
 }
 
-// A game whose window menu gives way to its side menu still offers
-// ゲーム終了 on the strip while the side menu is not built: a click on it
-// asks on the confirmation panel, and yes quits, so no pass writes the
-// state. The game has no panel pictures: the yes button keeps its place
+// ゲーム終了 on the strip asks on the confirmation panel, and yes quits,
+// so no pass writes the state; a game with a side menu quits from its
+// SDB_END button the same way. The game has no panel pictures: the yes button keeps its place
 // (80 x 24 on a 400 x 160 panel).
 struct QuitCase {
   const char* name;
   const char* system;    // the system settings script, "" for none
   const char* settings;  // the title's settings
+  const char* ask;       // the input that puts the question, by frame 12
 };
 
 class QuitFromTheStrip : public ::testing::TestWithParam<QuitCase> {};
 
 TEST_P(QuitFromTheStrip, AClickOnGameExitQuits) {
-  std::map<std::string, std::string> scripts = {{"_start", "; start\n@SAVECTRL 0\n=\n=\n"}};
+  std::map<std::string, std::string> scripts = {{"_start", "; start\n@TITLEMODE 0\n@SAVECTRL 0\n=\n=\n"}};
   if (*GetParam().system) scripts["_system"] = GetParam().system;
   Game game = BuildGame(scripts);
   const std::vector<std::string> settings = Settings(game, GetParam().settings);
   test::RunResult r = RunHeadless(game, 8, "", settings);
   ASSERT_EQ(r.status, 0) << r.output;
   ASSERT_FALSE(r.state.empty()) << "the game ran on without a click";
-  r = RunHeadless(game, 8, "2 click 50 -10\n", settings);
+  const std::string ask = GetParam().ask;
+  r = RunHeadless(game, 20, ask, settings);
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.state.find("\"confirm\": 2"), std::string::npos) << r.state;
-  r = RunHeadless(game, 30, "2 click 50 -10\n14 move 190 290\n16 click 190 290\n", settings);
+  r = RunHeadless(game, 40, ask + "26 move 190 290\n28 click 190 290\n", settings);
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(r.state.empty()) << r.state;
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, QuitFromTheStrip,
-                         ::testing::Values(QuitCase{"Plain", "", "[Test/Test]\n"},
-                                           QuitCase{"SideMenuNotBuilt", "SIDE_MENU:1,0,0,40\n",
-                                                    "[Test/Test]\n"}),
+                         ::testing::Values(QuitCase{"Plain", "", "[Test/Test]\n",
+                                                    "2 click 50 -10\n"},
+                                           QuitCase{"SideMenu",
+                                                    "SIDE_MENU:600,0,640,480\nSIDE_POS:540,0\n"
+                                                    "SDB_END:0,0,100,40\n",
+                                                    "[Test/Test]\n",
+                                                    "2 move 620 100\n12 move 560 20\n"
+                                                    "13 click 560 20\n"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // The game reset of TITLEMODE and GAMEINIT as the state file shows it.
