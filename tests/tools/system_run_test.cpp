@@ -204,7 +204,8 @@ struct QuitCase {
 class QuitFromTheStrip : public ::testing::TestWithParam<QuitCase> {};
 
 TEST_P(QuitFromTheStrip, AClickOnGameExitQuits) {
-  std::map<std::string, std::string> scripts = {{"_start", "; start\n@TITLEMODE 0\n@SAVECTRL 0\n=\n=\n"}};
+  std::map<std::string, std::string> scripts = {
+      {"_start", "; start\n@TITLEMODE 0\n@SAVECTRL 0\n=\n=\n"}};
   if (*GetParam().system) scripts["_system"] = GetParam().system;
   Game game = BuildGame(scripts);
   const std::vector<std::string> settings = Settings(game, GetParam().settings);
