@@ -21,7 +21,7 @@ namespace {
 // Entries larger than these are refused before anything is allocated: no
 // script image (60000 bytes of code, at most 65535 strings) or packed picture
 // (kMaxPackedImageBytes of pixels) comes near them.
-constexpr uint32_t kMaxScriptEntryBytes = 64u << 20;
+constexpr uint32_t kMaxScriptEntryBytes = kMaxScriptImageBytes;
 constexpr uint32_t kMaxImageEntryBytes = 1024u << 20;
 
 std::filesystem::path lastTempFile;
@@ -64,17 +64,28 @@ bool LoadCatalog(Catalog* catalog, HeaderCheck check) {
   platform::OvCatalog parsed;
   std::string error;
   if (!platform::ReadOvCatalogFile(*path, tail, &parsed, &error)) {
+    catalog->refusal = error;
     Report(catalog->fileName, error + " (read as empty)");
     return true;
   }
   const platform::OvHeader& h = parsed.header;
+  // A wrong magic, kind or mode leaves the archive empty; the reason is kept
+  // for the message of whatever is then missing.
   if (check == HeaderCheck::Scripts) {
-    // A wrong magic, kind or mode leaves the archive empty, silently.
-    if (!h.HasMagic() || h.kind != platform::kKindScripts) return true;
-    if (h.mode != 'E' && h.mode != 'N') return true;
+    if (!h.HasMagic() || h.kind != platform::kKindScripts) {
+      catalog->refusal = "not a script archive (its header is not \"OV\" with kind 0)";
+      return true;
+    }
+    if (h.mode != 'E' && h.mode != 'N') {
+      catalog->refusal = "not a script archive (its mode byte is neither E nor N)";
+      return true;
+    }
     catalog->scrambled = h.mode == 'E';
   } else if (check == HeaderCheck::Images) {
-    if (!h.HasMagic() || h.kind != platform::kKindImages) return true;
+    if (!h.HasMagic() || h.kind != platform::kKindImages) {
+      catalog->refusal = "not a picture archive (its header is not \"OV\" with kind 1)";
+      return true;
+    }
   }
   for (const std::string& problem : parsed.problems)
     Report(catalog->fileName, problem + " (skipped)");
@@ -196,7 +207,11 @@ bool LoadCatalogs() {
   return true;
 }
 
-bool LoadScript(std::string_view name, int slot) {
+bool LoadScript(std::string_view name, int slot) { return LoadScript(name, slot, nullptr); }
+
+bool LoadScript(std::string_view name, int slot, std::string* why) {
+  std::string unused;
+  if (!why) why = &unused;
   if (slot < 0 || slot >= kScriptSlotCount) return false;
   const std::string upper = platform::UpperCaseCp932(name);
   for (size_t i = Archives.scripts.size(); i-- > 0;) {
@@ -204,24 +219,28 @@ bool LoadScript(std::string_view name, int slot) {
     const int e = c.Find(upper);
     if (e < 0) continue;
     const size_t at = static_cast<size_t>(e);
+    const auto refuse = [&](const std::string& reason) {
+      Report(c.fileName, reason);
+      *why = c.fileName + ": " + platform::Cp932ToUtf8(reason);
+      return false;
+    };
     std::vector<uint8_t> image;
-    if (c.lengths[at] > kMaxScriptEntryBytes) {
-      Report(c.fileName, "script " + upper + " is larger than a script image can be");
-      return false;
-    }
-    if (!platform::ReadFileRange(c.path, c.offsets[at], c.lengths[at], &image)) {
-      Report(c.fileName, "script " + upper + " cannot be read");
-      return false;
-    }
+    if (c.lengths[at] > kMaxScriptEntryBytes)
+      return refuse("script " + upper + " is larger than a script image can be (" +
+                    std::to_string(c.lengths[at]) + " bytes, " +
+                    std::to_string(kMaxScriptEntryBytes >> 20) + " MiB at most)");
+    if (!platform::ReadFileRange(c.path, c.offsets[at], c.lengths[at], &image))
+      return refuse("script " + upper + " cannot be read");
     if (c.scrambled) DescrambleEntry(image, ActiveKey());
     std::string error;
-    if (!UnpackImage(image, ScriptSlots[static_cast<size_t>(slot)], &error)) {
-      Report(c.fileName, "script " + upper + " refused: " + error);
-      return false;
-    }
+    if (!UnpackImage(image, ScriptSlots[static_cast<size_t>(slot)], &error))
+      return refuse("script " + upper + " refused: " + error);
     if (slot == 0) ReadFlagBase = c.readFlagBases[at];
     return true;
   }
+  *why = "no script archive holds the script " + platform::Cp932ToUtf8(name);
+  for (const Catalog& c : Archives.scripts)
+    if (!c.refusal.empty()) *why += " (" + c.fileName + ": " + c.refusal + ")";
   return false;
 }
 
@@ -231,9 +250,12 @@ namespace {
 bool DecodeLoosePicture(const PrefixedArchive& set, const std::string& upper,
                         platform::SoftImage* image) {
   std::vector<uint8_t> bytes;
-  if (!platform::LoadGameFile(set.prefix + upper + ".png", &bytes) ||
-      !platform::DecodeImageFile(bytes, image) || image->paletted)
+  if (!platform::LoadGameFile(set.prefix + upper + ".png", &bytes)) return false;
+  std::string why;
+  if (!platform::DecodeImageFile(bytes, image, &why)) {
+    Report(set.prefix.substr(0, set.prefix.size() - 1), upper + ".png: " + why);
     return false;
+  }
   if (!image->hasAlpha) {
     for (uint32_t& px : image->pixels) px |= 0xFF000000u;
     image->hasAlpha = true;

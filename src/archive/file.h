@@ -22,6 +22,7 @@ struct Catalog {
   std::filesystem::path path;      // the file found for it in the game folder
   bool present = false;            // the file opened
   bool scrambled = false;          // script archives: mode byte "E"
+  std::string refusal;             // why a file that opened reads as empty; "" when it did not
   std::vector<std::string> names;  // upper-cased, catalog order
   std::vector<uint32_t> offsets;
   std::vector<uint32_t> lengths;
@@ -79,6 +80,10 @@ extern int32_t ReadFlagBase;
 // False when no script archive holds the name (or its image does not fit a
 // slot; that case is also reported on the error log).
 [[nodiscard]] bool LoadScript(std::string_view name, int slot);
+// LoadScript that also says why it failed ("ov_scr.ovd: script _START
+// refused: ...", "ov_scr.ovd: not a script archive (...)", or "no script
+// archive holds the script _start").
+[[nodiscard]] bool LoadScript(std::string_view name, int slot, std::string* why);
 // A 32-bit soft-image handle, or -1.
 [[nodiscard]] int LoadImage(std::string_view name);
 int ImageExists(std::string_view name);

@@ -247,14 +247,19 @@ bool PackFolder(ArchiveKind kind, const fs::path& folder, const fs::path& out, s
   for (PackEntry& e : entries) {
     const fs::path file = folder / e.label;
     if (kind == ArchiveKind::Scripts) {
+      const std::optional<uint64_t> size = platform::FileSize(file);
+      if (size && *size > kMaxScriptImageBytes)
+        return Fail(error, e.label,
+                    std::to_string(*size) + " bytes: larger than the engine loads as a script (" +
+                        std::to_string(kMaxScriptImageBytes >> 20) + " MiB at most)");
       e.source = file;
     } else if (kind == ArchiveKind::Images) {
       std::vector<uint8_t> png;
       platform::SoftImage image;
       std::string why;
       if (!platform::ReadWholeFile(file, &png)) return Fail(error, e.label, "cannot be read");
-      if (!platform::DecodeImageFile(png, &image) || image.paletted)
-        return Fail(error, e.label, "not a readable picture");
+      if (!platform::DecodeImageFile(png, &image, &why)) return Fail(error, e.label, why);
+      if (image.paletted) return Fail(error, e.label, "a paletted picture; give it 24 or 32 bits");
       if (!EncodePackedImage(image, &e.data, &why, imageOptions)) return Fail(error, e.label, why);
     } else if (kind == ArchiveKind::StreamedMusic && !PrepareMusicEntry(file, &e, error)) {
       return false;

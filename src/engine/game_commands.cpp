@@ -2,10 +2,12 @@
 
 #include "engine/lifecycle.h"
 #include "engine/rebuild.h"
-#include "engine/standins.h"
+#include "engine/services.h"
 #include "engine/state/global.h"
+#include "engine/state/screens.h"
 #include "engine/state/settings.h"
 #include "engine/window_menu.h"
+#include "engine/wiring.h"
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
 #include "platform/os/open_url.h"
@@ -144,18 +146,18 @@ int ExitGame(OperandReader&) {
 
 int ExitReplay(OperandReader&) {
   if (SystemFlags[S::playContext] != 2) return StepEnd::Next;
-  standin::EndReplay();
+  CallUp(Services.endReplay);
   return StepEnd::Stop;
 }
 
 int GalleryEntry(OperandReader& r) {
   const std::string name = r.Str();
-  if (!r.truncated) standin::RegisterGalleryImage(name);
+  if (!r.truncated) CallUp(Services.registerGalleryImage, std::string_view(name));
   return StepEnd::Next;
 }
 
 int OpenGallery(OperandReader&) {
-  standin::OpenAllGalleryEntries();
+  CallUp(Services.openAllGalleryEntries);
   (void)WriteGlobal();
   return StepEnd::Next;
 }
@@ -165,7 +167,7 @@ int OpenGallery(OperandReader&) {
 int Web(OperandReader& r) {
   const std::string address = r.Str();
   if (r.truncated) return StepEnd::Stop;
-  standin::LeaveFullScreen();
+  CallUp(Services.leaveFullScreen);
   if (address.empty()) return StepEnd::Stop;
   if (!platform::IsWebAddress(address)) {
     ReportScriptError("WEB: only http and https addresses are opened: " + address);
@@ -183,27 +185,33 @@ int LoadCommand(OperandReader& r) {
   if (r.truncated) return StepEnd::Stop;
   r.slot->pc = r.pc;
   if (slot == 0) {
-    ReportNotBuiltYet("LOAD", "the load screen");
+    CallUp(OverlayScreenDriver(OverlayScreen::SaveLoad).open, ScreenOpen::Load);
+    if (!IsBuilt("saveLoad")) ReportNotBuiltYet("LOAD", "the load screen");
   } else {
     (void)LoadGame(slot);
   }
   return StepEnd::StopKeepPc;
 }
 
+// The question put on the confirmation panel; false when there is no panel
+// to put it on (the caller then goes on as if answered yes).
+bool AskedOnPanel(int text, int kind) {
+  return CallUp(Services.openConfirmPanel,
+                std::string_view(SystemSettings.confirmTexts[static_cast<size_t>(text)]), kind);
+}
+
 }  // namespace
 
 // Until the confirmation panel exists, each question is answered yes.
 void ConfirmQuit() {
-  if (standin::OpenConfirmPanel(SystemSettings.confirmTexts[ConfirmText::Exit], kConfirmExit))
-    return;
+  if (AskedOnPanel(ConfirmText::Exit, kConfirmExit)) return;
   ResetForNewScript();
-  if (Registry.screenMode == 1 || Registry.screenMode == 2) standin::LeaveFullScreen();
+  if (Registry.screenMode == 1 || Registry.screenMode == 2) CallUp(Services.leaveFullScreen);
   FrameTiming.quitRequested = 1;
 }
 
 void ConfirmReturnToTitle() {
-  if (standin::OpenConfirmPanel(SystemSettings.confirmTexts[ConfirmText::Title], kConfirmTitle))
-    return;
+  if (AskedOnPanel(ConfirmText::Title, kConfirmTitle)) return;
   GameState.titleMode = TitleModeValue::TitleScreen;
   SystemFlags[S::saveControl] = 2;
   ShowTitleAfterReset(kTitleTransition);
@@ -217,9 +225,8 @@ void ShowTitleAfterReset(int t) {
 }
 
 void ConfirmEndReplay() {
-  if (standin::OpenConfirmPanel(SystemSettings.confirmTexts[ConfirmText::Kaiso], kConfirmReplayEnd))
-    return;
-  standin::EndReplay();
+  if (AskedOnPanel(ConfirmText::Kaiso, kConfirmReplayEnd)) return;
+  CallUp(Services.endReplay);
 }
 
 void ReportNotBuiltYet(std::string_view command, std::string_view what) {

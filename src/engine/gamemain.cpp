@@ -3,7 +3,6 @@
 #include "debug/state/debug_state.h"
 #include "engine/game_commands.h"
 #include "engine/input.h"
-#include "engine/standins.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
 #include "graphics/makescr.h"
@@ -104,12 +103,10 @@ void ScriptModeStep() {
       break;
   }
   RunScheduledCommands();
-  standin::AdvanceManpu();
 }
 
-void StaffRollModeStep() {
+void RunScriptUnderRoll() {
   if (GameState.rollRunsScript != 0) (void)ExecuteInstruction();
-  standin::StaffRollStep();
 }
 
 // Everything before the composition; returns early the way the tick skips.
@@ -127,12 +124,14 @@ void GameTickWork() {
       GameState.previousOverlay != OverlayScreen::None)
     UpdateButtonHover();
   GameState.previousOverlay = GameState.overlayScreen;
-  // An open overlay screen takes the tick; the game mode's screen waits.
+  // An open overlay screen ticks; one that holds the tick keeps it from the
+  // game mode's screen.
   if (GameState.overlayScreen != OverlayScreen::None) {
-    CallUp(OverlayScreenDriver(GameState.overlayScreen).tick);
-    return;
+    const ScreenDriver& overlay = OpenOverlay();
+    CallUp(overlay.tick);
+    if ((overlay.input & ScreenInput::HoldsTick) != 0) return;
   }
-  CallUp(GameModeScreen(GameState.gameMode).tick);
+  CallUp(CurrentGameMode().tick);
 }
 
 void GameTick() {

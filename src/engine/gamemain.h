@@ -11,11 +11,12 @@ void GameTick();
 // when the frame may have changed.
 void GameTickWork();
 
-// The game-mode steps of the tick that the engine owns: the script mode's
-// waits and run loop, and the staff roll's (its script runs one instruction
-// a tick while the roll asks for it).
+// The parts of the game modes' ticks that the engine owns: the script
+// mode's waits, run loop and scheduled commands; the staff roll's script,
+// one instruction a tick while the roll asks for it. The wiring puts them in
+// the screen table beside the manpu effects and the roll.
 void ScriptModeStep();
-void StaffRollModeStep();
+void RunScriptUnderRoll();
 
 // Executes instructions of slot 0 until one waits, the 12 ms budget of the
 // pass is spent, or something stops it. Returns the instructions executed.

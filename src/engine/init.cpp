@@ -7,7 +7,7 @@
 #include "engine/developer_logs.h"
 #include "engine/lifecycle.h"
 #include "engine/rebuild.h"
-#include "engine/standins.h"
+#include "engine/services.h"
 #include "engine/startup_log.h"
 #include "engine/startup_notice.h"
 #include "engine/startup_timings.h"
@@ -23,6 +23,7 @@
 #include "save/save.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
+#include "script/script_error.h"
 #include "script/variables.h"
 #include "sound/sound.h"
 #include "sound/volume.h"
@@ -118,7 +119,7 @@ int RunStartup(std::optional<uint32_t> seed) {
   Log("スクリーンモード変更");
   // Until the screen modes exist the game stays in the window; the stored
   // mode is kept in the settings for when they do.
-  if (Registry.screenMode != 0 && !standin::SwitchScreenMode(Registry.screenMode))
+  if (Registry.screenMode != 0 && !CallUp(Services.switchScreenMode, Registry.screenMode))
     Registry.screenMode = 0;
   platform::TempFolder();
 
@@ -149,8 +150,14 @@ int RunStartup(std::optional<uint32_t> seed) {
   if (Variables.g[G::autoSpeed] == -1) Variables.g[G::autoSpeed] = Config.defaultAutoSpeed;
 
   Log("初期スクリプト");
-  if (!StartScript("_start"))
-    return Fail(kMissingFilesNotice, "no script archive holds the script _start");
+  SetScriptErrorSource("ov_scr.ovd");
+  const bool started = StartScript("_start");
+  SetScriptErrorSource("");
+  if (!started) {
+    std::string why;
+    (void)LoadScript("_start", 0, &why);  // fails again, now saying why
+    return Fail(kMissingFilesNotice, why);
+  }
 
   Log("フォント1");
   Log("ウィンドウ関係");
@@ -160,7 +167,7 @@ int RunStartup(std::optional<uint32_t> seed) {
   (void)SetUpGlyphAtlas();
 
   Log("鑑賞データ");
-  standin::LoadGalleryDefinitions();
+  CallUp(Services.loadGalleryDefinitions);
   EmptyImageStore();
   RebuildImageHandles(false);
   GameState.gameMode = GameMode::Script;

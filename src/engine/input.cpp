@@ -6,7 +6,7 @@
 #include "archive/file.h"
 #include "debug/state/debug_state.h"
 #include "engine/lifecycle.h"
-#include "engine/standins.h"
+#include "engine/services.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
 #include "engine/state/settings.h"
@@ -22,7 +22,6 @@
 #include "sound/voice.h"
 #include "text/message.h"
 #include "text/state/text_state.h"
-#include "text/upcalls.h"
 #include "text/win.h"
 
 namespace orvo {
@@ -30,13 +29,15 @@ namespace orvo {
 namespace {
 
 bool InPlay() { return SystemFlags[S::playContext] != 0; }
-bool InGameModes1To5() {
-  return GameState.gameMode >= GameMode::Script && GameState.gameMode <= GameMode::Gallery;
+bool Takes(const ScreenDriver& screen, uint32_t input) { return (screen.input & input) != 0; }
+
+// The quick buttons work over a screen that says so while the window shows:
+// always for a mode of the scene, for a screen of its own only while it
+// shows the scene behind it.
+bool QuickButtonsOver(const ScreenDriver& screen) {
+  return Takes(screen, ScreenInput::QuickButtons) &&
+         (screen.frame == ScreenFrame::Scene || CallUp(screen.showsScene));
 }
-bool InGameModes1To3() {
-  return GameState.gameMode >= GameMode::Script && GameState.gameMode <= GameMode::ClickMap;
-}
-bool ClickMapShowsScene() { return CallUp(GameModeScreen(GameMode::ClickMap).showsScene); }
 
 bool InsideGameScreen() {
   const int w = ScreenInfo.gameWidth > 0 ? ScreenInfo.gameWidth : platform::Frame().width;
@@ -80,8 +81,10 @@ void AdvanceMessage() {
   }
 }
 
+}  // namespace
+
 // Only the left button advances the message.
-int ClickOnMessage(int buttons) {
+int PressOnMessage(int buttons) {
   if ((buttons & 1) == 0) return 0;
   AdvanceMessage();
   return 1;
@@ -89,7 +92,7 @@ int ClickOnMessage(int buttons) {
 
 // Script mode: a click first ends skipping or auto mode, then goes to the
 // quick buttons, then to the message.
-int ScriptPress(int buttons) {
+int PressInScript(int buttons) {
   Debugger.holdScript = 0;
   UpdateButtonHover();
   if (!InsideGameScreen()) return 0;
@@ -105,50 +108,52 @@ int ScriptPress(int buttons) {
     return 1;
   }
   if (ClickQuickButtons()) return 1;
-  return ClickOnMessage(buttons);
+  return PressOnMessage(buttons);
 }
 
+int FollowPointerInScript() {
+  UpdateButtonHover();
+  return 0;
+}
+
+int ReleaseInScript(int) {
+  ReleaseQuickButtons();
+  return 0;
+}
+
+// Space on the hidden window shows it again.
+int SpaceShowsWindow(int code) {
+  if (code != platform::kKeySpace || !InPlay()) return 0;
+  return PressWhileHidden(0);
+}
+
+// Page Up and Down step a screen that scrolls (the backlog in the window)
+// as two notches of the wheel.
+int PageKeysScroll(int code) {
+  if (code != platform::kKeyPageUp && code != platform::kKeyPageDown) return 0;
+  if (Config.keys.disablePageKeys != 0 || !InPlay()) return 0;
+  InputState.wheelDelta = code == platform::kKeyPageUp ? 2 : -2;
+  CallUp(OpenOverlay().wheel);
+  return 1;
+}
+
+namespace {
+
+// The game mode's screen: the quick buttons first where they work over it;
+// a screen that takes every press; otherwise its own answer, or the
+// message's when it has no press.
 int GameModePress(int buttons) {
-  const ScreenDriver& screen = GameModeScreen(GameState.gameMode);
-  switch (GameState.gameMode) {
-    case GameMode::Script:
-      return ScriptPress(buttons);
-    case GameMode::Choice:
-      if (ClickQuickButtons()) return 1;
-      CallUp(screen.press, buttons);
-      return 1;
-    case GameMode::ClickMap:
-      if (ClickMapShowsScene() && ClickQuickButtons()) return 1;
-      CallUp(screen.press, buttons);
-      return 1;
-    case GameMode::Battle:
-      UpdateButtonHover();
-      CallUp(screen.press, buttons);
-      return 1;
-    case GameMode::Gallery:
-    case GameMode::StaffRoll:
-    case GameMode::SelectionTree:
-      CallUp(screen.press, buttons);
-      return 1;
-    default:
-      return ClickOnMessage(buttons);
+  const ScreenDriver& screen = CurrentGameMode();
+  if (QuickButtonsOver(screen) && ClickQuickButtons()) return 1;
+  if (Takes(screen, ScreenInput::Presses)) {
+    CallUp(screen.press, buttons);
+    return 1;
   }
+  return screen.press ? screen.press(buttons) : PressOnMessage(buttons);
 }
 
-// The overlay screens that take every press; the others leave it to the
-// game mode.
-bool OverlayTakesPresses(int32_t overlay) {
-  switch (overlay) {
-    case OverlayScreen::WindowHidden:
-    case OverlayScreen::BacklogScreen:
-    case OverlayScreen::BacklogInWindow:
-    case OverlayScreen::Config:
-    case OverlayScreen::SaveLoad:
-    case OverlayScreen::Panic:
-      return true;
-    default:
-      return false;
-  }
+void OpenBacklogInWindow() {
+  CallUp(OverlayScreenDriver(OverlayScreen::BacklogInWindow).open, ScreenOpen::Plain);
 }
 
 // The wheel toward the user in modes 1-3 clicks on the message; away from
@@ -162,15 +167,15 @@ int WheelOnMessage() {
   }
   if (MessageState.typing != 0) return 0;
   if (Variables.g[G::wheelOpensBacklogScreen] != 0) {
-    CallUp(TextUpcalls.openBacklog);
+    CallUp(OverlayScreenDriver(OverlayScreen::BacklogScreen).open, ScreenOpen::Plain);
   } else {
-    standin::OpenBacklogInWindow();
+    OpenBacklogInWindow();
   }
   return 1;
 }
 
-// Up and Down as the wheel, two notches; Page Up and Down step the backlog
-// in the window, or open it.
+// Up and Down as the wheel, two notches; Page Up opens the backlog in the
+// window over the message (a screen that takes keys has had them first).
 int ArrowAsWheel(int delta) {
   if (Config.keys.disableArrows != 0 || !InPlay()) return 0;
   InputState.wheelDelta = delta;
@@ -179,13 +184,8 @@ int ArrowAsWheel(int delta) {
 
 int PageKey(int delta) {
   if (Config.keys.disablePageKeys != 0 || !InPlay()) return 0;
-  if (GameState.overlayScreen == OverlayScreen::BacklogInWindow) {
-    InputState.wheelDelta = delta;
-    CallUp(OverlayScreenDriver(OverlayScreen::BacklogInWindow).wheel);
-    return 1;
-  }
-  if (delta < 0 || !InGameModes1To3()) return 0;
-  standin::OpenBacklogInWindow();
+  if (delta < 0 || !Takes(CurrentGameMode(), ScreenInput::Message)) return 0;
+  OpenBacklogInWindow();
   return 1;
 }
 
@@ -193,7 +193,7 @@ int PageKey(int delta) {
 // not built the switch fails and the key is not taken.
 int ScreenModeKey() {
   if (Config.keys.disableMaximise != 0) return 0;
-  return standin::SwitchScreenMode(Registry.screenMode == 2 ? 0 : 2) ? 1 : 0;
+  return CallUp(Services.switchScreenMode, Registry.screenMode == 2 ? 0 : 2) ? 1 : 0;
 }
 
 #ifndef ORVO_RELEASE
@@ -241,33 +241,35 @@ int HandleMousePress(int buttons) {
     PressOnWindowMenu(buttons);
     return 1;
   }
-  if (InGameModes1To5() && !ChoicePending() && standin::MenuPress(buttons)) return 1;
+  if (Takes(CurrentGameMode(), ScreenInput::Menus) && !ChoicePending() &&
+      CallUp(Services.menuPress, buttons))
+    return 1;
   if (InputState.mouseY < 0) {
     PressOnWindowMenu(buttons);
     return 0;
   }
   if (GameState.confirmKind != 0) {
-    standin::ConfirmClick(buttons);
+    CallUp(Services.confirmClick, buttons);
     return 1;
   }
   if (GameState.sideMenuState == 3) {
-    (void)standin::MenuPress(buttons);
+    (void)CallUp(Services.menuPress, buttons);
     return 1;
   }
   if (GameState.sleepRemainingMs != 0 && SystemFlags[S::effectsUnskippable] == 0)
     GameState.sleepRemainingMs = 0;
   if ((buttons & 1) != 0) StopVoiceUnlessItContinues();
   if (GameState.pageClickMark == 1) GameState.pageClickMark = 2;
-  const int32_t overlay = GameState.overlayScreen;
-  if (OverlayTakesPresses(overlay)) {
-    CallUp(OverlayScreenDriver(overlay).press, buttons);
+  const ScreenDriver& overlay = OpenOverlay();
+  if (Takes(overlay, ScreenInput::Presses)) {
+    CallUp(overlay.press, buttons);
     return 1;
   }
-  if (overlay == OverlayScreen::None &&
+  if (GameState.overlayScreen == OverlayScreen::None &&
       (SystemFlags[S::forcedAutoMode] != 0 || GameState.titleMode == 3))
     return 0;
   if (GameState.effectBusy == 1) {
-    standin::CutFullScreenAnimation();
+    CallUp(Services.cutFullScreenAnimation);
     return 0;
   }
   if (GameState.effectBusy == 2) {
@@ -275,36 +277,28 @@ int HandleMousePress(int buttons) {
     return 1;
   }
   if (GameState.manpuHold == 2 && (buttons & 1) != 0) {
-    standin::ManpuClick();
+    CallUp(Services.manpuClick);
     return 1;
   }
   return GameModePress(buttons);
 }
 
-// The side menu's release first; the backlog and configuration screens and
-// the selection tree take the release, the other screens only see it.
+// The side menu's release first; then an overlay screen that takes
+// releases, else the game mode's screen takes or sees it.
 int HandleMouseRelease(int buttons) {
-  standin::MenuRelease();
-  const int32_t overlay = GameState.overlayScreen;
-  if (overlay == OverlayScreen::BacklogScreen || overlay == OverlayScreen::Config) {
-    CallUp(OverlayScreenDriver(overlay).release, buttons);
+  CallUp(Services.menuRelease);
+  const ScreenDriver& overlay = OpenOverlay();
+  if (Takes(overlay, ScreenInput::Releases)) {
+    CallUp(overlay.release, buttons);
     return 1;
   }
-  const ScreenDriver& screen = GameModeScreen(GameState.gameMode);
-  switch (GameState.gameMode) {
-    case GameMode::Script:
-      ReleaseQuickButtons();
-      return 0;
-    case GameMode::Battle:
-    case GameMode::Gallery:
-      CallUp(screen.release, buttons);
-      return 0;
-    case GameMode::SelectionTree:
-      CallUp(screen.release, buttons);
-      return 1;
-    default:
-      return 0;
+  const ScreenDriver& screen = CurrentGameMode();
+  if (Takes(screen, ScreenInput::Releases)) {
+    CallUp(screen.release, buttons);
+    return 1;
   }
+  if (Takes(screen, ScreenInput::SeesReleases)) CallUp(screen.release, buttons);
+  return 0;
 }
 
 // Hovers: the window menu's strip, then the panel, the side menu, the
@@ -313,70 +307,45 @@ int HandleMouseMove() {
   HoverOnWindowMenu();
   if (WindowMenuModal()) return 0;
   if (GameState.confirmKind != 0) {
-    standin::ConfirmHover();
+    CallUp(Services.confirmHover);
     return 0;
   }
   if (GameState.sideMenuState == 3) {
-    standin::MenuHover();
+    CallUp(Services.menuHover);
     return 0;
   }
-  const int32_t overlay = GameState.overlayScreen;
-  switch (overlay) {
-    case OverlayScreen::None:
-      break;
-    case OverlayScreen::Config:
-    case OverlayScreen::SaveLoad:
-      standin::MenuHover();
-      [[fallthrough]];
-    case OverlayScreen::BacklogScreen:
-      CallUp(OverlayScreenDriver(overlay).move);
-      return 0;
-    default:
-      return 0;
-  }
-  if (InGameModes1To5()) standin::MenuHover();
-  const ScreenDriver& screen = GameModeScreen(GameState.gameMode);
-  switch (GameState.gameMode) {
-    case GameMode::Script:
-      UpdateButtonHover();
-      break;
-    case GameMode::Choice:
-      UpdateButtonHover();
-      CallUp(screen.move);
-      break;
-    case GameMode::ClickMap:
-      CallUp(screen.move);
-      if (ClickMapShowsScene()) UpdateButtonHover();
-      break;
-    case GameMode::Battle:
-    case GameMode::Gallery:
-    case GameMode::SelectionTree:
-      CallUp(screen.move);
-      break;
-    default:
-      break;
-  }
+  // An open overlay screen keeps the pointer from the game mode's screen.
+  const ScreenDriver& screen =
+      GameState.overlayScreen != OverlayScreen::None ? OpenOverlay() : CurrentGameMode();
+  if (Takes(screen, ScreenInput::Menus)) CallUp(Services.menuHover);
+  const bool buttons = QuickButtonsOver(screen);
+  const bool buttonsFirst = screen.frame == ScreenFrame::Scene;
+  if (buttons && buttonsFirst) UpdateButtonHover();
+  if (Takes(screen, ScreenInput::Hover)) CallUp(screen.move);
+  if (buttons && !buttonsFirst) UpdateButtonHover();
   return 0;
 }
 
 int HandleWheel() {
   if (GameState.sideMenuState == 3 || GameState.effectBusy == 1) return 0;
   if (GameState.confirmKind != 0) return 1;
-  if (GameState.gameMode == GameMode::Gallery) {
-    CallUp(GameModeScreen(GameMode::Gallery).wheel);
+  const ScreenDriver& mode = CurrentGameMode();
+  const bool modeWheel = Takes(mode, ScreenInput::Wheel);
+  if (modeWheel && Takes(mode, ScreenInput::OutsidePlay)) {
+    CallUp(mode.wheel);
     return 1;
   }
   if (!InPlay()) return 0;
   if (SystemFlags[S::playContext] == 2 && GameState.effectBusy != 0) return 0;
-  const int32_t overlay = GameState.overlayScreen;
-  if (overlay == OverlayScreen::BacklogScreen || overlay == OverlayScreen::BacklogInWindow) {
-    CallUp(OverlayScreenDriver(overlay).wheel);
+  const ScreenDriver& overlay = OpenOverlay();
+  if (Takes(overlay, ScreenInput::Wheel)) {
+    CallUp(overlay.wheel);
     return 1;
   }
-  if (overlay != OverlayScreen::None) return 0;
-  if (InGameModes1To3()) return InsideGameScreen() ? WheelOnMessage() : 0;
-  if (GameState.gameMode == GameMode::Battle) {
-    CallUp(GameModeScreen(GameMode::Battle).wheel);
+  if (GameState.overlayScreen != OverlayScreen::None) return 0;
+  if (Takes(mode, ScreenInput::Message)) return InsideGameScreen() ? WheelOnMessage() : 0;
+  if (modeWheel) {
+    CallUp(mode.wheel);
     return 1;
   }
   return 0;
@@ -385,7 +354,8 @@ int HandleWheel() {
 void (*DeveloperReloadKey)() = nullptr;
 
 // The window menu's keys first; every key goes to the name-entry panel or
-// the side menu while one is open; then the key map. Enter stands for the
+// the side menu while one is open; an open screen that takes keys is asked
+// next; then the key map. Enter stands for the
 // left button and Esc for the right one; Ctrl skips while held; the keys of
 // the quick buttons run their actions in play.
 int HandleKeyDown(int code) {
@@ -398,6 +368,8 @@ int HandleKeyDown(int code) {
     return 1;
   }
 #endif
+  const ScreenDriver& overlay = OpenOverlay();
+  if (Takes(overlay, ScreenInput::Keys) && CallUp(overlay.key, code)) return 1;
   const KeySwitches& keys = Config.keys;
   switch (code) {
     case kKeyReturn:
@@ -411,9 +383,7 @@ int HandleKeyDown(int code) {
       SetSkipping(true);
       return 1;
     case kKeySpace:
-      if (!InPlay()) return 0;
-      if (GameState.overlayScreen == OverlayScreen::WindowHidden) return PressWhileHidden(0);
-      if (SystemFlags[S::messageWindowShown] == 0) return 0;
+      if (!InPlay() || SystemFlags[S::messageWindowShown] == 0) return 0;
       QuickButtonAction(2);
       return 1;
     case kKeyBackspace:

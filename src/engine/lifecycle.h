@@ -1,6 +1,7 @@
 #pragma once
-// Every subsystem's resets, each sequence written once and in the order the
-// game needs. A subsystem that lands adds its step to each sequence here.
+// The engine's sequences: each walks the subsystems' lifecycle records
+// (save/subsystems.h) in their order, which the wiring sets. A subsystem
+// that lands adds its record there and changes nothing here.
 #include <string>
 #include <string_view>
 

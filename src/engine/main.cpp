@@ -10,7 +10,6 @@
 #include "engine/input.h"
 #include "engine/lifecycle.h"
 #include "engine/pacing.h"
-#include "engine/standins.h"
 #include "engine/startup_timings.h"
 #include "engine/state/global.h"
 #include "engine/state/settings.h"
@@ -158,7 +157,14 @@ int RunGame(const RunOptions& options) {
     return 0;
   }
   int status = 0;
-  if (LoadSettings()) {
+  SettingsReport settings;
+  const bool configured = LoadSettings(&settings);
+  for (const std::string& warning : settings.warnings)
+    std::fprintf(stderr, "orvo: warning: %s\n", warning.c_str());
+  if (!configured) {
+    std::fprintf(stderr, "orvo: %s\n", settings.problem.c_str());
+    status = 1;
+  } else {
     platform::WindowSettings window;
     window.gameWidth = ScreenInfo.gameWidth;
     window.gameHeight = ScreenInfo.gameHeight;

@@ -1,12 +1,12 @@
 #include "engine/rebuild.h"
 
-#include "engine/standins.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
+#include "save/subsystems.h"
 #include "script/commands.h"
 #include "sound/voice.h"
 #include "text/atlas.h"
@@ -25,7 +25,6 @@ void RestoreScene() {
       RestoreSprites();
       RestoreOverlay();
       RestoreFace();
-      standin::RestartBackgroundAnimation();
       break;
     case GameMode::Choice:
       RestoreBackground();
@@ -53,15 +52,12 @@ int MemoryClearCommand(OperandReader&) {
 }  // namespace
 
 void RebuildImageHandles(bool restoreScene) {
-  DropSpriteComposites();
-  // Every image kept beside a soft image: the probe, the shared hiragana,
-  // the window parts and the page's glyph and name images. The choice
-  // and click-map images follow with their game mode's rebuild.
-  RemakeProbeImage();
-  MakeHiraganaImages(kHiraganaAfterRebuild);
-  RebuildWindowImages();
-  EmptyImageCaches();
-  RebuildObjectImages();
+  // Every image kept beside a soft image, each subsystem's in the records'
+  // order (the sprites' composites dropped, the probe, the shared hiragana,
+  // the window parts and the page's glyph and name images, the caches, the
+  // objects). The choice and click-map images follow with their game
+  // mode's rebuild.
+  for (const SubsystemRecord& r : Subsystems) CallUp(r.rebuild);
   if (!restoreScene) return;
   CallUp(OverlayScreenDriver(GameState.overlayScreen).rebuild);
   // The manpu frames are remade by the manpu effects once they exist.

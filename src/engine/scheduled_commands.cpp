@@ -2,7 +2,6 @@
 #include <string>
 
 #include "engine/game_commands.h"
-#include "engine/standins.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "platform/backends/backend.h"

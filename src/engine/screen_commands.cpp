@@ -1,13 +1,16 @@
 // The commands whose screens or players are not built yet: each reads its
 // operands as the opcode table lays them out, does what it does besides
-// opening its screen, reports that the screen is not available, and ends
-// its step as the command does, so that a game using them keeps running.
+// opening its screen, opens the screen through its screen-table entry,
+// reports while its part is not built, and ends its step as the command
+// does, so that a game using them keeps running.
 #include <array>
 #include <string>
 
 #include "engine/game_commands.h"
-#include "engine/standins.h"
+#include "engine/services.h"
 #include "engine/state/global.h"
+#include "engine/state/screens.h"
+#include "engine/wiring.h"
 #include "graphics/transition.h"
 #include "script/commands.h"
 #include "sound/effects.h"
@@ -23,6 +26,7 @@ using Besides = const char* (*)(OperandReader& operands, const char* what);
 
 struct UnbuiltCommand {
   uint8_t opcode;
+  const char* part;  // its name in the built table (engine/wiring.h)
   const char* what;
   Besides besides;
 };
@@ -30,7 +34,7 @@ struct UnbuiltCommand {
 const char* Nothing(OperandReader&, const char* what) { return what; }
 
 const char* LeaveSideMenu(OperandReader&, const char* what) {
-  if (GameState.sideMenuState == 1) standin::CloseMenus();
+  if (GameState.sideMenuState == 1) CallUp(Services.closeMenus);
   return what;
 }
 
@@ -54,15 +58,15 @@ const char* RunAnimationTransition(OperandReader& r, const char* what) {
 }
 
 constexpr UnbuiltCommand kUnbuilt[] = {
-    {Opcode::SetName, "the name entry", &Nothing},
-    {Opcode::Config, "the configuration screen", &Nothing},
-    {Opcode::Viewer, "the gallery", &Nothing},
-    {Opcode::Map, "the battle sequence", &LeaveSideMenu},
-    {Opcode::SelTree, "the selection tree", &Nothing},
-    {Opcode::Anim, "movie playback", &StopVoiceAndEffects},
-    {Opcode::RollMode, "the staff roll", &StopVoiceForRoll},
-    {Opcode::Manpu, "manpu effects", &Nothing},
-    {Opcode::BgAnim, "background animation", &RunAnimationTransition},
+    {Opcode::SetName, "nameEntry", "the name entry", &Nothing},
+    {Opcode::Config, "config", "the configuration screen", &Nothing},
+    {Opcode::Viewer, "gallery", "the gallery", &Nothing},
+    {Opcode::Map, "battle", "the battle sequence", &LeaveSideMenu},
+    {Opcode::SelTree, "selectionTree", "the selection tree", &Nothing},
+    {Opcode::Anim, "movies", "movie playback", &StopVoiceAndEffects},
+    {Opcode::RollMode, "staffRoll", "the staff roll", &StopVoiceForRoll},
+    {Opcode::Manpu, "manpu", "manpu effects", &Nothing},
+    {Opcode::BgAnim, "backgroundAnimation", "background animation", &RunAnimationTransition},
 };
 
 constexpr std::array<int8_t, 256> kUnbuiltIndex = [] {
@@ -73,20 +77,44 @@ constexpr std::array<int8_t, 256> kUnbuiltIndex = [] {
   return index;
 }();
 
+// The screen-table entry a command opens; null for a command without one.
+const ScreenDriver* ScreenOf(uint8_t opcode) {
+  switch (opcode) {
+    case Opcode::Config:
+      return &OverlayScreenDriver(OverlayScreen::Config);
+    case Opcode::Viewer:
+      return &GameModeScreen(GameMode::Gallery);
+    case Opcode::Map:
+      return &GameModeScreen(GameMode::Battle);
+    case Opcode::SelTree:
+      return &GameModeScreen(GameMode::SelectionTree);
+    case Opcode::RollMode:
+      return &GameModeScreen(GameMode::StaffRoll);
+    default:
+      return nullptr;
+  }
+}
+
 int UnbuiltScreenCommand(OperandReader& r) {
   OperandReader operands = r;
   ReadOperands(r);
   const int end = OpcodeTable[r.opcode].end;
   if (r.truncated) return end;
   const UnbuiltCommand& c = kUnbuilt[kUnbuiltIndex[r.opcode]];
-  if (const char* report = c.besides(operands, c.what))
-    ReportNotBuiltYet(OpcodeTable[r.opcode].name, report);
+  const char* report = c.besides(operands, c.what);
+  if (report == nullptr) return end;
+  // The screen opens through its entry (a stand-in while it is not built).
+  if (const ScreenDriver* screen = ScreenOf(r.opcode)) CallUp(screen->open, ScreenOpen::Plain);
+  if (!IsBuilt(c.part)) ReportNotBuiltYet(OpcodeTable[r.opcode].name, report);
   return end;
 }
 
 }  // namespace
 
-bool ScreenNotBuilt(uint8_t opcode) { return kUnbuiltIndex[opcode] >= 0; }
+bool ScreenNotBuilt(uint8_t opcode) {
+  const int8_t at = kUnbuiltIndex[opcode];
+  return at >= 0 && !IsBuilt(kUnbuilt[at].part);
+}
 
 void InstallUnbuiltScreenCommands() {
   for (const UnbuiltCommand& c : kUnbuilt) CommandTable[c.opcode] = &UnbuiltScreenCommand;

@@ -1,18 +1,25 @@
 #include "engine/standins.h"
 
-#include "engine/state/global.h"
-
 namespace orvo::standin {
 
+int TakeButtons(int) { return 0; }
+int TakePointer() { return 0; }
+void OpenNothing(int) {}
 void AddBacklogEntry(const BacklogEntry&) {}
-void OpenBacklog() {}
-void BacklogEntries(std::vector<BacklogEntry>*) {}
-void RestoreBacklog(const std::vector<BacklogEntry>&) {}
-void OpenBacklogInWindow() {}
-void OpenSaveScreen() {}
-void OpenLoadScreen() {}
-void OpenConfigScreen() {}
+void OpenBacklog(int) {}
+void OpenBacklogInWindow(int) {}
+void BacklogScreenStep() {}
+void ClearBacklog() {}
+void CaptureBacklog(save::SlotHeader&) {}
+void RestoreBacklog(const save::SlotHeader&, const save::SlotBanks&) {}
+void OpenSaveLoadScreen(int) {}
+void OpenConfigScreen(int) {}
+void ConfigScreenStep() {}
 void OpenConfirm(int) {}
+bool OpenConfirmPanel(std::string_view, int) { return false; }
+void ConfirmClick(int) {}
+void ConfirmHover() {}
+void DrawConfirmPanel() {}
 void AttachManpu(int, std::string_view) {}
 void DrawManpuBack() {}
 void DrawManpuFront() {}
@@ -31,28 +38,20 @@ void StaffRollImage(std::string_view) {}
 void StaffRollLine(std::string_view) {}
 void StaffRollStep() {}
 void GalleryScrollStep() {}
-void CloseMenus() {}
-int MenuPress(int) { return 0; }
-void MenuRelease() {}
-void MenuHover() {}
-void ConfirmClick(int) {}
-void ConfirmHover() {}
-void ClearBacklog() {}
-void BacklogScreenStep() {}
-void ConfigScreenStep() {}
-void DrawBattleWindowOverlay() {}
-void DrawConfirmPanel() {}
-void DrawSideMenu() {}
-void ResetScreenMode() {}
-bool BlinkHidesSlot(int) { return false; }
-
-bool OpenConfirmPanel(std::string_view, int) { return false; }
-bool SwitchScreenMode(int) { return false; }
-void LeaveFullScreen() {}
-void LeaveMaximised() {}
 void LoadGalleryDefinitions() {}
 void RegisterGalleryImage(std::string_view) {}
 void OpenAllGalleryEntries() {}
 int GalleryImageIndex(std::string_view) { return -1; }
+void CloseMenus() {}
+int MenuPress(int) { return 0; }
+void MenuRelease() {}
+void MenuHover() {}
+void DrawSideMenu() {}
+void DrawBattleWindowOverlay() {}
+void ResetScreenMode() {}
+bool SwitchScreenMode(int) { return false; }
+void LeaveFullScreen() {}
+void LeaveMaximised() {}
+bool BlinkHidesSlot(int) { return false; }
 
 }  // namespace orvo::standin

@@ -1,97 +1,96 @@
 #pragma once
 // Stand-ins for the parts of subsystems that are not built yet. Each does
-// nothing (or answers "no"); the engine calls them where the real operation
-// will be called, and engine/wiring.cpp assigns them to the upcalls and
-// screens of the lower layers. A subsystem that lands replaces its stand-ins
-// here and deletes them. docs/architecture.md lists them.
+// nothing (or answers "no"). Only the wiring (engine/wiring*.cpp) names
+// them: it puts them in the upcall tables, the service table, the screen
+// table's entries of screens not built and the lifecycle records. A
+// subsystem that lands replaces its stand-ins there, deletes them here and
+// leaves the built table (IsBuilt, engine/wiring.h). docs/architecture.md
+// lists them.
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "save/save_header.h"
 #include "text/upcalls.h"
 
 namespace orvo::standin {
 
-// Backlog: a closed page handed over; the backlog screen; the backlog in
-// the message window.
+// Screens not built: an entry's input taken and dropped; its opening.
+int TakeButtons(int buttons);
+int TakePointer();
+void OpenNothing(int how);
+// Backlog: a closed page handed over; the backlog screen and the backlog
+// in the message window opened; their tick; emptied (the game reset);
+// its entries (none) for a save's header; a restored save's (dropped).
 void AddBacklogEntry(const BacklogEntry& entry);
-void OpenBacklog();
-// Backlog: its entries (none) for a save's header, newest first; the
-// entries of a restored save (dropped).
-void BacklogEntries(std::vector<BacklogEntry>* newestFirst);
-void RestoreBacklog(const std::vector<BacklogEntry>& oldestFirst);
-void OpenBacklogInWindow();
-// The system screens of the quick buttons: the save, load and
-// configuration screens; the confirmation panel of a kind.
-void OpenSaveScreen();
-void OpenLoadScreen();
-void OpenConfigScreen();
+void OpenBacklog(int how);
+void OpenBacklogInWindow(int how);
+void BacklogScreenStep();
+void ClearBacklog();
+void CaptureBacklog(save::SlotHeader& header);
+void RestoreBacklog(const save::SlotHeader& header, const save::SlotBanks& banks);
+// The save and load screens (ScreenOpen::Save or Load) and the
+// configuration screen opened; the configuration screen's tick.
+void OpenSaveLoadScreen(int how);
+void OpenConfigScreen(int how);
+void ConfigScreenStep();
+// The confirmation panel of a kind (the quick buttons); of a kind with a
+// text (false: no panel); its click and hover; its draw.
 void OpenConfirm(int kind);
-// Manpu effects.
+bool OpenConfirmPanel(std::string_view textCp932, int kind);
+void ConfirmClick(int buttons);
+void ConfirmHover();
+void DrawConfirmPanel();
+// Manpu effects: attached, drawn behind and in front of the sprites,
+// advanced a tick, cleared; a left click on a blocking effect.
 void AttachManpu(int slot, std::string_view name);
 void DrawManpuBack();
 void DrawManpuFront();
 void AdvanceManpu();
 void ClearManpu();
-// A left click on a blocking manpu effect that waits for one.
 void ManpuClick();
-// Animations and movies.
+// Animations and movies: the full-screen one drawn (false: none), an ended
+// movie finished, a click cutting one short; the background animation
+// stopped, drawn and started again.
 bool DrawFullScreenAnimation();
 void FinishEndedMovie();
-// A click on a running full-screen animation or movie: cut short unless
-// the script made it uncuttable.
 void CutFullScreenAnimation();
 void StopBackgroundAnimation();
 void DrawBackgroundAnimation();
 void RestartBackgroundAnimation();
-// Scene replay.
+// Scene replay ended.
 void EndReplay();
 // Save data: the seen-image bits.
 void ReportSeenImage(std::string_view name);
-// Staff roll.
+// Staff roll: a picture and a line handed over; its tick.
 void StaffRollImage(std::string_view name);
 void StaffRollLine(std::string_view text);
 void StaffRollStep();
-// Gallery.
+// Gallery: its scroll tick; the definitions read at start-up; a picture
+// registered; every entry opened; a picture's place in the picture list
+// (-1: none).
 void GalleryScrollStep();
-// Menus: every menu closed (the common reset); the right-button, bar and
-// side menus' press (1 when taken), release and hover; the confirmation
-// panel's click and hover.
-void CloseMenus();
-int MenuPress(int buttons);
-void MenuRelease();
-void MenuHover();
-void ConfirmClick(int buttons);
-void ConfirmHover();
-// Backlog: emptied (the game reset).
-void ClearBacklog();
-// Backlog and configuration screens.
-void BacklogScreenStep();
-void ConfigScreenStep();
-// Battle: its overlay over the message window.
-void DrawBattleWindowOverlay();
-// Menus: the confirmation panel and the side menu.
-void DrawConfirmPanel();
-void DrawSideMenu();
-// Screen modes: set the mode again after a lost device.
-void ResetScreenMode();
-// Developer watch: the watched sprite's blink.
-bool BlinkHidesSlot(int slot);
-
-// --- Called by the system commands and the start-up sequence ---
-// Menus: the confirmation panel of `kind` opened with the text; false while
-// there is no panel (the caller then acts as if it was answered yes).
-bool OpenConfirmPanel(std::string_view textCp932, int kind);
-// Screen modes: a switch (false: not switched, the game stays in the
-// window); full screen left; the maximised mode left.
-bool SwitchScreenMode(int mode);
-void LeaveFullScreen();
-void LeaveMaximised();
-// Gallery: the definitions read at start-up; a picture registered; every
-// entry opened; a picture's place in the picture list (-1: none).
 void LoadGalleryDefinitions();
 void RegisterGalleryImage(std::string_view name);
 void OpenAllGalleryEntries();
 int GalleryImageIndex(std::string_view name);
+// Menus: every menu closed (the common reset); the right-button, bar and
+// side menus' press (1 when taken), release and hover; the side menu's draw.
+void CloseMenus();
+int MenuPress(int buttons);
+void MenuRelease();
+void MenuHover();
+void DrawSideMenu();
+// Battle: its overlay over the message window.
+void DrawBattleWindowOverlay();
+// Screen modes: set again after a lost device; a switch (false: not
+// switched, the game stays in the window); full screen left; the
+// maximised mode left.
+void ResetScreenMode();
+bool SwitchScreenMode(int mode);
+void LeaveFullScreen();
+void LeaveMaximised();
+// Developer watch: the watched sprite's blink.
+bool BlinkHidesSlot(int slot);
 
 }  // namespace orvo::standin

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/state/global.h"
+#include "engine/state/screens.h"
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
@@ -188,6 +189,7 @@ std::string EngineStateJson(int32_t pass) {
   json.Int("frame", pass);
   json.Int("gameMode", GameState.gameMode);
   json.Int("overlayScreen", GameState.overlayScreen);
+  json.Field("screen", JsonString(OpenScreenName()));
   json.Int("waitState", GameState.waitState);
   json.Int("effectBusy", GameState.effectBusy);
   json.Int("sleepRemainingMs", GameState.sleepRemainingMs);

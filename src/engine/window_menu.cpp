@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "engine/game_commands.h"
-#include "engine/standins.h"
+#include "engine/services.h"
 #include "engine/state/global.h"
+#include "engine/state/screens.h"
 #include "engine/state/settings.h"
+#include "engine/wiring.h"
 #include "platform/backends/backend.h"
 #include "save/state/save_state.h"
 #include "system/system_settings.h"
@@ -21,12 +23,24 @@ namespace {
 using Item = int;
 namespace I = WindowMenuItem;
 
-// Items whose screen or mode does not exist yet stay greyed whatever the
-// rules say: the save, load and configuration screens and the maximised
-// screen mode. Each becomes true when its subsystem lands.
-constexpr std::array<bool, I::Count> kItemBuilt = {
-    true, true, false, false, false, false, true, true, true,
-};
+// The part of the engine each item needs, by its name in the built table
+// (engine/wiring.h); "" for none. An item whose part is not built stays
+// greyed whatever the rules say.
+const char* NeededPart(Item item) {
+  switch (item) {
+    case I::Save:
+    case I::Load:
+      return "saveLoad";
+    case I::Config:
+      return "config";
+    case I::Maximise:
+      return "screenModes";
+    default:
+      return "";
+  }
+}
+
+void OpenScreen(int32_t overlay, int how) { CallUp(OverlayScreenDriver(overlay).open, how); }
 
 // The poll's order of testing the chosen marks.
 constexpr std::array<Item, 9> kPollOrder = {I::Save,  I::Load,         I::Config,
@@ -109,15 +123,15 @@ void StandardSize() {
 void RunCommand(Item item) {
   switch (item) {
     case I::Save:
-      standin::OpenSaveScreen();
+      OpenScreen(OverlayScreen::SaveLoad, ScreenOpen::Save);
       break;
     case I::Load:
-      standin::OpenLoadScreen();
+      OpenScreen(OverlayScreen::SaveLoad, ScreenOpen::Load);
       InputState.mouseButtons = 0;
       InputState.previousButtons = 0;
       break;
     case I::Config:
-      standin::OpenConfigScreen();
+      OpenScreen(OverlayScreen::Config, ScreenOpen::Plain);
       break;
     case I::End:
     case I::EndReplay:
@@ -133,7 +147,7 @@ void RunCommand(Item item) {
       StandardSize();
       break;
     case I::Maximise:
-      if (!FullScreenAnimationRuns()) (void)standin::SwitchScreenMode(2);
+      if (!FullScreenAnimationRuns()) (void)CallUp(Services.switchScreenMode, 2);
       break;
     default:
       break;
@@ -191,7 +205,7 @@ void SetWindowMenuState(int state) {
 bool WindowMenuItemUsable(int item) {
   if (item < 0 || item >= I::Count) return false;
   const WindowMenuEntry& e = WindowMenu.items[static_cast<size_t>(item)];
-  return e.present && e.enabled && kItemBuilt[static_cast<size_t>(item)];
+  return e.present && e.enabled && IsBuilt(NeededPart(item));
 }
 
 bool RunChosenWindowMenuCommand() {
@@ -221,7 +235,7 @@ void TrackWindowScale() {
     WindowMenu.requestWait = 0;
   }
   if (SameScale(scale, ScreenInfo.windowScale)) return;
-  if (Registry.screenMode == 2) standin::LeaveMaximised();
+  if (Registry.screenMode == 2) CallUp(Services.leaveMaximised);
   switch (Config.windowSizingPolicy) {
     case 0:
       TakeScale(scale);

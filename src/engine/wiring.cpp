@@ -11,6 +11,7 @@
 #include "engine/main.h"
 #include "engine/maintenance.h"
 #include "engine/rebuild.h"
+#include "engine/services.h"
 #include "engine/standins.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
@@ -20,6 +21,7 @@
 #include "graphics/transition.h"
 #include "graphics/upcalls.h"
 #include "save/save.h"
+#include "save/subsystems.h"
 #include "save/upcalls.h"
 #include "script/commands.h"
 #include "script/sync_queue.h"
@@ -112,12 +114,8 @@ void WireGraphicsUpcalls() {
 void WireTextUpcalls() {
   TextUpcallTable& up = TextUpcalls;
   up.addBacklogEntry = &standin::AddBacklogEntry;
-  up.openBacklog = &standin::OpenBacklog;
   up.quickSave = &QuickSave;
   up.quickLoad = &QuickLoad;
-  up.openSaveScreen = &standin::OpenSaveScreen;
-  up.openLoadScreen = &standin::OpenLoadScreen;
-  up.openConfigScreen = &standin::OpenConfigScreen;
   up.openConfirm = &standin::OpenConfirm;
   up.rollLine = &standin::StaffRollLine;
 }
@@ -126,39 +124,27 @@ void WireSaveUpcalls() {
   SaveUpcallTable& up = SaveUpcalls;
   up.clearSceneForLoad = &ClearSceneForLoad;
   up.afterLoad = &AfterLoad;
-  up.backlogEntries = &standin::BacklogEntries;
-  up.restoreBacklog = &standin::RestoreBacklog;
   up.updateWindowMenu = [] { BuildWindowMenu(true); };
 }
 
-// The screens that exist so far; every later screen fills its own entry.
-void WireScreens() {
-  GameModeScreen(GameMode::Script).tick = &ScriptModeStep;
-  ScreenDriver& choice = GameModeScreen(GameMode::Choice);
-  choice.tick = &standin::AdvanceManpu;
-  choice.drawOverWindow = &DrawChoices;
-  choice.press = &PressOnChoices;
-  choice.move = &MoveOverChoices;
-  choice.rebuild = &RebuildChoiceImages;
-  choice.close = &CloseChoices;
-  ScreenDriver& clickMap = GameModeScreen(GameMode::ClickMap);
-  clickMap.showsScene = &ClickMapShowsScene;
-  clickMap.draw = &DrawClickMap;
-  clickMap.press = &PressOnClickMap;
-  clickMap.move = &MoveOverClickMap;
-  clickMap.rebuild = &RebuildClickMap;
-  clickMap.close = &DiscardClickMap;
-  GameModeScreen(GameMode::Battle).tick = &standin::AdvanceManpu;
-  GameModeScreen(GameMode::Gallery).tick = &standin::GalleryScrollStep;
-  GameModeScreen(GameMode::StaffRoll).tick = &StaffRollModeStep;
-  OverlayScreenDriver(OverlayScreen::BacklogScreen).tick = &standin::BacklogScreenStep;
-  OverlayScreenDriver(OverlayScreen::Config).tick = &standin::ConfigScreenStep;
-  OverlayScreenDriver(OverlayScreen::WindowHidden).press = &PressWhileHidden;
-  ScreenDriver& panic = OverlayScreenDriver(OverlayScreen::Panic);
-  panic.draw = &DrawPanicPicture;
-  panic.press = &PressDuringPanic;
-  // The common reset takes the panic picture down as a click would.
-  panic.close = [] { (void)PressDuringPanic(0); };
+void WireServices() {
+  ServiceTable& up = Services;
+  up.closeMenus = &standin::CloseMenus;
+  up.menuPress = &standin::MenuPress;
+  up.menuRelease = &standin::MenuRelease;
+  up.menuHover = &standin::MenuHover;
+  up.openConfirmPanel = &standin::OpenConfirmPanel;
+  up.confirmClick = &standin::ConfirmClick;
+  up.confirmHover = &standin::ConfirmHover;
+  up.cutFullScreenAnimation = &standin::CutFullScreenAnimation;
+  up.manpuClick = &standin::ManpuClick;
+  up.switchScreenMode = &standin::SwitchScreenMode;
+  up.leaveFullScreen = &standin::LeaveFullScreen;
+  up.leaveMaximised = &standin::LeaveMaximised;
+  up.loadGalleryDefinitions = &standin::LoadGalleryDefinitions;
+  up.registerGalleryImage = &standin::RegisterGalleryImage;
+  up.openAllGalleryEntries = &standin::OpenAllGalleryEntries;
+  up.endReplay = &standin::EndReplay;
 }
 
 // An upcall table is a record of function pointers only; seen as such, no
@@ -181,12 +167,16 @@ void WireSubsystems() {
   WireGraphicsUpcalls();
   WireTextUpcalls();
   WireSaveUpcalls();
+  WireServices();
   WireScreens();
+  WireSubsystemRecords();
 }
 
 bool AllUpcallsWired() {
   return EveryEntrySet(ScriptUpcalls) && EveryEntrySet(GraphicsUpcalls) &&
-         EveryEntrySet(TextUpcalls) && EveryEntrySet(SaveUpcalls);
+         EveryEntrySet(TextUpcalls) && EveryEntrySet(SaveUpcalls) && EveryEntrySet(Services);
 }
+
+bool EveryScreenAndSubsystemFilled() { return EveryScreenFilled() && EverySubsystemFilled(); }
 
 }  // namespace orvo

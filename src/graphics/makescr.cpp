@@ -54,8 +54,9 @@ enum class Continue { Scene, OverlayScreens, Bars };
 // Steps 3 to 5: what stands in place of the scene.
 Continue DrawInPlaceOfScene() {
   if (CallUp(GraphicsUpcalls.drawFullScreenAnimation)) return Continue::Bars;
-  if (GameState.overlayScreen == OverlayScreen::Panic) {
-    CallUp(OverlayScreenDriver(OverlayScreen::Panic).draw);
+  const ScreenDriver& overlay = OpenOverlay();
+  if (overlay.frame == ScreenFrame::Whole) {
+    CallUp(overlay.draw);
     return Continue::Bars;
   }
   const ScreenDriver& mode = GameModeScreen(GameState.gameMode);
@@ -139,9 +140,11 @@ void DrawClickWaitIcon() {
                           frameWidth, height, image, true);
 }
 
-// Step 7; Bars when the backlog's opening animation ends the frame there.
+// Step 7; left out under an overlay screen drawn in place of the window;
+// Bars when an overlay screen drawn with the window ends the frame there.
 Continue DrawMessageWindowLayer() {
-  if (GameState.overlayScreen == OverlayScreen::BacklogScreen) return Continue::OverlayScreens;
+  const int32_t overlayFrame = OpenOverlay().frame;
+  if (overlayFrame == ScreenFrame::InPlaceOfWindow) return Continue::OverlayScreens;
   const WindowOpacity o = StepWindowFade(WindowFade, ConfiguredOpacity());
   MessageWindow.animating = WindowFade.framesLeft > 0 ? 1 : 0;
   if (SystemFlags[S::messageWindowShown] != 0 || o.fading) DrawWindow(o);
@@ -157,16 +160,16 @@ Continue DrawMessageWindowLayer() {
   compose::DrawObjectLayer(3);
   Blend(255);
   compose::DrawOverlayAt(2);
-  if (GameState.overlayScreen == OverlayScreen::BacklogInWindow) return Continue::Bars;
+  if (overlayFrame == ScreenFrame::InWindow) return Continue::Bars;
   CallUp(mode.drawOverWindow);
   return Continue::OverlayScreens;
 }
 
 void DrawOverlayScreens() {
   Blend(255);
-  // The panic picture and the window-hidden overlay draw nothing here.
-  if (GameState.overlayScreen != OverlayScreen::Panic)
-    CallUp(OverlayScreenDriver(GameState.overlayScreen).draw);
+  // A screen drawn in place of everything has been drawn already.
+  const ScreenDriver& overlay = OpenOverlay();
+  if (overlay.frame != ScreenFrame::Whole) CallUp(overlay.draw);
   if (GameState.confirmKind != 0) CallUp(GraphicsUpcalls.drawConfirmPanel);
   CallUp(GraphicsUpcalls.drawSideMenu);
   if (Transition.kind != TransitionKind::None) StepTransition();

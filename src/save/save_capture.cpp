@@ -14,7 +14,7 @@
 #include "platform/render/soft_image.h"
 #include "save/save_internal.h"
 #include "save/state/save_state.h"
-#include "save/upcalls.h"
+#include "save/subsystems.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
@@ -119,9 +119,11 @@ SlotHeader CaptureHeader() {
   h.pendingSpeaker = SpeakerName.recorded;
   h.pendingVoices = PendingVoices();
   h.backgroundVoice = SoundState.backgroundVoiceName;
-  // The background animation and the manpu effects are not built yet:
-  // their texts stay empty.
-  if (SaveUpcalls.backlogEntries) SaveUpcalls.backlogEntries(&h.backlog);
+  // The subsystems above the save fill theirs (the backlog's entries);
+  // the background animation's and the manpu effects' texts stay empty
+  // while those have no record that fills them.
+  for (const SubsystemRecord& r : Subsystems)
+    if (r.capture) r.capture(h);
   return h;
 }
 

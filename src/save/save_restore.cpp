@@ -6,9 +6,9 @@
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
-#include "graphics/upcalls.h"
 #include "save/save_internal.h"
 #include "save/state/save_state.h"
+#include "save/subsystems.h"
 #include "save/upcalls.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
@@ -277,15 +277,10 @@ bool RestoreSlot(const CheckedSlot& slot, std::string* why) {
   MessageWindow.type = -1;  // the saved type is set up afresh
   if (banks.s[S::messageWindowType] >= 0) SetWindowType(banks.s[S::messageWindowType]);
   PutSprites(h, banks.s[S::savedLineUpCount]);
-  for (size_t i = 0; i < h.manpu.size(); ++i) {
-    if (h.manpu[i].empty()) continue;
-    if (h.manpuPrevious[i] != h.manpu[i] && !h.manpuPrevious[i].empty())
-      CallUp(GraphicsUpcalls.attachManpu, static_cast<int>(i),
-             std::string_view(h.manpuPrevious[i]));
-    CallUp(GraphicsUpcalls.attachManpu, static_cast<int>(i), std::string_view(h.manpu[i]));
-  }
-  std::vector<BacklogEntry> oldestFirst(h.backlog.rbegin(), h.backlog.rend());
-  CallUp(SaveUpcalls.restoreBacklog, oldestFirst);
+  // The subsystems above the save take theirs (the manpu effects, the
+  // backlog).
+  for (const SubsystemRecord& r : Subsystems)
+    if (r.restore) r.restore(h, banks);
   CallUp(SaveUpcalls.afterLoad);
   PutSound(h, banks);
   SystemFlags = savedFlags;

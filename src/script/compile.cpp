@@ -71,6 +71,12 @@ int16_t AppendString(State& s, std::string_view text) {
     s.poolFull = true;
     return -1;
   }
+  if (s.poolBytes + text.size() + 1 > kMaxStringBytes) {
+    if (!s.poolTooLarge) Report(s, std::string(msg::kImageTooLarge));
+    s.poolTooLarge = true;
+    return -1;
+  }
+  s.poolBytes += text.size() + 1;
   s.pool.emplace_back(text);
   s.stringLines.push_back(s.lineIndex);
   return static_cast<int16_t>(s.pool.size() - 1);
@@ -757,6 +763,8 @@ std::string CompileMessageMeaning(std::string_view text) {
       {msg::kCodeTooLarge, "script code passes 60000 bytes; the rest of the script is dropped"},
       {msg::kMacroTooLong, "macro expansion too long; a substitution was left out"},
       {msg::kTooManyStrings, "more than 65535 strings in one script"},
+      {msg::kImageTooLarge,
+       "the script's texts pass 63 MiB, more than the engine loads; the line is not stored"},
   };
   if (StartsWith(text, msg::kVariableRange)) {
     const std::string range = text.size() > msg::kVariableRange.size()

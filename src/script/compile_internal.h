@@ -12,6 +12,7 @@
 #include "archive/fields/sub.h"
 #include "platform/files/cp932.h"
 #include "script/compile.h"
+#include "script/image/image.h"
 #include "script/image/opcodes.h"
 
 namespace orvo::compiler {
@@ -80,6 +81,11 @@ inline constexpr std::string_view kMacroTooLong =
 inline constexpr std::string_view kTooManyStrings =
     "\x95\xb6\x8e\x9a\x97\xf1\x82\xaa"
     "65535\x82\xf0\x92\xb4\x82\xa6\x82\xbd";
+// スクリプトが64MBを超えた: the string is not stored; the engine would
+// refuse the whole image
+inline constexpr std::string_view kImageTooLarge =
+    "\x83X\x83N\x83\x8a\x83v\x83g\x82\xaa"
+    "64MB\x82\xf0\x92\xb4\x82\xa6\x82\xbd";
 }  // namespace msg
 
 // The automatic page wait after a message line.
@@ -89,6 +95,9 @@ inline constexpr int kMaxBlockDepth = 10;
 inline constexpr size_t kMaxPendingRefs = 100;
 // The image counts its strings in 16 bits.
 inline constexpr size_t kMaxStrings = 65535;
+// Room for the strings in an image the engine loads; the rest holds the code,
+// the labels and the header.
+inline constexpr size_t kMaxStringBytes = kMaxScriptImageBytes - (size_t{1} << 20);
 inline constexpr size_t kMaxInstructionBody = 255;
 // Definitions may contain names defined before them, so expansion can double
 // a line with every definition; growth stops at these limits.
@@ -146,6 +155,8 @@ struct State {
   PoolIndex poolIndex;
   size_t indexed = 0;  // pool entries in poolIndex
   bool poolFull = false;
+  size_t poolBytes = 0;  // the string table's bytes, NULs included
+  bool poolTooLarge = false;
   std::vector<std::string> labels;
   std::vector<uint32_t> labelOffsets;
   std::unordered_map<std::string, int> labelIndex;

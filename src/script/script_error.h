@@ -102,5 +102,9 @@ const std::vector<std::string>& ScriptErrors();
 void ClearScriptErrors();
 // Tests switch the copy on standard error off; it is on by default.
 void SetScriptErrorEcho(bool on);
+// While the start-up reads a file before any script runs (the system
+// settings, the first script), reports name that file in place of
+// "NAME.S(LINE)": "ov_scr.ovd: スクリプト(_start)がない". "" ends it.
+void SetScriptErrorSource(std::string_view fileCp932);
 
 }  // namespace orvo

@@ -8,7 +8,10 @@
 #include "platform/files/ov_archive.h"
 #include "platform/files/text_convert.h"
 #include "script/image/image.h"
+#include "script/script_error.h"
 #include "sound/volume.h"
+#include "text/atlas.h"
+#include "text/win.h"
 
 namespace orvo {
 
@@ -303,6 +306,18 @@ void ApplySoundKeys(const SystemSettingsRecord& s) {
   SoundSettings.filterMatchAtStart = s.filterMatch != 0 ? 1 : 0;
 }
 
+void ApplyTextKeys(const SystemSettingsRecord& s) {
+  QuickButtons.style = s.quickButtonType;
+  QuickButtons.hoverOffsetX = s.quickButtonHoverOffset.x;
+  QuickButtons.hoverOffsetY = s.quickButtonHoverOffset.y;
+  QuickButtons.autoSpeedSteps.clear();
+  if (s.autoSpeed.defined)
+    QuickButtons.autoSpeedSteps.assign(
+        s.autoSpeed.value.begin(),
+        s.autoSpeed.value.begin() + std::clamp(s.autoSpeed.steps, 0, kMaxSpeedSteps));
+  SetCustomCharacters(s.gaiji);
+}
+
 namespace {
 
 std::vector<std::string> LoadLines(std::string_view script) {
@@ -355,14 +370,19 @@ void FillScreenElements(const SystemSettingsRecord& settings, bool slotVolumeMod
 
 void LoadSystemSettings() {
   SystemSettings = DefaultSystemSettings();
+  // Reports while these are read name their file.
+  SetScriptErrorSource("_sys_mes.S");
   ReadConfirmTexts(LoadLines("_sys_mes"), &SystemSettings);
+  SetScriptErrorSource("_system.S");
   ReadSystemLines(LoadLines("_system"), &SystemSettings);
+  SetScriptErrorSource("");
   if (SystemSettings.textSpeed.defined)
     Config.defaultTextSpeed = SystemSettings.textSpeed.defaultValue;
   if (SystemSettings.autoSpeed.defined)
     Config.defaultAutoSpeed = SystemSettings.autoSpeed.defaultValue;
   FillScreenElements(SystemSettings, Config.slotVolumeMode != 0, &Config.screenElements);
   ApplySoundKeys(SystemSettings);
+  ApplyTextKeys(SystemSettings);
 }
 
 }  // namespace orvo

@@ -162,11 +162,18 @@ void FillScreenElements(const SystemSettingsRecord& settings, bool slotVolumeMod
 // the sound settings.
 void ApplySoundKeys(const SystemSettingsRecord& settings);
 
+// The keys the message window and the glyphs take: the quick buttons'
+// style and hover offset (QB_TYPE, QB_OM_OFS), the auto-speed buttons' step
+// values for the auto button (AUTO_SPD), and the custom characters (GAIJI),
+// whose pictures are loaded now and drawn in place of their characters.
+void ApplyTextKeys(const SystemSettingsRecord& settings);
+
 // Start-up: the defaults, then "_sys_mes" and "_system" read through script
 // slot 1 (a missing script leaves the defaults); the speed defaults of
 // TEXT_SPD and AUTO_SPD replace the configuration's, the screen element
 // table of Config is filled, and the sound keys (volume slots, voice
-// filters) go to the sound settings.
+// filters) go to the sound settings, the text keys to the window and the
+// glyphs.
 void LoadSystemSettings();
 
 }  // namespace orvo

@@ -15,6 +15,7 @@
 // MessageState (text/state/text_state.h).
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,6 +126,10 @@ extern SpeakerNameRecord SpeakerName;
 // full-width forms first), everywhere they occur.
 std::string SubstituteNames(std::string_view text);
 
+// The names of the tags the layout knows, upper case ("~" is the ruby,
+// written "[~text]"); any other tag does nothing.
+std::span<const std::string_view> MessageTagNames();
+
 // 0 when the character may begin a line; 1 (small kana, 々), 2 (closing
 // punctuation and brackets) or 3 (marks and dashes) when it must not.
 int LineStartClass(uint16_t code);
@@ -138,21 +143,30 @@ std::string BreakLineAutomatically(std::string_view line, bool indent, int chars
 // page and laid out; opens the window when it is hidden.
 void ShowMessage(std::string_view text, uint32_t colour);
 // The lines laid out at once, all shown (the backlog in the window, the
-// configuration's sample text).
+// configuration's sample text, a loaded page): their event tags are spent
+// unrun, as the scene they were shown over is put back by other means.
 void LayOutInstantly(uint32_t colour, const std::vector<std::string>& lines);
 // The auto countdown for a message of `bytes`, when auto mode is on.
 void StartAutoCountdown(int32_t bytes);
 
 // One frame of the reveal and the draw of the page at the text opacity.
 void DrawMessageText(int opacity);
-// Every counter of the page to 0: all glyphs show, all waits end.
+// Every counter of the page to 0: all glyphs show, all waits end; the
+// background, face, sprite and name tags not reached yet run first, in
+// order, and voice and sound tags not reached stay unplayed.
 void FinishTyping();
 // The first waiting control item of the page gets counter 1.
 void ShortenNextWait();
 
 // Clears the page (its text goes to the backlog) and marks or removes the
-// speaker name.
+// speaker name. The background, face, sprite and name tags the reveal has
+// not reached run first, in order (a click or skip mode that closes the
+// page early leaves the scene as the page means it); voice and sound tags
+// not reached stay unplayed.
 void CloseMessagePage();
+// The same without running what the reveal has not reached: a new game or
+// a new script starts over a scene of its own.
+void DiscardMessagePage();
 // What the backlog receives for the page lines: the text without tags and
 // line marks, the scene descriptors and the speaker with the page's voices.
 BacklogEntry MakeBacklogEntry(const std::vector<std::string>& lines, std::string_view speaker);

@@ -171,7 +171,35 @@ void DrawGlyphItem(PageItem& item, int x, int y, int h, int blend) {
   DrawStretched(item, planes, cx - halfW, cy - halfH, cx + halfW, cy + halfH, blend);
 }
 
+// Events that leave the scene as the page means it to stand: a page
+// finished or closed before the reveal reached them still runs these.
+// Voices, sounds and manpu effects are of their moment and stay unplayed.
+bool IsSceneEvent(int32_t type) {
+  using namespace PageEventType;
+  return type == Background || type == Face || type == Sprite || type == Name;
+}
+
 }  // namespace
+
+void RunPendingSceneEvents() {
+  MessagePageRecord& page = MessagePage;
+  for (int i = 0; i < page.count; ++i) {
+    PageItem& item = page.items[static_cast<size_t>(i)];
+    if (item.kind != PageItemKind::Control || item.counter <= 0) continue;
+    if (item.code < 1 || item.code >= kPageEventSlots) continue;
+    if (IsSceneEvent(page.events[static_cast<size_t>(item.code)].type)) (void)RunEvent(item);
+    item.counter = 0;
+  }
+}
+
+void SpendPageEvents() {
+  MessagePageRecord& page = MessagePage;
+  for (int i = 0; i < page.count; ++i) {
+    PageItem& item = page.items[static_cast<size_t>(i)];
+    if (item.kind == PageItemKind::Control && item.code >= 1 && item.code < kPageEventSlots)
+      item.counter = 0;
+  }
+}
 
 void DrawMessageText(int opacity) {
   MessagePageRecord& page = MessagePage;
@@ -215,6 +243,7 @@ void DrawMessageText(int opacity) {
 
 void FinishTyping() {
   if (MessageState.typing == 0) return;
+  RunPendingSceneEvents();
   MessagePageRecord& page = MessagePage;
   for (int i = 0; i < page.count; ++i) page.items[static_cast<size_t>(i)].counter = 0;
   // Nothing is left to appear; said at once, so that a page whose window is

@@ -125,6 +125,56 @@ int32_t LargeGlyphFor(uint16_t code, int size) {
 
 bool Placeable(uint16_t code) { return code >= 32 && AtlasCellIndex(code) >= 0; }
 
+// Whether the character at i of the rest of a line, placed from `column`,
+// starts a new line first: past the line's end (the last character of the
+// line may hang two units over when it must not begin a line), or at the
+// last place of the line when it may begin one and the next may not.
+bool WrapsBefore(std::string_view line, size_t i, int column, int limit) {
+  const size_t next = i + CharBytes(line, i);
+  const int cls = LineStartClass(CharCode(line, i));
+  const int allowance = next >= line.size() && cls != 0 ? 2 : 0;
+  if (next < line.size() && next + CharBytes(line, next) < line.size() && column + 2 == limit &&
+      cls == 0 && LineStartClass(CharCode(line, next)) != 0)
+    return true;
+  return column >= limit + allowance;
+}
+
+// Units a character takes in the size mode of the page.
+int ColumnUnits(size_t bytes) {
+  static constexpr int kExtra[] = {0, 1, 2, 4};
+  const int mode = MessagePage.sizeMode;
+  return (bytes == 2 ? 2 : 1) + (mode >= 0 && mode <= 3 ? kExtra[mode] : 0);
+}
+
+// Kanji (with 々 〆 ヶ), katakana (with ー) or any other single character:
+// what a ruby stands over.
+int BaseKind(uint16_t c) {
+  if (c == 0x8158 || c == 0x8159 || c == 0x8396 || (c >= 0x889F && c <= 0x9FFC) ||
+      (c >= 0xE040 && c <= 0xEAA4))
+    return 1;
+  if ((c >= 0x8340 && c <= 0x8396) || c == 0x815B) return 2;
+  return 0;
+}
+
+// Whether the base of a ruby, the run of characters of one kind that
+// follows the ruby tag, would not end on the line the ruby starts on. A base
+// that could not fit on any line is left where it is.
+bool BaseWraps(std::string_view following) {
+  const MessagePageRecord& page = MessagePage;
+  const int limit = 2 * CharsPerLine();
+  const int lineStart = Indent() ? 2 : 0;
+  int column = page.column;
+  const int kind = following.empty() ? 0 : BaseKind(CharCode(following, 0));
+  for (size_t i = 0; i < following.size(); i += CharBytes(following, i)) {
+    const uint16_t c = CharCode(following, i);
+    if (c == '[' || c == '\\' || (i > 0 && (kind == 0 || BaseKind(c) != kind))) break;
+    if (Indent() && column == 0 && !IsOpeningBracket(c)) column = 2;
+    if (WrapsBefore(following, i, column, limit)) return page.column > lineStart;
+    column += ColumnUnits(CharBytes(following, i));
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string SubstituteNames(std::string_view text) {
@@ -193,14 +243,15 @@ std::string BreakLineAutomatically(std::string_view line, bool indent, int chars
     i += n;
     width += static_cast<int>(n);
     if (width <= limit) continue;
-    // The break goes before the overflowing character, or further back
-    // before the nearest double-byte character that may begin a line.
+    // The break goes before the overflowing character; before one that may
+    // not begin a line it goes further back, before the character ahead of
+    // the run of such characters (a half-width one too), so that it starts
+    // the new line. A break never leaves an empty line.
     size_t breakAt = sinceBreak.size() - 1;
     if (LineStartClass(code) != 0) {
       size_t k = breakAt;
-      while (k > 0 && sinceBreak[k - 1].width == 2 && LineStartClass(sinceBreak[k - 1].code) != 0)
-        --k;
-      if (k > 0 && sinceBreak[k - 1].width == 2) breakAt = k - 1;
+      while (k > 0 && LineStartClass(sinceBreak[k - 1].code) != 0) --k;
+      if (k > 1) breakAt = k - 1;
     }
     out.insert(sinceBreak[breakAt].at, "\\n");
     std::vector<Placed> moved(sinceBreak.begin() + static_cast<std::ptrdiff_t>(breakAt),
@@ -283,8 +334,10 @@ PageItem* AppendControl(int32_t code, int32_t counter) {
   return item;
 }
 
-void PlaceRuby(std::string_view tagText) {
-  const MessagePageRecord& page = MessagePage;
+void PlaceRuby(std::string_view tagText, std::string_view following) {
+  MessagePageRecord& page = MessagePage;
+  // A base that would not fit on this line takes the ruby with it to the next.
+  if (BaseWraps(following)) NewIndentedLine();
   const int pitch = SystemFlags[S::charPitch];
   const int column = Indent() && page.column == 0 ? 2 : page.column;
   const int size = Config.rubySize * 4 / 5;
@@ -309,7 +362,6 @@ void LayOutLine(std::string_view line) {
   const int pitch = SystemFlags[S::charPitch];
   const int linePitch = SystemFlags[S::linePitch];
   const int fontSize = CellGeometry().fontSize;
-  int allowance = 0;
   size_t i = page.position > 0 ? static_cast<size_t>(page.position - 1) : 0;
   while (i < line.size()) {
     if (line[i] == '[') {
@@ -318,30 +370,19 @@ void LayOutLine(std::string_view line) {
         ++i;  // an unclosed "[" is dropped
         continue;
       }
-      layout::RunTag(line.substr(i + 1, end - i - 1));
+      layout::RunTag(line.substr(i + 1, end - i - 1), line.substr(end + 1));
       i = end + 1;
       continue;
     }
     if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == 'n' || line[i + 1] == 'N')) {
       NewLine();
-      allowance = 0;
       i += 2;
       continue;
     }
     const size_t n = CharBytes(line, i);
     const uint16_t c = CharCode(line, i);
     const size_t next = i + n;
-    const int cls = LineStartClass(c);
-    if (next >= line.size() && cls != 0) allowance = 2;
-    if (next < line.size() && next + CharBytes(line, next) < line.size() &&
-        page.column + 2 == limit && cls == 0 && LineStartClass(CharCode(line, next)) != 0) {
-      NewIndentedLine();
-      allowance = 0;
-    }
-    if (page.column >= limit + allowance) {
-      NewIndentedLine();
-      allowance = 0;
-    }
+    if (WrapsBefore(line, i, page.column, limit)) NewIndentedLine();
     if (Indent() && page.column == 0 && !IsOpeningBracket(c)) page.column = 2;
     const int speed = TextSpeed();
     const int32_t x = page.column * pitch / 2 + FaceWidth();
@@ -375,9 +416,14 @@ void LayOutLine(std::string_view line) {
   else
     StartAutoCountdown(static_cast<int32_t>(line.size()));
   NewIndentedLine();
+  // Full-screen text keeps its click-wait icon at the start of the row
+  // after the text. The icon is drawn relative to the window, so its place
+  // counts from the text origin as the glyphs' do. The custom window (type
+  // 2) keeps the place CHG_TW gave it, on its own picture.
   if (MessageWindow.type == 1) {
-    SystemFlags[S::waitIconX] = 0;
-    SystemFlags[S::waitIconY] = page.row * linePitch + 12;
+    const int32_t rowY = page.overfull ? page.row * (linePitch - 8) + 4 : page.row * linePitch + 12;
+    SystemFlags[S::waitIconX] = SystemFlags[S::textOffsetX] + FaceWidth();
+    SystemFlags[S::waitIconY] = SystemFlags[S::textOffsetY] + rowY;
   }
 }
 
@@ -394,7 +440,7 @@ void LayOutPending() {
     page.position = 1;
     MessageState.typing = 1;
     if (SpeakerName.state == NameState::RemoveAtNextMessage) RemoveSpeakerName();
-    if (TextSpeed() == kInstantSpeed) SystemFlags[S::messageWindowShown] = 1;
+    if (TextSpeed() == kInstantSpeed) SetWindowShown(true);
     if (SystemFlags[S::messageWindowShown] == 0) OpenWindow(0);
   }
   if (page.lines.empty()) {
@@ -425,6 +471,7 @@ void LayOutInstantly(uint32_t colour, const std::vector<std::string>& lines) {
     ShowMessage(line, colour);
   }
   MessagePage.speedOverride = speed;
+  SpendPageEvents();
 }
 
 }  // namespace orvo

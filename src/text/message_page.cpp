@@ -36,6 +36,23 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     text.replace(at, from.size(), to);
 }
 
+// The line marks (a backslash and "n" or "N") left out, character by
+// character: the trail byte 0x5C of a character (ソ, 表) before an "n" is
+// no mark.
+std::string WithoutLineMarks(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == 'N')) {
+      i += 2;
+      continue;
+    }
+    const size_t n = cp932::CharBytes(text, i);
+    out.append(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
 // Every "[...]" left out, character by character.
 std::string WithoutTags(std::string_view text) {
   std::string out;
@@ -96,26 +113,32 @@ void ClearNameImage() {
 }  // namespace
 
 BacklogEntry MakeBacklogEntry(const std::vector<std::string>& lines, std::string_view speaker) {
-  std::string text;
+  std::string joined;
   for (size_t k = 0; k < lines.size(); ++k) {
     if (k > 0 && lines[k].empty()) continue;
-    if (k > 0) text += "\n";
-    text += lines[k];
+    if (k > 0) joined += "\n";
+    joined += lines[k];
   }
-  std::string voices;
-  for (size_t at = text.find(kVoiceTagOpen); at != std::string::npos;
-       at = text.find(kVoiceTagOpen, at)) {
-    const size_t end = cp932::TagEnd(text, at);
-    if (end == std::string::npos) break;
-    if (!voices.empty()) voices += ",";
-    voices += text.substr(at + kVoiceTagOpen.size(), end - at - kVoiceTagOpen.size());
-    text.erase(at, end + 1 - at);
+  // The voice tags come out with their names, character by character: a
+  // "[" that is the trail byte of a character opens no tag.
+  std::string voices, text;
+  for (size_t i = 0; i < joined.size();) {
+    if (std::string_view(joined).substr(i, kVoiceTagOpen.size()) == kVoiceTagOpen) {
+      const size_t end = cp932::TagEnd(joined, i);
+      if (end != std::string::npos) {
+        if (!voices.empty()) voices += ",";
+        voices += joined.substr(i + kVoiceTagOpen.size(), end - i - kVoiceTagOpen.size());
+        i = end + 1;
+        continue;
+      }
+    }
+    const size_t n = cp932::CharBytes(joined, i);
+    text.append(joined, i, n);
+    i += n;
   }
   ReplaceAll(text, "\n\n", "\n");
-  ReplaceAll(text, "\\n", "");
-  ReplaceAll(text, "\\N", "");
   BacklogEntry entry;
-  entry.text = WithoutTags(text);
+  entry.text = WithoutTags(WithoutLineMarks(text));
   entry.background = BackgroundDescriptor();
   entry.sprites = SpriteDescriptor();
   entry.speakerAndVoices = std::string(speaker) + "," + voices;
@@ -123,6 +146,7 @@ BacklogEntry MakeBacklogEntry(const std::vector<std::string>& lines, std::string
 }
 
 void CloseMessagePage() {
+  RunPendingSceneEvents();
   MessagePageRecord& page = MessagePage;
   ReleaseItemImages();
   page.count = 0;
@@ -151,6 +175,11 @@ void CloseMessagePage() {
     else
       RemoveSpeakerName();
   }
+}
+
+void DiscardMessagePage() {
+  SpendPageEvents();
+  CloseMessagePage();
 }
 
 void SetSpeakerName(std::string_view name, uint32_t colour) {

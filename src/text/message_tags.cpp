@@ -4,6 +4,8 @@
 // sprite, name) are kept in the page's event table and fire when the reveal
 // reaches them; waits become control items; the rest change the layout.
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -79,63 +81,104 @@ void NewPageInsideMessage() {
   AppendControl(ControlCode::NewPage, 1);
 }
 
+using Operands = std::vector<std::string_view>;
+
+struct TagHandler {
+  std::string_view name;  // upper case
+  void (*run)(const Operands& ops);
+};
+
+void Nothing(const Operands&) {}
+
+// Every tag the layout knows, by name; the ruby ("[~text]") is told by its
+// first character before the table.
+constexpr TagHandler kTags[] = {
+    {"U",
+     [](const Operands& ops) {
+       const std::string which = platform::UpperCaseCp932(Operand(ops, 0));
+       AppendControl(which == "CV"   ? ControlCode::WaitVoice
+                     : which == "SE" ? ControlCode::WaitSound
+                                     : ControlCode::WaitVoiceOrSound,
+                     1);
+     }},
+    {"SEOFF", [](const Operands&) { AppendControl(ControlCode::StopEffects, 1); }},
+    {"CV", [](const Operands& ops) { AddEvent(PageEventType::Voice, Operand(ops, 0), 0, 0); }},
+    {"SE",
+     [](const Operands& ops) { AddEvent(PageEventType::SoundEffect, Operand(ops, 0), 0, 0); }},
+    {"MANP",
+     [](const Operands& ops) {
+       AddEvent(PageEventType::Manpu, Operand(ops, 0), Number(ops, 1), 0);
+     }},
+    {"BG",
+     [](const Operands& ops) {
+       AddEvent(PageEventType::Background, Operand(ops, 0), TransitionOperand(Number(ops, 1)), 0);
+     }},
+    {"FACE",
+     [](const Operands& ops) {
+       AddEvent(PageEventType::Face, Operand(ops, 0), TransitionOperand(Number(ops, 1)), 0);
+     }},
+    {"SPR",
+     [](const Operands& ops) {
+       const int t = TransitionOperand(Number(ops, 2));
+       AddEvent(PageEventType::Sprite, Operand(ops, 0), Number(ops, 1), t == 0 ? 4 : t);
+     }},
+    {"NAME", [](const Operands& ops) { AddEvent(PageEventType::Name, Operand(ops, 0), 0, 0); }},
+    {"W", [](const Operands& ops) { AppendControl(ControlCode::WaitTime, Number(ops, 0)); }},
+    {"P", [](const Operands&) { NewPageInsideMessage(); }},
+    {"=", [](const Operands&) { AppendControl(ControlCode::WaitClick, 1); }},
+    {"|", [](const Operands&) { AppendControl(ControlCode::Mark, 1); }},
+    {"S",
+     [](const Operands& ops) {
+       MessagePage.speedOverride = std::clamp(Number(ops, 0), 0, kInstantSpeed);
+     }},
+    {"E", [](const Operands& ops) { MessagePage.effect = Number(ops, 0); }},
+    {"F",
+     [](const Operands& ops) {
+       const int32_t mode = Number(ops, 0);
+       MessagePage.sizeMode = mode >= 0 && mode <= 3 ? mode : 0;
+     }},
+    {"C",
+     [](const Operands& ops) {
+       MessagePage.colour = TagColour(platform::UpperCaseCp932(Operand(ops, 0)));
+     }},
+    // Known, and they do nothing.
+    {"FLASH", &Nothing},
+    {"SHAKE", &Nothing},
+};
+
+constexpr std::string_view kRubyTag = "~";
+
+constexpr auto kTagNames = [] {
+  std::array<std::string_view, std::size(kTags) + 1> names{};
+  names[0] = kRubyTag;
+  for (size_t i = 0; i < std::size(kTags); ++i) names[i + 1] = kTags[i].name;
+  return names;
+}();
+
 }  // namespace
 
-void RunTag(std::string_view tagText) {
+void RunTag(std::string_view tagText, std::string_view following) {
   if (tagText.empty()) return;
-  if (tagText[0] == '~') {
-    PlaceRuby(tagText);
+  if (tagText.substr(0, 1) == kRubyTag) {
+    PlaceRuby(tagText, following);
     return;
   }
   const size_t space = tagText.find(' ');
   const std::string name = platform::UpperCaseCp932(tagText.substr(0, space));
   const std::string_view rest =
       space == std::string_view::npos ? std::string_view{} : tagText.substr(space + 1);
-  const std::vector<std::string_view> ops = SplitOperands(rest);
-  MessagePageRecord& page = MessagePage;
-  using namespace PageEventType;
-  if (name == "U") {
-    const std::string which = platform::UpperCaseCp932(Operand(ops, 0));
-    AppendControl(which == "CV"   ? ControlCode::WaitVoice
-                  : which == "SE" ? ControlCode::WaitSound
-                                  : ControlCode::WaitVoiceOrSound,
-                  1);
-  } else if (name == "SEOFF") {
-    AppendControl(ControlCode::StopEffects, 1);
-  } else if (name == "CV") {
-    AddEvent(Voice, Operand(ops, 0), 0, 0);
-  } else if (name == "SE") {
-    AddEvent(SoundEffect, Operand(ops, 0), 0, 0);
-  } else if (name == "MANP") {
-    AddEvent(Manpu, Operand(ops, 0), Number(ops, 1), 0);
-  } else if (name == "BG") {
-    AddEvent(Background, Operand(ops, 0), TransitionOperand(Number(ops, 1)), 0);
-  } else if (name == "FACE") {
-    AddEvent(Face, Operand(ops, 0), TransitionOperand(Number(ops, 1)), 0);
-  } else if (name == "SPR") {
-    const int t = TransitionOperand(Number(ops, 2));
-    AddEvent(Sprite, Operand(ops, 0), Number(ops, 1), t == 0 ? 4 : t);
-  } else if (name == "NAME") {
-    AddEvent(Name, Operand(ops, 0), 0, 0);
-  } else if (name == "W") {
-    AppendControl(ControlCode::WaitTime, Number(ops, 0));
-  } else if (name == "P") {
-    NewPageInsideMessage();
-  } else if (name == "=") {
-    AppendControl(ControlCode::WaitClick, 1);
-  } else if (name == "|") {
-    AppendControl(ControlCode::Mark, 1);
-  } else if (name == "S") {
-    page.speedOverride = std::clamp(Number(ops, 0), 0, kInstantSpeed);
-  } else if (name == "E") {
-    page.effect = Number(ops, 0);
-  } else if (name == "F") {
-    const int32_t mode = Number(ops, 0);
-    page.sizeMode = mode >= 0 && mode <= 3 ? mode : 0;
-  } else if (name == "C") {
-    page.colour = TagColour(platform::UpperCaseCp932(Operand(ops, 0)));
+  for (const TagHandler& tag : kTags) {
+    if (tag.name != name) continue;
+    tag.run(SplitOperands(rest));
+    return;
   }
-  // FLASH and SHAKE are known and do nothing, like any other tag.
+  // Any other tag, and an empty one, does nothing.
 }
 
 }  // namespace orvo::layout
+
+namespace orvo {
+
+std::span<const std::string_view> MessageTagNames() { return layout::kTagNames; }
+
+}  // namespace orvo

@@ -92,7 +92,7 @@ int WindowOpen(OperandReader& r) {
 int WindowShown(OperandReader& r) {
   const int shown = r.Byte();
   if (r.truncated) return StepEnd::Next;
-  SystemFlags[S::messageWindowShown] = shown;
+  SetWindowShown(shown != 0);
   return StepEnd::Next;
 }
 

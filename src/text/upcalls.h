@@ -1,7 +1,9 @@
 #pragma once
-// The services of higher layers (the backlog, saving, the system screens
-// and the confirmation panel) that the message text and the window's quick
-// buttons call, and the staff roll that takes the message lines while it runs. Assigned by
+// The services of higher layers (the backlog, saving and the confirmation
+// panel) that the message text and the window's quick buttons call, and the
+// staff roll that takes the message lines while it runs. The screens the
+// buttons open (backlog, save and load, configuration) open through the
+// screen table (engine/state/screens.h). Assigned by
 // engine/wiring.cpp (subsystems not built yet get their named stand-ins); a null entry (tests of
 // this library) does nothing or answers "no".
 #include <string>
@@ -22,16 +24,11 @@ struct BacklogEntry {
 };
 
 struct TextUpcallTable {
-  // Backlog: a closed page handed over; the backlog screen opened.
+  // Backlog: a closed page handed over.
   void (*addBacklogEntry)(const BacklogEntry& entry) = nullptr;
-  void (*openBacklog)() = nullptr;
-  // Save data: quick save (true when it saved) and quick load; the save and
-  // load screens; the configuration screen.
+  // Save data: quick save (true when it saved) and quick load.
   bool (*quickSave)() = nullptr;
   void (*quickLoad)() = nullptr;
-  void (*openSaveScreen)() = nullptr;
-  void (*openLoadScreen)() = nullptr;
-  void (*openConfigScreen)() = nullptr;
   // Menus: the confirmation panel of a kind with its own text (2 and 8 from
   // the title buttons, 6 the quick-save notice CONFIRM_QS).
   void (*openConfirm)(int kind) = nullptr;

@@ -166,7 +166,7 @@ void LoadSystemParts() {
   LoadQuickButtonPictures();
   MessageWindow.type = -1;
   SetWindowType(0);
-  CloseMessagePage();
+  DiscardMessagePage();
 }
 
 // Every picture of the system parts and the quick buttons.
@@ -254,6 +254,13 @@ void OpenWindow(int ms) {
     fade.target = kFullFade;
   }
   MessageWindow.animating = fade.framesLeft > 0 ? 1 : 0;
+}
+
+void SetWindowShown(bool shown) {
+  SystemFlags[S::messageWindowShown] = shown ? 1 : 0;
+  WindowFade.value = shown ? kFullFade : 0;
+  WindowFade.framesLeft = 0;
+  MessageWindow.animating = 0;
 }
 
 void CloseWindow(int ms) {

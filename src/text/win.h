@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/render/soft_image.h"
 
@@ -64,6 +65,9 @@ struct QuickButtonsRecord {
   int32_t style = 0;
   int32_t hoverOffsetX = 0, hoverOffsetY = 0;
   WindowPicture highlight, highlight2;
+  // The speed values of the auto-speed buttons (AUTO_SPD), empty without
+  // them: the buttons store their step 0..n-1 in the auto speed setting.
+  std::vector<int32_t> autoSpeedSteps;
 };
 extern QuickButtonsRecord QuickButtons;
 
@@ -95,6 +99,9 @@ void RemakeWindowBase();
 // below two frames or while skipping.
 void OpenWindow(int ms);
 void CloseWindow(int ms);
+// TW_SET and instant text: shown or hidden at once, the fade value with the
+// flag (a later WIN_CLOSE or hide then fades from the window as it is seen).
+void SetWindowShown(bool shown);
 
 // The composition's calls; the blend is set by the caller.
 void DrawWindowBase();
@@ -110,8 +117,15 @@ int ClickQuickButtons();  // 1 when a button took the click
 void ReleaseQuickButtons();
 void DrawQuickButtons();
 void QuickButtonAction(int number);
+// The auto value the auto button turns auto mode on with: (255 - a) / 16 + 1
+// for the auto speed a. With auto-speed buttons an auto speed below their
+// count names a step, whose value is the speed; a larger one is a speed.
+int32_t AutoValueOfSetting();
 
-// The window-hidden overlay and the panic picture: their draws and presses.
+// The window-hidden overlay and the panic picture: opened (as their quick
+// buttons do), their draws and presses.
+void HideWindow();
+void ShowPanicPicture();
 int PressWhileHidden(int buttons);
 void DrawPanicPicture();
 int PressDuringPanic(int buttons);

@@ -185,11 +185,12 @@ void ToggleAuto() {
     if (MessageState.typing != 0) MessageState.typing = 2;
     return;
   }
-  const int a = std::clamp(Variables.g[G::autoSpeed], 0, 255);
-  MessageState.autoMode = (255 - a) / 16 + 1;
+  MessageState.autoMode = AutoValueOfSetting();
   if (GameState.waitState == WaitState::MessageClick || GameState.waitState == WaitState::Click)
     StartAutoCountdown(10);
 }
+
+}  // namespace
 
 void HideWindow() {
   if (SystemFlags[S::messageWindowShown] == 0) return;
@@ -208,12 +209,17 @@ void ShowPanicPicture() {
   ApplyVolumes();
 }
 
+namespace {
+
 bool ActionsAllowed() {
   const GameStateRecord& g = GameState;
   return g.overlayScreen == OverlayScreen::None && g.gameMode >= GameMode::Script &&
          g.gameMode <= GameMode::Gallery && g.manpuHold == 0 && g.effectBusy != 1 &&
          g.confirmKind == 0;
 }
+
+// The screens of the buttons open through the screen table.
+void OpenScreen(int32_t overlay, int how) { CallUp(OverlayScreenDriver(overlay).open, how); }
 
 void RunAction(int number) {
   const int32_t saveControl = SystemFlags[S::saveControl];
@@ -227,7 +233,7 @@ void RunAction(int number) {
       break;
     case Button::Backlog:
       FinishTyping();
-      CallUp(up.openBacklog);
+      OpenScreen(OverlayScreen::BacklogScreen, ScreenOpen::Plain);
       break;
     case Button::Auto:
       ToggleAuto();
@@ -243,15 +249,15 @@ void RunAction(int number) {
       CallUp(up.quickLoad);
       break;
     case Button::Save:
-      if (saveControl == 0) CallUp(up.openSaveScreen);
+      if (saveControl == 0) OpenScreen(OverlayScreen::SaveLoad, ScreenOpen::Save);
       break;
     case Button::Load:
       if (saveControl > 1) break;
       FinishTyping();
-      CallUp(up.openLoadScreen);
+      OpenScreen(OverlayScreen::SaveLoad, ScreenOpen::Load);
       break;
     case Button::Config:
-      if (saveControl <= 2) CallUp(up.openConfigScreen);
+      if (saveControl <= 2) OpenScreen(OverlayScreen::Config, ScreenOpen::Plain);
       break;
     case Button::ReplayVoice:
       if (!SoundState.replayVoice.empty()) (void)PlayVoice(SoundState.replayVoice);
@@ -334,6 +340,14 @@ void ReleaseQuickButtons() {
       std::any_of(QuickButtons.buttons.begin(), QuickButtons.buttons.end(),
                   [](const QuickButton& b) { return b.state == QuickButtonState::Pressed; });
   if (held) UpdateButtonHover();
+}
+
+int32_t AutoValueOfSetting() {
+  int32_t a = Variables.g[G::autoSpeed];
+  const std::vector<int32_t>& steps = QuickButtons.autoSpeedSteps;
+  if (a >= 0 && a < static_cast<int32_t>(steps.size())) a = steps[static_cast<size_t>(a)];
+  a = std::clamp(a, 0, 255);
+  return (255 - a) / 16 + 1;
 }
 
 void QuickButtonAction(int number) {

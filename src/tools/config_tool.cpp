@@ -84,6 +84,8 @@ int Dump(const std::string& path) {
   }
   GameConfig config;
   ParseConfigFile(bytes, &config);
+  for (const std::string& value : UnusableConfigValues(config))
+    ReportToolWarning(report, path + ": " + value + " (the engine reads it as 0)");
   std::string text = FormatConfigText(config);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : kExitFailure;

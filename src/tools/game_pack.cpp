@@ -67,8 +67,8 @@ std::string PreparePicture(const PackInput& input, PackEntry* e) {
   platform::SoftImage image;
   std::string why;
   if (!platform::ReadWholeFile(input.path, &png)) return "cannot be read";
-  if (!platform::DecodeImageFile(png, &image) || image.paletted)
-    return "not a readable picture (PNG, 24 or 32 bits)";
+  if (!platform::DecodeImageFile(png, &image, &why)) return why;
+  if (image.paletted) return "a paletted picture; give it 24 or 32 bits";
   if (!EncodePackedImage(image, &e->data, &why)) return why.empty() ? "cannot be packed" : why;
   return {};
 }

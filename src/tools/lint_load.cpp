@@ -7,6 +7,7 @@
 #include "platform/files/files.h"
 #include "platform/files/ov_archive.h"
 #include "platform/files/text_convert.h"
+#include "platform/render/soft_image.h"
 #include "tools/config_tool.h"
 #include "tools/lint_project.h"
 #include "tools/source_play.h"
@@ -51,6 +52,27 @@ void AddFolderNames(const fs::path& folder, bool stem, bool pngOnly,
     if (pngOnly && platform::UpperCaseCp932(p.extension().string()) != kPng) continue;
     const std::optional<std::string> name = platform::Utf8ToCp932(stem ? p.stem().string() : file);
     if (name) out->insert(platform::UpperCaseCp932(*name));
+  }
+}
+
+// Pictures whose header gives a size the packer and the engine refuse; told
+// from the header alone, before any memory goes to their pixels.
+void ReportOversizedPictures(const fs::path& folder, ToolReport& report) {
+  constexpr uint64_t kHeaderBytes = 64 << 10;  // a JPG's frame header may follow its metadata
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    std::error_code kind;
+    if (!it->is_regular_file(kind) || platform::UpperCaseCp932(p.extension().string()) != kPng)
+      continue;
+    const std::optional<uint64_t> size = platform::FileSize(p);
+    std::vector<uint8_t> head;
+    int64_t width = 0, height = 0;
+    if (!size || !platform::ReadFileRange(p, 0, std::min(*size, kHeaderBytes), &head) ||
+        !platform::PeekImageSize(head, &width, &height))
+      continue;  // the packer names what is wrong with it
+    if (std::string problem = platform::ImageSizeProblem(width, height); !problem.empty())
+      Report(report, {p.string(), 0, true, problem});
   }
 }
 
@@ -133,6 +155,8 @@ bool LoadSource(const fs::path& folder, const SourceReading& reading, ToolReport
   Resources& r = project->resources;
   AddFolderNames(folder / "gra", true, true, &r.pictures);
   AddFolderNames(folder / "pg", true, true, &r.pictures);
+  ReportOversizedPictures(folder / "gra", report);
+  ReportOversizedPictures(folder / "pg", report);
   AddFolderNames(folder / "cv", false, false, &r.voices);
   AddFolderNames(folder / "se", false, false, &r.effects);
   AddFolderNames(folder / "bgm", true, false, &r.streamedMusic);

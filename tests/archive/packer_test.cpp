@@ -179,7 +179,7 @@ TEST_F(PackerTest, NamesDifferingOnlyInCaseAreRefused) {
   fs::remove(src / "BG.png");
   test::WriteFile(src / "broken.png", Bytes{1, 2, 3});
   EXPECT_FALSE(PackFolder(ArchiveKind::Images, src, dir_ / "g.ovd", &error));
-  EXPECT_EQ(error, "broken.png: not a readable picture");
+  EXPECT_EQ(error, "broken.png: not a PNG, JPG or BMP picture");
 }
 
 TEST_F(PackerTest, MusicAndMovieEntriesLoseTheirExtension) {

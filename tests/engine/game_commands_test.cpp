@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/lifecycle.h"
+#include "engine/state/screens.h"
 #include "engine/state/settings.h"
 #include "fake_backend.h"
 #include "graphics/layers.h"
@@ -234,6 +235,63 @@ INSTANTIATE_TEST_SUITE_P(
             "RollMode", Opcode::RollMode, {1, 0, 0, 0, 0, 0}, 0, 0, "ROLLMODE: the staff roll"},
         UnbuiltCase{"Manpu", Opcode::Manpu, {0, 0, 1}, 0, 0, "MANPU: manpu effects"},
         UnbuiltCase{"BgAnim", Opcode::BgAnim, {0, 0, 0, 0}, 0, 0, "BG_ANIM: background animation"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct OpenCase {
+  const char* name;
+  uint8_t opcode;
+  Bytes operands;
+  ScreenDriver& (*screen)();
+  int how;
+};
+
+class ScreenCommands : public GameCommands, public ::testing::WithParamInterface<OpenCase> {};
+
+int openedHow = -1;
+
+// A command of a screen opens it through its entry, so that the screen
+// works from the command as soon as its entry is filled.
+TEST_P(ScreenCommands, OpenTheirScreenThroughItsEntry) {
+  const OpenCase& c = GetParam();
+  openedHow = -1;
+  c.screen().open = [](int how) { openedHow = how; };
+  Assembler a;
+  a.Str("NAME");
+  a.Ins(c.opcode, c.operands);
+  a.Stop();
+  Start(a);
+  (void)ExecuteInstruction();
+  EXPECT_EQ(openedHow, c.how);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ScreenCommands,
+    ::testing::Values(
+        OpenCase{"LoadScreen",
+                 Opcode::Load,
+                 {0},
+                 []() -> ScreenDriver& { return OverlayScreenDriver(OverlayScreen::SaveLoad); },
+                 ScreenOpen::Load},
+        OpenCase{"Config",
+                 Opcode::Config,
+                 {},
+                 []() -> ScreenDriver& { return OverlayScreenDriver(OverlayScreen::Config); },
+                 ScreenOpen::Plain},
+        OpenCase{"Viewer",
+                 Opcode::Viewer,
+                 {1},
+                 []() -> ScreenDriver& { return GameModeScreen(GameMode::Gallery); },
+                 ScreenOpen::Plain},
+        OpenCase{"RollModeOn",
+                 Opcode::RollMode,
+                 {1, 0, 0, 0, 0, 0},
+                 []() -> ScreenDriver& { return GameModeScreen(GameMode::StaffRoll); },
+                 ScreenOpen::Plain},
+        OpenCase{"RollModeOffOpensNothing",
+                 Opcode::RollMode,
+                 {0, 0, 0, 0, 0, 0},
+                 []() -> ScreenDriver& { return GameModeScreen(GameMode::StaffRoll); },
+                 -1}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // LOAD of a slot that has no file loads nothing: the script goes on after it.

@@ -175,7 +175,7 @@ class Routers : public MessageInput, public ::testing::WithParamInterface<RouteC
       d.wheel = [] { return SeeWith("overlay wheel "), 0; };
       d.move = [] { return SeeWith("overlay move "), 0; };
     }
-    TextUpcalls.openBacklog = [] { SeeWith("backlog "); };
+    OverlayScreenDriver(OverlayScreen::BacklogScreen).open = [](int) { SeeWith("backlog "); };
   }
   void TearDown() override { ResetAtStartup(); }
 };
@@ -263,6 +263,51 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"StaffRoll", Mode(GameMode::StaffRoll), RightPress, 1, Seen("press ")},
         RouteCase{"SelectionTree", Mode(GameMode::SelectionTree), LeftPress, 1, Seen("press ")},
         RouteCase{"IdleModeClicksTheMessage", Mode(GameMode::Idle), LeftPress, 1, PageClosed}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A screen the routers know nothing of but its entry: the title's overlay,
+// opened with the input it says it takes.
+std::function<void()> NewScreen(uint32_t input) {
+  return [input] {
+    ScreenDriver& d = OverlayScreenDriver(OverlayScreen::TitleOverlay);
+    d.input = input | ScreenInput::HoldsTick;
+    d.press = [](int) { return SeeWith("new press "), 0; };
+    d.release = [](int) { return SeeWith("new release "), 0; };
+    d.move = [] { return SeeWith("new move "), 0; };
+    d.wheel = [] { return SeeWith("new wheel "), 0; };
+    d.key = [](int code) { return SeeWith("new key "), code == platform::kKeyR ? 1 : 0; };
+    GameState.overlayScreen = OverlayScreen::TitleOverlay;
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NewScreen, Routers,
+    ::testing::Values(
+        RouteCase{"TakesPresses", NewScreen(ScreenInput::Presses), LeftPress, 1,
+                  [] {
+                    PageStays();
+                    EXPECT_EQ(seen, "new press ");
+                  }},
+        RouteCase{"LeavesPressesToTheMode", NewScreen(0), LeftPress, 1,
+                  [] {
+                    PageClosed();
+                    EXPECT_EQ(seen, "");
+                  }},
+        RouteCase{"TakesReleases", NewScreen(ScreenInput::Releases), Release, 1,
+                  Seen("new release ")},
+        RouteCase{"LeavesReleases", NewScreen(0), Release, 0, Seen("")},
+        RouteCase{"FollowsThePointer", NewScreen(ScreenInput::Hover), Move, 0, Seen("new move ")},
+        RouteCase{"KeepsThePointerFromTheMode", NewScreen(0), Move, 0, Seen("")},
+        RouteCase{"TakesTheWheel", NewScreen(ScreenInput::Wheel), WheelAway, 1, Seen("new wheel ")},
+        RouteCase{"KeepsTheWheelFromTheMessage", NewScreen(0), WheelTowardUser, 0,
+                  [] {
+                    PageStays();
+                    EXPECT_EQ(seen, "");
+                  }},
+        RouteCase{"TakesTheKeysItAnswers", NewScreen(ScreenInput::Keys), Key(platform::kKeyR), 1,
+                  Seen("new key ")},
+        RouteCase{"PassesTheKeysItDoesNotAnswer", NewScreen(ScreenInput::Keys),
+                  Key(platform::kKeyLeft), 0, Seen("new key ")}),
     [](const auto& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "platform/files/ov_archive.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
+#include "save/save_internal.h"
+#include "save/subsystems.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
 #include "script/upcalls.h"
@@ -70,6 +73,53 @@ TEST_F(Lifecycle, StartUpLeavesNoUpcallEmpty) {
   ResetAtStartup();
   ScriptUpcalls.endReplay = nullptr;
   EXPECT_FALSE(AllUpcallsWired());
+}
+
+TEST_F(Lifecycle, StartUpFillsEveryScreenAndEverySubsystemRecord) {
+  EXPECT_TRUE(AllUpcallsWired());
+  EXPECT_TRUE(EveryScreenAndSubsystemFilled());
+  const auto unfilled = [](const std::function<void()>& spoil) {
+    ResetAtStartup();
+    spoil();
+    return !EveryScreenAndSubsystemFilled();
+  };
+  // A screen that says it takes presses has its press; every overlay can
+  // be opened; a named entry has an operation; a record is named and does
+  // something.
+  EXPECT_TRUE(unfilled([] { OverlayScreenDriver(OverlayScreen::Config).press = nullptr; }));
+  EXPECT_TRUE(unfilled([] { OverlayScreenDriver(OverlayScreen::SaveLoad).open = nullptr; }));
+  EXPECT_TRUE(unfilled([] { GameModeScreen(GameMode::Idle).press = nullptr; }));
+  EXPECT_TRUE(unfilled([] { GameModeScreen(GameMode::Gallery).wheel = nullptr; }));
+  EXPECT_TRUE(unfilled([] { Subsystems.push_back({"empty"}); }));
+  EXPECT_TRUE(unfilled([] { Subsystems.push_back({"", &ResetSpriteLayer}); }));
+  EXPECT_TRUE(unfilled([] { Subsystems.clear(); }));
+  ResetAtStartup();
+}
+
+TEST_F(Lifecycle, TheBuiltTableKnowsEveryScreen) {
+  for (int32_t i = 0; i < kScreenTableSize; ++i) {
+    for (const char* name : {GameModeScreen(i).name, OverlayScreenDriver(i).name})
+      if (name[0] != '\0') EXPECT_TRUE(IsKnownPart(name)) << name;
+  }
+  EXPECT_TRUE(IsBuilt(""));
+  EXPECT_TRUE(IsBuilt("choice"));
+  EXPECT_FALSE(IsBuilt("backlog"));
+  EXPECT_FALSE(IsBuilt("no such part"));
+}
+
+// A new subsystem adds one record; every sequence, the rebuild and a slot's
+// capture reach it in its place after the records before it.
+TEST_F(Lifecycle, ANewRecordIsWalkedByEverySequence) {
+  Subsystems.push_back({"probe", [] { calls.push_back("newScript"); },
+                        [] { calls.push_back("newGame"); }, [] { calls.push_back("load"); },
+                        [](save::SlotHeader& h) { h.backgroundAnimation = "ANIM"; }, nullptr,
+                        [] { calls.push_back("rebuild"); }});
+  ResetForNewScript();
+  ResetForNewGame();
+  ClearSceneForLoad();
+  RebuildImageHandles(false);
+  EXPECT_EQ(calls, (std::vector<std::string>{"newScript", "newGame", "load", "rebuild"}));
+  EXPECT_EQ(save::CaptureHeader().backgroundAnimation, "ANIM");
 }
 
 TEST_F(Lifecycle, RebuildEmptiesTheCachesAndShowsTheSceneAgain) {

@@ -12,7 +12,9 @@
 #include "engine/input.h"
 #include "engine/lifecycle.h"
 #include "engine/state/global.h"
+#include "engine/state/screens.h"
 #include "engine/state/settings.h"
+#include "engine/wiring.h"
 #include "fake_backend.h"
 #include "platform/backends/key_codes.h"
 #include "platform/render/draw.h"
@@ -179,6 +181,18 @@ INSTANTIATE_TEST_SUITE_P(Strip, WindowMenuHit,
                                            HitCase{"BelowTheDropDown", 470, 22, -1}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The items of parts still stood in stay greyed, whatever the rules say.
+TEST_F(WindowMenuTest, ItemsOfPartsNotBuiltCannotBeChosen) {
+  BuildWindowMenu(true);
+  ASSERT_EQ(Enabled(), "XTSLCM---");
+  EXPECT_FALSE(IsBuilt("saveLoad"));
+  EXPECT_FALSE(IsBuilt("config"));
+  EXPECT_FALSE(IsBuilt("screenModes"));
+  std::string usable;
+  for (int i = 0; i < I::Count; ++i) usable += WindowMenuItemUsable(i) ? '1' : '0';
+  EXPECT_EQ(usable, "110000000");
+}
+
 TEST_F(WindowMenuTest, GreyedItemsAreDrawnLighterThanUsableOnes) {
   SystemFlags[S::saveControl] = 1;  // セーブ disabled, ロード enabled but not built
   BuildWindowMenu(true);
@@ -279,7 +293,7 @@ TEST_F(WindowMenuCommands, TheKeyboardChoosesOnTheStripAndNoGameKeyFires) {
   int backlogOpened = 0;
   static int* opened = nullptr;
   opened = &backlogOpened;
-  TextUpcalls.openBacklog = [] { ++*opened; };
+  OverlayScreenDriver(OverlayScreen::BacklogScreen).open = [](int) { ++*opened; };
   BuildWindowMenu(true);
   using namespace platform;
   EXPECT_EQ(HandleKeyDown(kKeyF10), 1);

@@ -225,5 +225,44 @@ TEST(SoftImageTest, BadFilesAreRefused) {
   }
 }
 
+// A header that claims more pixels than a picture may have is refused with
+// its size before the decoder runs (a 16384 x 16384 PNG is a 1 MB file that
+// would take gigabytes to decode).
+TEST(SoftImageTest, OversizedPicturesAreRefusedFromTheirHeaderWithTheReason) {
+  SoftImage source = RandomImage(6, 5, true);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(EncodePng(source, &png));
+  const struct {
+    uint32_t width, height;
+    const char* reason;  // "" when the size is fine
+  } cases[] = {
+      {16384, 16384, "16384 x 16384 pixels: larger than a picture can be (256 MiB of pixels"},
+      {30000, 30000, "30000 x 30000 pixels: larger than a picture can be (16384 pixels a side"},
+      {16384, 4096, ""},  // exactly 256 MiB
+      {16384, 4097, "256 MiB of pixels at most"},
+      {0, 5, "a picture needs at least one pixel a side"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> file = WithBigEndian(WithBigEndian(png, 16, c.width), 20, c.height);
+    int64_t width = 0, height = 0;
+    ASSERT_TRUE(PeekImageSize(file, &width, &height));
+    EXPECT_EQ(width, c.width);
+    const std::string problem = ImageSizeProblem(width, height);
+    if (*c.reason == 0) {
+      EXPECT_EQ(problem, "");
+      continue;
+    }
+    EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+    SoftImage out;
+    std::string why;
+    EXPECT_FALSE(DecodeImageFile(file, &out, &why));
+    EXPECT_EQ(why, problem);
+  }
+  std::string why;
+  SoftImage out;
+  EXPECT_FALSE(DecodeImageFile(std::vector<uint8_t>(300, 0xAB), &out, &why));
+  EXPECT_EQ(why, "not a PNG, JPG or BMP picture");
+}
+
 }  // namespace
 }  // namespace orvo::platform

@@ -111,7 +111,35 @@ std::vector<uint8_t> RandomConfig(uint32_t seed) {
     while (text.size() < 14) text += pieces[random() % std::size(pieces)];
     std::copy(text.begin(), text.begin() + 14, bytes.begin() + start);
   }
+  // The bound variables of the custom options stay ones a script can write
+  // (the build refuses others).
+  for (int k = 0; k < 4; ++k) bytes[1216 + 34 * k + 1] %= 0xD7;
   return bytes;
+}
+
+// A value the engine cannot use: the build names the key; the engine reads
+// it as 0 and says so; the dump shows it as stored.
+TEST(ConfigText, AValueTheEngineCannotUseIsRefusedByTheBuildAndReadAsZero) {
+  GameConfig c;
+  std::string error;
+  EXPECT_FALSE(ParseConfigText("customOptionVariables = 65535, 0, 0, 0\n", "c.ini", &c, &error));
+  EXPECT_NE(error.find("c.ini:1: customOptionVariables: 65535 is above 55099"), std::string::npos)
+      << error;
+  ASSERT_TRUE(ParseConfigText("customOptionVariables = 55099, 0, 0, 0\n", "c.ini", &c, &error))
+      << error;
+
+  std::vector<uint8_t> file(kConfigFileBytes, 0);
+  file[1216 + 34 * 2] = 0xFF, file[1216 + 34 * 2 + 1] = 0xFF;  // option 2 bound to 65535
+  GameConfig asStored, forTheEngine;
+  std::vector<std::string> unusable;
+  ParseConfigFile(file, &asStored);
+  ParseConfigFile(file, &forTheEngine, &unusable);
+  EXPECT_EQ(asStored.customOptionVariables[2], 65535);
+  EXPECT_EQ(forTheEngine.customOptionVariables[2], 0);
+  EXPECT_FALSE(forTheEngine.screenElements[56].present);
+  ASSERT_EQ(unusable.size(), 1u);
+  EXPECT_EQ(unusable[0],
+            "customOptionVariables[2]: 65535 is above 55099, the largest the engine can use");
 }
 
 TEST(ConfigText, DumpThenBuildReproducesTheFile) {

@@ -53,8 +53,41 @@ class LoadSettingsTest : public ::testing::Test {
   std::vector<uint8_t> config_;
 };
 
-TEST_F(LoadSettingsTest, MissingConfigurationFileAsksTheCallerToStop) {
-  EXPECT_FALSE(LoadSettings());
+TEST_F(LoadSettingsTest, AConfigurationThatCannotBeReadStopsTheGameWithItsReason) {
+  SettingsReport report;
+  EXPECT_FALSE(LoadSettings(&report));
+  EXPECT_NE(report.problem.find("_CONFIG.OVD: not found in"), std::string::npos) << report.problem;
+
+  fs::create_directories(game_ / "_CONFIG.OVD");
+  EXPECT_FALSE(LoadSettings(&report));
+  EXPECT_NE(report.problem.find("_CONFIG.OVD: is a folder"), std::string::npos) << report.problem;
+}
+
+TEST_F(LoadSettingsTest, AShortConfigurationPlaysWithZerosAndIsWarnedAbout) {
+  const struct {
+    size_t bytes;
+    const char* warning;  // "" for none
+  } cases[] = {
+      {0, "_CONFIG.OVD: 0 bytes, shorter than the 4096"},
+      {100, "_CONFIG.OVD: 100 bytes, shorter than the 4096"},
+      {4095, "_CONFIG.OVD: 4095 bytes"},
+      {4096, ""},
+      {5000, ""},
+  };
+  for (const auto& c : cases) {
+    config_.assign(c.bytes, 0);
+    if (c.bytes >= 64) Text(0, "Game");
+    test::WriteFile(game_ / "_CONFIG.OVD", config_);
+    SettingsReport report;
+    ASSERT_TRUE(LoadSettings(&report)) << c.bytes;
+    if (*c.warning == 0) {
+      EXPECT_TRUE(report.warnings.empty()) << c.bytes;
+    } else {
+      ASSERT_EQ(report.warnings.size(), 1u) << c.bytes;
+      EXPECT_NE(report.warnings[0].find(c.warning), std::string::npos) << report.warnings[0];
+    }
+    EXPECT_EQ(ScreenInfo.gameWidth, 640) << c.bytes;
+  }
 }
 
 TEST_F(LoadSettingsTest, ConfigurationFileIsFoundInAnyLetterCase) {

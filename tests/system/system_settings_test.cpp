@@ -3,8 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include "archive/file.h"
+#include "archive/packer.h"
+#include "platform/files/files.h"
 #include "platform/files/text_convert.h"
+#include "platform/render/soft_image.h"
+#include "script/compile.h"
+#include "script/image/image.h"
+#include "script/script_error.h"
+#include "script/variables.h"
 #include "sound/volume.h"
+#include "support/test_support.h"
+#include "text/atlas.h"
+#include "text/lifecycle.h"
+#include "text/win.h"
 
 namespace orvo {
 namespace {
@@ -170,6 +182,46 @@ TEST(ScreenElements, VolumeSlotsOnlyInTheSlotVolumeMode) {
   EXPECT_TRUE(Same(elements[241], Element(10, 30, 210, 42)));
   EXPECT_TRUE(Same(elements[274], Element(500, 60, 540, 80)));
   EXPECT_FALSE(elements[270].present);
+}
+
+// The keys of the message window and the glyphs, read at start-up from a
+// real "_system" script: the quick buttons take their style and hover
+// offset, the auto button the speed steps, the glyphs the custom characters.
+TEST(TextKeys, ReachTheQuickButtonsAndTheGlyphs) {
+  ResetTextAtStartup();
+  AllocateScriptSlots();
+  SetScriptErrorEcho(false);
+  const auto dir = test::ScratchDir();
+  platform::SetGameFolder(dir);
+  std::filesystem::create_directories(dir / "ov_pg");
+  // Loose pictures are found by their names' own bytes.
+  ASSERT_TRUE(platform::WritePng(test::SolidImage(16, 16, 0xFFFFFFFF),
+                                 dir / "ov_pg" / (Cp932("外") + ".png")));
+  const std::string source = "qb_type:1\nQB_OM_OFS:3,-2\nGAIJI:" + Cp932("外") +
+                             "\nAUTO_SPD:3,1,20,10,0,0,40,30,0,128,60,0,250\n";
+  PackEntry entry;
+  entry.name = "_SYSTEM";
+  entry.data = CompileScript("_SYSTEM", source, {}, {}).image;
+  std::string error;
+  ASSERT_TRUE(WriteScriptArchive(dir / "ov_scr.ovd", {entry}, &error)) << error;
+  ASSERT_TRUE(LoadCatalogs());
+  LoadSystemSettings();
+  EXPECT_EQ(QuickButtons.style, 1);
+  EXPECT_EQ(QuickButtons.hoverOffsetX, 3);
+  EXPECT_EQ(QuickButtons.hoverOffsetY, -2);
+  const std::string gaiji = Cp932("外");
+  EXPECT_TRUE(IsCustomCharacter(
+      static_cast<uint16_t>(static_cast<uint8_t>(gaiji[0]) << 8 | static_cast<uint8_t>(gaiji[1]))))
+      << (ScriptErrors().empty() ? "" : ScriptErrors().back());
+  // The auto speed names a step of the buttons (0..2), whose value is the speed.
+  EXPECT_EQ(QuickButtons.autoSpeedSteps, (std::vector<int32_t>{40, 128, 250}));
+  Variables.g[G::autoSpeed] = 2;
+  EXPECT_EQ(AutoValueOfSetting(), (255 - 250) / 16 + 1);
+  Variables.g[G::autoSpeed] = 127;  // a speed of its own
+  EXPECT_EQ(AutoValueOfSetting(), (255 - 127) / 16 + 1);
+  Archives = ArchiveSet{};
+  ResetTextAtStartup();
+  SetScriptErrorEcho(true);
 }
 
 }  // namespace

@@ -125,6 +125,40 @@ TEST_F(Layout, RubyStandsOverTheTextThatFollows) {
   EXPECT_EQ(PageText(), Sj("漢字"));
 }
 
+struct RubyEndCase {
+  const char* name;
+  int before;  // full-width characters ahead of the ruby on its line
+  int line;    // where the ruby and its base stand
+};
+
+class RubyAtTheLineEnd : public test::TextTest,
+                         public ::testing::WithParamInterface<RubyEndCase> {};
+
+// A ruby stands over its base even where the base starts the next line.
+TEST_P(RubyAtTheLineEnd, GoesWithItsBase) {
+  const RubyEndCase& c = GetParam();
+  ShowMessage(Kanji(c.before) + "[~" + Sj("かんじ") + "]" + Sj("漢字"), 0xFFFFFF);
+  const auto glyphs = Glyphs();
+  ASSERT_EQ(glyphs.size(), static_cast<size_t>(c.before) + 5);
+  const PageItem& base = *glyphs[static_cast<size_t>(c.before) + 3];
+  const PageItem& second = *glyphs[static_cast<size_t>(c.before) + 4];
+  EXPECT_EQ(base.line, c.line);
+  EXPECT_EQ(second.line, c.line);
+  for (int k = 0; k < 3; ++k) {
+    const PageItem& ruby = *glyphs[static_cast<size_t>(c.before + k)];
+    ASSERT_TRUE(ruby.ruby);
+    EXPECT_EQ(ruby.line, c.line) << k;
+    EXPECT_EQ(ruby.x, base.x + 10 * k) << k;
+    EXPECT_EQ(ruby.y, c.line * 30 - 7 + 12) << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, RubyAtTheLineEnd,
+                         ::testing::Values(RubyEndCase{"Fits", 18, 0},
+                                           RubyEndCase{"BaseWouldSplit", 19, 1},
+                                           RubyEndCase{"LineIsFull", 20, 1}),
+                         [](const auto& test) { return test.param.name; });
+
 TEST_F(Layout, RubySkipsSpacesAndFollowsTheIndent) {
   Config.indentLines = 1;
   ShowMessage("[~" + Sj("か　ん") + "]" + Sj("漢"), 0xFFFFFF);
@@ -144,6 +178,19 @@ TEST_F(Layout, SizeModesPlaceLargeGlyphsAndWidenTheColumn) {
   EXPECT_EQ(glyphs[0]->fadeStep, 10);
   EXPECT_EQ(glyphs[1]->x, (2 + 2) * 12);  // two extra units
   EXPECT_EQ(glyphs[1]->size, 0);
+}
+
+// Size tags scale the message font size as the atlas has it, the
+// configured size with FONT_ADJ added (8 + 2 here).
+TEST_F(Layout, SizeTagsFollowTheAdjustedFontSize) {
+  GlyphService.geometry = nullptr;
+  Registry.messageFontSize = 10;
+  ShowMessage("[F 2]" + Sj("大") + "[F 1]" + Sj("中"), 0xFFFFFF);
+  const auto glyphs = Glyphs();
+  ASSERT_EQ(glyphs.size(), 2u);
+  EXPECT_EQ(glyphs[0]->size, 20);
+  EXPECT_EQ(glyphs[0]->y, -15 + 12);
+  EXPECT_EQ(glyphs[1]->size, 10 * 5 / 3);
 }
 
 struct BreakCase {
@@ -171,6 +218,9 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"ForbiddenRunWalksBack", "あいうえ」」か", false, "あいう\\nえ」」か"},
         BreakCase{"TagsTakeNoRoom", "[C F00]あいうえおか", false, "[C F00]あいうえお\\nか"},
         BreakCase{"IndentStartsAtTwo", "あいうえおか", true, "あいうえ\\nおか"},
+        BreakCase{"NoLineStartsWithAStopAfterHalfWidthText", "abcdefghij。", false,
+                  "abcdefghi\\nj。"},
+        BreakCase{"StopAfterMixedText", "あいうeabc。", false, "あいうeab\\nc。"},
         BreakCase{"LineMarkRestartsTheWidth", "あいう\\nあいうえお", false, "あいう\\nあいうえお"}),
     [](const auto& test) { return test.param.name; });
 

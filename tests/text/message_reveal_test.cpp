@@ -155,6 +155,83 @@ TEST_F(Reveal, FinishTypingShowsEverythingAndEndsTheWaits) {
   EXPECT_EQ(draws[2].opacity, 255);
 }
 
+bool Reported(std::string_view what) {
+  for (const std::string& e : ScriptErrors())
+    if (e.find(what) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(Reveal, ABackgroundTagTheRevealHasNotReachedStillChangesTheBackgroundAfterAFinishingClick) {
+  BgLayer.name = "BG_DAY";
+  ShowMessage("a[W 3000][BG BG_NIGHT,0][SE S_BELL]b", 0xFFFFFF);
+  Frame();
+  FinishTyping();
+  EXPECT_EQ(BgLayer.name, "BG_NIGHT");
+  EXPECT_FALSE(Reported("S_BELL")) << "the sound tag the click passed is played";
+  // The tag ran once: the reveal passes over it afterwards.
+  BgLayer.name = "BG_LATER";
+  for (int f = 0; f < 5; ++f) Frame();
+  EXPECT_EQ(BgLayer.name, "BG_LATER");
+}
+
+TEST_F(Reveal, SceneTagsOfAPageSkipModeClosesAtOnceAllTakeEffectInOrder) {
+  MessageState.skip = 1;
+  CloseMessagePage();
+  SystemFlags[S::playContext] = 1;
+  static std::vector<BacklogEntry> entries;
+  entries.clear();
+  TextUpcalls.addBacklogEntry = [](const BacklogEntry& e) { entries.push_back(e); };
+  ShowMessage("[BG B1,0]a[FACE F1,0]b[BG B2,0][NAME " + Sj("謎") + "]c[CV A001]", 0xFFFFFF);
+  Frame();  // the one frame skip mode leaves the page
+  CloseMessagePage();
+  EXPECT_EQ(BgLayer.name, "B2");
+  EXPECT_EQ(FaceLayer.name, "F1");
+  EXPECT_EQ(SpeakerName.text, Sj("謎"));
+  EXPECT_EQ(SpeakerName.state, NameState::RemoveAtNextMessage);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].background, "B2");  // the backlog keeps the scene the page ended on
+  EXPECT_FALSE(Reported("A001"));
+  MessageState.skip = 0;
+}
+
+TEST_F(Reveal, ANewGameDiscardsWhatTheRevealHasNotReached) {
+  BgLayer.name = "BG_DAY";
+  ShowMessage("a[W 3000][BG BG_NIGHT,0]b", 0xFFFFFF);
+  DiscardMessagePage();
+  EXPECT_EQ(BgLayer.name, "BG_DAY");
+  EXPECT_EQ(MessagePage.count, 0);
+}
+
+TEST_F(Reveal, TextLaidOutAtOnceRunsNoEventsAgain) {
+  // A loaded page is shown whole over the scene the save put back.
+  BgLayer.name = "BG_SAVED";
+  LayOutInstantly(0xFFFFFF, {"a[BG B1,0]b[NAME N]"});
+  FinishTyping();
+  Frame();
+  Frame();
+  EXPECT_EQ(BgLayer.name, "BG_SAVED");
+  EXPECT_TRUE(SpeakerName.text.empty());
+}
+
+TEST_F(Reveal, BacklogTextWalksCharactersNotBytes) {
+  // ソ and 表 end in the byte of a backslash, ゼ in that of "[".
+  ASSERT_EQ(Sj("ソ")[1], '\\');
+  ASSERT_EQ(Sj("ゼ")[1], '[');
+  struct Case {
+    std::string line, text, voices;
+  };
+  const Case cases[] = {
+      {Sj("ソn表N") + "\\n" + Sj("予"), Sj("ソn表N予"), ","},
+      {Sj("ゼ") + "cv a1]" + Sj("だ"), Sj("ゼ") + "cv a1]" + Sj("だ"), ","},
+      {Sj("ゼ") + "[cv a1]" + Sj("ソ") + "n[C F00]", Sj("ゼソ") + "n", ",a1"},
+  };
+  for (const Case& c : cases) {
+    const BacklogEntry entry = MakeBacklogEntry({c.line}, "");
+    EXPECT_EQ(entry.text, c.text) << c.line;
+    EXPECT_EQ(entry.speakerAndVoices, c.voices) << c.line;
+  }
+}
+
 TEST_F(Reveal, ShortenNextWaitCutsTheFirstWaitingItem) {
   ShowMessage("a[W 10000]b[W 500]", 0xFFFFFF);
   ShortenNextWait();

@@ -29,6 +29,17 @@ TEST_F(TextCommands, MessageLineShowsTheTextWithTheNamesPutIn) {
   EXPECT_EQ(RunLine("b"), StepEnd::Extra);
 }
 
+TEST_F(TextCommands, WindowShownSetDirectlyCarriesItsFadeValue) {
+  RunLine("@TW_SET 1");
+  EXPECT_EQ(SystemFlags[S::messageWindowShown], 1);
+  EXPECT_EQ(WindowFade.value, 65535);
+  RunLine("@TW_SET 0");
+  EXPECT_EQ(SystemFlags[S::messageWindowShown], 0);
+  EXPECT_EQ(WindowFade.value, 0);
+  OpenWindow(600);  // fades in from nothing
+  EXPECT_EQ(WindowFade.step, 65535 / 10);
+}
+
 TEST_F(TextCommands, NameLinesSetTheSpeaker) {
   EXPECT_EQ(RunLine(">$0"), StepEnd::Next);
   EXPECT_EQ(SpeakerName.text, Sj("遥"));

@@ -97,6 +97,58 @@ TEST_F(Window, TypesSetTheirGeometryAndPicture) {
   EXPECT_EQ(MessageWindow.width, 320);
 }
 
+// Full-screen text: the click-wait icon waits at the start of the row after
+// the text, where that row's first glyph would stand.
+TEST_F(Window, FullScreenTextKeepsItsClickWaitIconAtTheText) {
+  TextWindowLayout& full = Config.textWindow[1];
+  full = Config.textWindow[0];
+  full.textOffsetX = 100;
+  full.textOffsetY = 60;
+  full.rowsPerPage = 12;
+  SetWindowType(1);
+  Variables.g[G::textSpeed] = 255;
+  CloseMessagePage();
+  ShowMessage("a\\nb", 0xFFFFFF);
+  // The composition draws the icon at the window (0, 0) plus this place.
+  EXPECT_EQ(SystemFlags[S::waitIconX], 100);
+  EXPECT_EQ(SystemFlags[S::waitIconY], 60 + 2 * 30 + 12);
+  const auto draws = test::DrawFrame();
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0].x, SystemFlags[S::windowX] + SystemFlags[S::waitIconX]);
+  EXPECT_EQ(draws[1].y + 30, SystemFlags[S::windowY] + SystemFlags[S::waitIconY]);
+}
+
+// The custom window keeps the icon where CHG_TW put it on its picture.
+TEST_F(Window, CustomWindowKeepsItsClickWaitIconOverALineEnd) {
+  Pictures["CUSTOM"] = SolidImage(300, 100, kRed);
+  ChangeWindowPicture("CUSTOM", {100, 200, 11, 12, 280, 80, 1, 2, 250, 70});
+  ShowMessage("a\\nb", 0xFFFFFF);
+  EXPECT_EQ(SystemFlags[S::waitIconX], 250);
+  EXPECT_EQ(SystemFlags[S::waitIconY], 70);
+}
+
+// Instant text shows the window with its fade value, so hiding it fades the
+// window out over the 16 frames its buttons stay.
+TEST_F(Window, AfterInstantTextHidingFadesTheWindowOut) {
+  struct Case {
+    const char* name;
+    int speed, skip;
+  };
+  for (const Case c : {Case{"speed 255", 255, 0}, Case{"skipping", 100, 1}}) {
+    SetWindowShown(false);
+    Variables.g[G::textSpeed] = c.speed;
+    MessageState.skip = c.skip;
+    CloseMessagePage();
+    ShowMessage("a", 0xFFFFFF);
+    EXPECT_EQ(SystemFlags[S::messageWindowShown], 1) << c.name;
+    EXPECT_EQ(WindowFade.value, 65535) << c.name;
+    MessageState.skip = 0;
+    CloseWindow(1000);
+    EXPECT_EQ(WindowFade.framesLeft, 16) << c.name;
+    EXPECT_GT(StepWindowFade(WindowFade, 255).window, 230) << c.name;
+  }
+}
+
 TEST_F(Window, TextFittedToTheTextArea) {
   Config.fitTextToWindow = 1;
   Config.textWindow[0].textAreaWidth = 500;

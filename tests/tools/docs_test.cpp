@@ -17,6 +17,7 @@
 #include "script/compile.h"
 #include "script/image/opcodes.h"
 #include "support/test_support.h"
+#include "text/message.h"
 
 namespace orvo {
 namespace {
@@ -184,6 +185,40 @@ TEST(ScriptLanguagePage, CompilerMessagesHaveTheirMeaning) {
     EXPECT_NE(CompileMessageMeaning(*text), "") << row;
   }
   EXPECT_EQ(messages, 12);
+}
+
+// The tags of the message-text table, by the name in each row's first cell
+// "`[NAME ...]`" ("~" for the ruby, a markdown "\\|" read as "|"), in upper
+// case.
+std::set<std::string> DocumentedTags() {
+  std::set<std::string> tags;
+  for (std::string row : Section(PageLines("script-language.md"), "Message text")) {
+    for (size_t at = row.find("\\|"); at != std::string::npos; at = row.find("\\|", at))
+      row.replace(at, 2, "\x01");
+    const std::vector<std::string> cells = Cells(row);
+    if (row.empty() || row[0] != '|' || cells.empty() || cells[0].rfind("`[", 0) != 0) continue;
+    const std::string cell = cells[0].substr(2);
+    std::string name = cell.substr(0, 1) == "~" ? "~" : cell.substr(0, cell.find_first_of(" ]"));
+    for (char& c : name) {
+      if (c == '\x01') c = '|';
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    tags.insert(name);  // [U], [U CV] and [U SE] are rows of one tag
+  }
+  return tags;
+}
+
+TEST(ScriptLanguagePage, ListsExactlyTheTagsTheLayoutKnows) {
+  const std::set<std::string> documented = DocumentedTags();
+  std::set<std::string> known;
+  for (std::string_view name : MessageTagNames()) known.emplace(name);
+  for (const std::string& name : known)
+    EXPECT_TRUE(documented.count(name))
+        << "the tag [" << name << "] has no entry in the message text of docs/script-language.md";
+  for (const std::string& name : documented)
+    EXPECT_TRUE(known.count(name))
+        << "[" << name << "] is documented but the layout knows no such tag";
+  EXPECT_GE(known.size(), 20u);
 }
 
 // The tutorial: its files come from the page's blocks marked file=PATH

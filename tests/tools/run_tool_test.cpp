@@ -41,15 +41,19 @@ TEST(CommandLine, RunRefusesBadArguments) {
 }
 
 // A folder without _CONFIG.OVD ends silently with status 0.
-TEST(HeadlessRun, MissingConfigurationEndsSilently) {
+// A CI job that runs a folder without a usable configuration must fail.
+TEST(HeadlessRun, AConfigurationThatCannotBeReadFailsTheRunNamingIt) {
   auto dir = test::ScratchDir();
   std::string out;
   EXPECT_EQ(test::RunOrvo({"run", dir.string(), "--headless", "--frames", "5", "--state",
                            "0:" + (dir / "s.json").string()},
                           &out),
-            0);
-  EXPECT_EQ(out, "");
+            1);
+  EXPECT_NE(out.find("orvo: _CONFIG.OVD: not found in"), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(dir / "s.json"));
+  fs::create_directory(dir / "_CONFIG.OVD");
+  EXPECT_EQ(test::RunOrvo({"run", dir.string(), "--headless", "--frames", "5"}, &out), 1);
+  EXPECT_NE(out.find("_CONFIG.OVD: is a folder"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -68,10 +68,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "ov_scr.ovd cannot be opened"},
         FailureCase{"CorruptScriptArchive",
                     [](const fs::path& f) { test::WriteText(f / "ov_scr.ovd", "garbage"); },
-                    "no script archive holds the script _start"},
+                    "no script archive holds the script _start (ov_scr.ovd: shorter than"},
         FailureCase{"EmptyScriptArchive",
                     [](const fs::path& f) { test::WriteText(f / "ov_scr.ovd", ""); },
-                    "no script archive holds the script _start"}),
+                    "no script archive holds the script _start"},
+        FailureCase{"ScriptArchiveOfAnotherKind",
+                    [](const fs::path& f) {
+                      test::WriteText(f / "ov_scr.ovd", "OV1N" + std::string(12, '\0'));
+                    },
+                    "(ov_scr.ovd: not a script archive"},
+        // The report names the archive, not a script that never ran.
+        FailureCase{"MissingStartReportNamesTheArchive",
+                    [](const fs::path& f) {
+                      test::WriteText(f / "ov_scr.ovd", "OV1N" + std::string(12, '\0'));
+                    },
+                    "ov_scr.ovd: \u30b9\u30af\u30ea\u30d7\u30c8(_start)\u304c\u306a\u3044"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Startup, MissingStartScriptEndsTheRun) {
@@ -82,13 +93,13 @@ TEST(Startup, MissingStartScriptEndsTheRun) {
   ExpectHas(r.output, "no script archive holds the script _start");
 }
 
-// A folder without _CONFIG.OVD is not a game: the run ends at once, silently.
-TEST(Startup, NoConfigurationIsASilentExit) {
+// A folder without _CONFIG.OVD is not a game: the run ends at once, saying so.
+TEST(Startup, NoConfigurationEndsTheRunWithItsName) {
   Game game = BuildGame({{"_start", "; start\n=\n"}});
   fs::remove(game.folder / "_CONFIG.OVD");
   const test::RunResult r = RunHeadless(game, 3);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.status, 1);
+  ExpectHas(r.output, "_CONFIG.OVD: not found");
 }
 
 // Script trouble is reported and the game goes on (or idles): never a crash.

@@ -54,6 +54,12 @@ constexpr uint8_t CountOf() {
     .count = CountOf<decltype(ORVO_M(member))>(), .stride = step, \
     .numbers = [](GameConfig& c) { return c.member.data(); }      \
   }
+#define NUMS_UP_TO(k, off, ty, member, step, high)                               \
+  ConfigField {                                                                  \
+    .key = k, .offset = off, .type = ConfigFieldType::ty,                        \
+    .count = CountOf<decltype(ORVO_M(member))>(), .stride = step,                \
+    .numbers = [](GameConfig& c) { return c.member.data(); }, .usableHigh = high \
+  }
 #define USER_DEFAULT(k, off, g)                                       \
   ConfigField {                                                       \
     .key = k, .offset = off, .type = ConfigFieldType::U8,             \
@@ -190,7 +196,9 @@ constexpr ConfigField kFields[] = {
     ELEMENTS(1028, 32, 16, AllPositive, 12),
 
     HEADING("Custom options: bound variables, choices (elements 48..63)"),
-    NUMS("customOptionVariables", 1216, U16, customOptionVariables, 34),
+    // A bound variable must be one a script can write: V, B, F, E, D, R, S,
+    // L or G (encoded 0..55099); 55100 up are the random values Q.
+    NUMS_UP_TO("customOptionVariables", 1216, U16, customOptionVariables, 34, 55099),
     ELEMENTS(1218, 48, 4, AllPositive, 8),
     ELEMENTS(1252, 52, 4, AllPositive, 8),
     ELEMENTS(1286, 56, 4, AllPositive, 8),
@@ -492,7 +500,23 @@ void ApplyConfigRules(GameConfig* c) {
   }
 }
 
-bool ParseConfigFile(std::span<const uint8_t> bytes, GameConfig* out) {
+std::vector<std::string> UnusableConfigValues(GameConfig& config) {
+  std::vector<std::string> found;
+  for (const ConfigField& f : kFields) {
+    if (f.usableHigh < 0 || !f.numbers) continue;
+    for (int i = 0; i < f.count; ++i) {
+      const int32_t v = f.numbers(config)[i];
+      if (v > f.usableHigh)
+        found.push_back(ConfigItemKey(f, i) + (f.count > 1 ? "[" + std::to_string(i) + "]" : "") +
+                        ": " + std::to_string(v) + " is above " + std::to_string(f.usableHigh) +
+                        ", the largest the engine can use");
+    }
+  }
+  return found;
+}
+
+bool ParseConfigFile(std::span<const uint8_t> bytes, GameConfig* out,
+                     std::vector<std::string>* unusable) {
   // Exactly the first 4096 bytes; a short file reads as if padded with zeros.
   std::array<uint8_t, kConfigFileBytes> file{};
   if (!bytes.empty()) std::memcpy(file.data(), bytes.data(), std::min(bytes.size(), file.size()));
@@ -525,6 +549,18 @@ bool ParseConfigFile(std::span<const uint8_t> bytes, GameConfig* out) {
       }
     }
   }
+  // For the engine, values it cannot use are told and read as 0 (an unbound
+  // option); the config tool's dump shows them as stored.
+  std::vector<std::string> found;
+  if (unusable) found = UnusableConfigValues(c);
+  if (!found.empty()) {
+    for (const ConfigField& f : kFields) {
+      if (f.usableHigh < 0 || !f.numbers) continue;
+      for (int i = 0; i < f.count; ++i)
+        if (f.numbers(c)[i] > f.usableHigh) f.numbers(c)[i] = 0;
+    }
+  }
+  if (unusable) *unusable = std::move(found);
   ApplyConfigRules(&c);
   *out = std::move(c);
   return true;

@@ -45,6 +45,9 @@ struct ConfigField {
   uint32_t* (*words)(GameConfig&) = nullptr;
   std::string* (*texts)(GameConfig&) = nullptr;
   ScreenElement* (*rects)(GameConfig&) = nullptr;
+  // Numbers: the largest value the engine can use when below what the type
+  // holds (-1: the type's whole range). A stored value above it reads as 0.
+  int32_t usableHigh = -1;
 };
 
 std::span<const ConfigField> ConfigFields();
@@ -54,6 +57,10 @@ int ConfigItemSize(const ConfigField& field);
 // The text-form key of item `index` of a field ("element32" for a screen
 // element, else the field's key).
 std::string ConfigItemKey(const ConfigField& field, int index);
+
+// "KEY: VALUE is above USABLE, the largest the engine can use" for each
+// number of `config` above its field's usable limit.
+std::vector<std::string> UnusableConfigValues(GameConfig& config);
 
 // Fills the fields the engine derives from stored ones (defaults, presence,
 // sizes). ParseConfigFile calls it; the config tool calls it after reading

@@ -257,7 +257,12 @@ bool InRange(const ConfigField& f, int64_t v, std::string* error) {
       low = -32768, high = 32767;
       break;  // I16 and rectangles
   }
-  if (v >= low && v <= high) return true;
+  if (v >= low && v <= high && (f.usableHigh < 0 || v <= f.usableHigh)) return true;
+  if (f.usableHigh >= 0 && v > f.usableHigh && v <= high) {
+    *error = std::to_string(v) + " is above " + std::to_string(f.usableHigh) +
+             ", the largest the engine can use";
+    return false;
+  }
   *error =
       std::to_string(v) + " is out of range " + std::to_string(low) + ".." + std::to_string(high);
   return false;

@@ -36,11 +36,14 @@ std::array<ScreenDriver, kScreenTableSize> EmptyOverlays() {
   t[OverlayScreen::None].name = "";
   t[OverlayScreen::WindowHidden].name = "windowHidden";
   t[OverlayScreen::BacklogScreen].name = "backlog";
+  t[OverlayScreen::BacklogScreen].frame = ScreenFrame::InPlaceOfWindow;
   t[OverlayScreen::BacklogInWindow].name = "backlogInWindow";
+  t[OverlayScreen::BacklogInWindow].frame = ScreenFrame::InWindow;
   t[OverlayScreen::Config].name = "config";
   t[OverlayScreen::SaveLoad].name = "saveLoad";
   t[OverlayScreen::TitleOverlay].name = "titleOverlay";
   t[OverlayScreen::Panic].name = "panic";
+  t[OverlayScreen::Panic].frame = ScreenFrame::Whole;
   return t;
 }
 
@@ -67,6 +70,51 @@ ScreenDriver& OverlayScreenDriver(int32_t overlayScreen) {
 void ResetScreenTable() {
   gameModeScreens = EmptyGameModes();
   overlayScreens = EmptyOverlays();
+}
+
+const ScreenDriver& OpenOverlay() { return OverlayScreenDriver(GameState.overlayScreen); }
+
+const ScreenDriver& CurrentGameMode() { return GameModeScreen(GameState.gameMode); }
+
+const char* OpenScreenName() {
+  if (GameState.overlayScreen != OverlayScreen::None) return OpenOverlay().name;
+  switch (GameState.gameMode) {
+    case GameMode::Idle:
+    case GameMode::Script:
+    case GameMode::Blank:
+      return "";
+    default:
+      return CurrentGameMode().name;
+  }
+}
+
+namespace {
+
+bool HasAnOperation(const ScreenDriver& d) {
+  return d.open || d.showsScene || d.tick || d.draw || d.drawOverWindow || d.press || d.release ||
+         d.move || d.wheel || d.key || d.rebuild || d.close;
+}
+
+// Every input the entry says it takes has the operation that takes it.
+bool InputsHaveOperations(const ScreenDriver& d) {
+  using namespace ScreenInput;
+  const uint32_t in = d.input;
+  return (!(in & Presses) || d.press) && (!(in & (Releases | SeesReleases)) || d.release) &&
+         (!(in & Hover) || d.move) && (!(in & Wheel) || d.wheel) && (!(in & Keys) || d.key);
+}
+
+bool Filled(const ScreenDriver& d) {
+  return d.name[0] == '\0' || (HasAnOperation(d) && InputsHaveOperations(d));
+}
+
+}  // namespace
+
+bool EveryScreenFilled() {
+  for (const ScreenDriver& d : gameModeScreens)
+    if (!Filled(d)) return false;
+  for (const ScreenDriver& d : overlayScreens)
+    if (!Filled(d) || (d.name[0] != '\0' && !d.open)) return false;
+  return true;
 }
 
 }  // namespace orvo

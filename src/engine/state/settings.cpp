@@ -1,6 +1,7 @@
 #include "engine/state/settings.h"
 
 #include <algorithm>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -45,12 +46,28 @@ void ApplyGameSetDir(std::string_view value) {
   if (found && fs::is_directory(*found, ec)) platform::SetGameFolder(*found);
 }
 
-bool ReadConfigBytes(std::vector<uint8_t>* bytes) {
+bool ReadConfigBytes(std::vector<uint8_t>* bytes, SettingsReport* report) {
   std::optional<fs::path> path = platform::ResolveGamePath("_CONFIG.OVD");
-  if (!path) return false;
+  if (!path) {
+    report->problem = "_CONFIG.OVD: not found in " + platform::GameFolder().string();
+    return false;
+  }
+  std::error_code ec;
+  if (fs::is_directory(*path, ec)) {
+    report->problem = path->string() + ": is a folder, not the configuration file";
+    return false;
+  }
   std::optional<uint64_t> size = platform::FileSize(*path);
-  if (!size) return false;
-  return platform::ReadFileRange(*path, 0, std::min<uint64_t>(*size, kConfigFileBytes), bytes);
+  if (!size ||
+      !platform::ReadFileRange(*path, 0, std::min<uint64_t>(*size, kConfigFileBytes), bytes)) {
+    report->problem = path->string() + ": cannot be read";
+    return false;
+  }
+  if (*size < kConfigFileBytes)
+    report->warnings.push_back(path->string() + ": " + std::to_string(*size) +
+                               " bytes, shorter than the " + std::to_string(kConfigFileBytes) +
+                               " of a configuration; what is missing reads as zeros");
+  return true;
 }
 
 std::string CommonString(std::string_view name, std::string_view fallback) {
@@ -68,7 +85,10 @@ int32_t TitleInt(std::string_view name, int32_t fallback) {
 
 }  // namespace
 
-bool LoadSettings() {
+bool LoadSettings(SettingsReport* report) {
+  SettingsReport unused;
+  if (!report) report = &unused;
+  *report = SettingsReport{};
   Config = GameConfig{};
   Registry = UserSettings{};
   UserSettings& r = Registry;
@@ -77,8 +97,11 @@ bool LoadSettings() {
   ApplyGameSetDir(r.gameSetDir);
 
   std::vector<uint8_t> bytes;
-  if (!ReadConfigBytes(&bytes)) return false;
-  ParseConfigFile(bytes, &Config);
+  if (!ReadConfigBytes(&bytes, report)) return false;
+  std::vector<std::string> unusable;
+  ParseConfigFile(bytes, &Config, &unusable);
+  for (const std::string& value : unusable)
+    report->warnings.push_back("_CONFIG.OVD: " + value + "; read as 0");
 
   r.debugEditor = CommonString("dbg_editor", kDefaultEditor);
   // Panel sizes become picture sizes: keep them to what a screen can show.

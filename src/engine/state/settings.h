@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/state/variable_map.h"
 
@@ -252,14 +253,26 @@ inline constexpr std::string_view kCommonSection = "ORVO";
 inline constexpr size_t kConfigFileBytes = 4096;
 
 // Reads the configuration from the first 4096 bytes (a shorter input reads as
-// if padded with zeros). Pure: touches nothing but *out. Always true: any bytes
-// are a configuration.
-bool ParseConfigFile(std::span<const uint8_t> bytes, GameConfig* out);
+// if padded with zeros). Pure: touches nothing but *out and *unusable. Always
+// true: any bytes are a configuration. With `unusable`, a stored value the
+// engine cannot use reads as 0 and is described there ("KEY: VALUE is above
+// ..."); without it every value reads as stored.
+bool ParseConfigFile(std::span<const uint8_t> bytes, GameConfig* out,
+                     std::vector<std::string>* unusable = nullptr);
+
+// What reading the configuration found to tell the player; each text names
+// _CONFIG.OVD. `problem` is set when the game cannot start (the file missing,
+// a folder, unreadable); `warnings` when it plays on with zeros for what the
+// file lacks (shorter than 4096 bytes) or for values the engine cannot use.
+struct SettingsReport {
+  std::string problem;
+  std::vector<std::string> warnings;
+};
 
 // Reads _CONFIG.OVD and the settings store into Config and Registry, applying
-// GAME_SET_DIR to the game folder first. False when _CONFIG.OVD is missing (the
-// caller then ends the run silently).
-[[nodiscard]] bool LoadSettings();
+// GAME_SET_DIR to the game folder first. False when _CONFIG.OVD cannot be read
+// (the caller then ends the run with report->problem).
+[[nodiscard]] bool LoadSettings(SettingsReport* report = nullptr);
 
 // The user-setting defaults of the configuration and the settings store
 // (G52 = MOVIE_TYPE, G57 = SOUND_GLOBAL) written into the G bank.

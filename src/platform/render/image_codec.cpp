@@ -22,6 +22,8 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "platform/files/byte_order.h"
 #include "platform/render/soft_image.h"
@@ -140,27 +142,55 @@ size_t SinkWrite(SDL_RWops* rw, const void* data, size_t size, size_t count) {
 
 int SinkClose(SDL_RWops*) { return 0; }
 
+bool PeekHeader(std::span<const uint8_t> fileBytes, Header* h) {
+  return PeekPng(fileBytes, h) || PeekBmp(fileBytes, h) || PeekJpg(fileBytes, h);
+}
+
+bool Fail(std::string* error, std::string reason) {
+  if (error) *error = std::move(reason);
+  return false;
+}
+
 }  // namespace
 
-bool DecodeImageFile(std::span<const uint8_t> fileBytes, SoftImage* out) {
+bool PeekImageSize(std::span<const uint8_t> fileBytes, int64_t* width, int64_t* height) {
+  Header h;
+  if (!PeekHeader(fileBytes, &h)) return false;
+  *width = h.width;
+  *height = h.height;
+  return true;
+}
+
+std::string ImageSizeProblem(int64_t width, int64_t height) {
+  const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+  if (width <= 0 || height <= 0) return size + ": a picture needs at least one pixel a side";
+  if (width > kMaxImageSide || height > kMaxImageSide)
+    return size + ": larger than a picture can be (" + std::to_string(kMaxImageSide) +
+           " pixels a side at most)";
+  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 > kMaxImagePixelBytes)
+    return size + ": larger than a picture can be (" + std::to_string(kMaxImagePixelBytes >> 20) +
+           " MiB of pixels at most)";
+  return "";
+}
+
+bool DecodeImageFile(std::span<const uint8_t> fileBytes, SoftImage* out, std::string* error) {
   if (!out) return false;
   Header h;
-  if (!PeekPng(fileBytes, &h) && !PeekBmp(fileBytes, &h) && !PeekJpg(fileBytes, &h)) return false;
-  if (h.width <= 0 || h.height <= 0 || h.width > kMaxImageSide || h.height > kMaxImageSide) {
-    return false;
-  }
-  if (fileBytes.size() > INT_MAX) return false;
+  if (!PeekHeader(fileBytes, &h)) return Fail(error, "not a PNG, JPG or BMP picture");
+  if (std::string problem = ImageSizeProblem(h.width, h.height); !problem.empty())
+    return Fail(error, std::move(problem));
+  if (fileBytes.size() > INT_MAX) return Fail(error, "the file is larger than a picture can be");
   SDL_RWops* rw = SDL_RWFromConstMem(fileBytes.data(), static_cast<int>(fileBytes.size()));
-  if (!rw) return false;
+  if (!rw) return Fail(error, "cannot be read");
   SurfacePtr loaded(IMG_LoadTyped_RW(rw, 1, h.type));
-  if (!loaded) return false;
-  if (loaded->w <= 0 || loaded->h <= 0 || loaded->w > kMaxImageSide || loaded->h > kMaxImageSide) {
-    return false;
-  }
+  if (!loaded)
+    return Fail(error, std::string("damaged ") + h.type + " data (" + IMG_GetError() + ")");
+  if (!ImageSizeProblem(loaded->w, loaded->h).empty())
+    return Fail(error, ImageSizeProblem(loaded->w, loaded->h));
   bool hasAlpha =
       loaded->format->Amask != 0 || SDL_HasColorKey(loaded.get()) || PaletteHasAlpha(loaded.get());
   SurfacePtr argb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-  if (!argb || SDL_LockSurface(argb.get()) != 0) return false;
+  if (!argb || SDL_LockSurface(argb.get()) != 0) return Fail(error, "out of memory");
   SoftImage image;
   image.width = argb->w;
   image.height = argb->h;
@@ -176,7 +206,7 @@ bool DecodeImageFile(std::span<const uint8_t> fileBytes, SoftImage* out) {
     }
   } catch (const std::bad_alloc&) {
     SDL_UnlockSurface(argb.get());
-    return false;
+    return Fail(error, "out of memory");
   }
   SDL_UnlockSurface(argb.get());
   *out = std::move(image);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/render/pixel_buffer.h"
@@ -14,6 +15,8 @@
 namespace orvo::platform {
 
 inline constexpr int kMaxImageSide = 16384;
+// Largest picture decoded or made: 64 Mpixels (256 MiB of 32-bit pixels).
+inline constexpr size_t kMaxImagePixelBytes = size_t{256} << 20;
 
 struct SoftImage {
   int width = 0;
@@ -45,9 +48,19 @@ void DeleteSoftImage(int handle);     // unknown handles are ignored
 
 // Decodes a PNG, JPG or BMP file image into a 32-bit image (SDL2_image).
 // hasAlpha is set when the file carries alpha or a transparent colour.
-// False for data that is not one of those three formats, is damaged, or has
-// a side of 0 or above kMaxImageSide (checked before any pixel is decoded).
-[[nodiscard]] bool DecodeImageFile(std::span<const uint8_t> fileBytes, SoftImage* out);
+// False, with the reason in *error when given, for data that is not one of
+// those three formats, is damaged, or has a side of 0 or above kMaxImageSide
+// or more than kMaxImagePixelBytes of pixels (both checked from the header,
+// before any memory is spent on pixels).
+[[nodiscard]] bool DecodeImageFile(std::span<const uint8_t> fileBytes, SoftImage* out,
+                                   std::string* error = nullptr);
+// The size a picture file's header gives; false for data that is not a PNG,
+// JPG or BMP file image. Reads nothing but the header.
+[[nodiscard]] bool PeekImageSize(std::span<const uint8_t> fileBytes, int64_t* width,
+                                 int64_t* height);
+// "" when a picture of this size can be decoded, else why not
+// ("30000 x 30000 pixels: larger than a picture can be (...)").
+std::string ImageSizeProblem(int64_t width, int64_t height);
 // Encodes an image as 32-bit PNG with its alpha (255 throughout for an image
 // without alpha); paletted images are expanded. False for a malformed image.
 [[nodiscard]] bool EncodePng(const SoftImage& image, std::vector<uint8_t>* out);

@@ -23,6 +23,9 @@ inline constexpr int kScriptSlotCount = 4;
 inline constexpr uint32_t kMaxCodeSize = 60000;
 inline constexpr int kMaxLabels = 256;
 inline constexpr size_t kImageHeaderSize = 16;
+// The largest script image the engine loads (an archive entry above it is
+// refused before anything is allocated); the compiler keeps its images below.
+inline constexpr uint32_t kMaxScriptImageBytes = 64u << 20;
 
 struct ScriptImageHeader {
   uint32_t payloadSize = 0;

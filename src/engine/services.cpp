@@ -1,0 +1,7 @@
+#include "engine/services.h"
+
+namespace orvo {
+
+ServiceTable Services;
+
+}  // namespace orvo

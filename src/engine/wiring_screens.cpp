@@ -1,0 +1,206 @@
+// The screen table's entries: the screens that exist, and a stand-in entry
+// for each screen not built yet, so that the routers, the key map, the
+// window menu and the commands reach every screen the same way. A screen
+// that lands replaces its stand-in entry here and leaves the built table.
+#include <algorithm>
+#include <iterator>
+
+#include "engine/gamemain.h"
+#include "engine/input.h"
+#include "engine/standins.h"
+#include "engine/state/global.h"
+#include "engine/state/screens.h"
+#include "engine/wiring.h"
+#include "select/choices.h"
+#include "select/click_map.h"
+#include "text/win.h"
+
+namespace orvo {
+
+namespace {
+
+using namespace ScreenInput;
+
+// The built table: every part of the engine the window menu, the commands
+// and the screen table name, and whether it is built or still stood in.
+struct Part {
+  std::string_view name;
+  bool built;
+};
+constexpr Part kParts[] = {
+    {"idle", true},
+    {"script", true},
+    {"choice", true},
+    {"clickMap", true},
+    {"blank", true},
+    {"windowHidden", true},
+    {"panic", true},
+    {"battle", false},
+    {"gallery", false},
+    {"staffRoll", false},
+    {"selectionTree", false},
+    {"titleScreen", false},
+    {"backlog", false},
+    {"backlogInWindow", false},
+    {"config", false},
+    {"saveLoad", false},
+    {"titleOverlay", false},
+    {"screenModes", false},
+    {"menus", false},
+    {"confirmPanel", false},
+    {"manpu", false},
+    {"movies", false},
+    {"backgroundAnimation", false},
+    {"nameEntry", false},
+    {"replay", false},
+    {"developerWatch", false},
+};
+
+// The plain modes: the message takes the click.
+void WirePlainModes() {
+  for (int32_t mode : {GameMode::Idle, GameMode::Blank})
+    GameModeScreen(mode).press = &PressOnMessage;
+  ScreenDriver& script = GameModeScreen(GameMode::Script);
+  script.input = SeesReleases | Hover | Menus | Message;
+  script.tick = [] {
+    ScriptModeStep();
+    standin::AdvanceManpu();
+  };
+  script.press = &PressInScript;
+  script.release = &ReleaseInScript;
+  script.move = &FollowPointerInScript;
+  // The background animation starts again once the scene stands.
+  script.rebuild = &standin::RestartBackgroundAnimation;
+}
+
+void WireBranchScreens() {
+  ScreenDriver& choice = GameModeScreen(GameMode::Choice);
+  choice.input = Presses | Hover | ScreenInput::QuickButtons | Menus | Message;
+  choice.tick = &standin::AdvanceManpu;
+  choice.drawOverWindow = &DrawChoices;
+  choice.press = &PressOnChoices;
+  choice.move = &MoveOverChoices;
+  choice.rebuild = &RebuildChoiceImages;
+  choice.close = &CloseChoices;
+  ScreenDriver& clickMap = GameModeScreen(GameMode::ClickMap);
+  clickMap.input = Presses | Hover | ScreenInput::QuickButtons | Menus | Message;
+  clickMap.showsScene = &ClickMapShowsScene;
+  clickMap.draw = &DrawClickMap;
+  clickMap.press = &PressOnClickMap;
+  clickMap.move = &MoveOverClickMap;
+  clickMap.rebuild = &RebuildClickMap;
+  clickMap.close = &DiscardClickMap;
+}
+
+void WireWindowOverlays() {
+  ScreenDriver& hidden = OverlayScreenDriver(OverlayScreen::WindowHidden);
+  hidden.input = Presses | Keys | HoldsTick;
+  hidden.open = [](int) { HideWindow(); };
+  hidden.press = &PressWhileHidden;
+  hidden.key = &SpaceShowsWindow;
+  ScreenDriver& panic = OverlayScreenDriver(OverlayScreen::Panic);
+  panic.input = Presses | HoldsTick;
+  panic.open = [](int) { ShowPanicPicture(); };
+  panic.draw = &DrawPanicPicture;
+  panic.press = &PressDuringPanic;
+  // The common reset takes the panic picture down as a click would.
+  panic.close = [] { (void)PressDuringPanic(0); };
+}
+
+// Stand-in entries: each takes the input its screen will take and does
+// nothing with it.
+void WireStandInModes() {
+  ScreenDriver& battle = GameModeScreen(GameMode::Battle);
+  battle.input = Presses | SeesReleases | Hover | Wheel | Menus;
+  battle.open = &standin::OpenNothing;
+  battle.tick = &standin::AdvanceManpu;
+  // The quick buttons follow the pointer before the battle takes a press.
+  battle.press = [](int) {
+    UpdateButtonHover();
+    return 0;
+  };
+  battle.release = &standin::TakeButtons;
+  battle.move = &standin::TakePointer;
+  battle.wheel = &standin::TakePointer;
+  ScreenDriver& gallery = GameModeScreen(GameMode::Gallery);
+  gallery.input = Presses | SeesReleases | Hover | Wheel | OutsidePlay | Menus;
+  gallery.open = &standin::OpenNothing;
+  gallery.tick = &standin::GalleryScrollStep;
+  gallery.press = &standin::TakeButtons;
+  gallery.release = &standin::TakeButtons;
+  gallery.move = &standin::TakePointer;
+  gallery.wheel = &standin::TakePointer;
+  ScreenDriver& roll = GameModeScreen(GameMode::StaffRoll);
+  roll.input = Presses;
+  roll.open = &standin::OpenNothing;
+  roll.tick = [] {
+    RunScriptUnderRoll();
+    standin::StaffRollStep();
+  };
+  roll.press = &standin::TakeButtons;
+  ScreenDriver& tree = GameModeScreen(GameMode::SelectionTree);
+  tree.input = Presses | Releases | Hover;
+  tree.open = &standin::OpenNothing;
+  tree.press = &standin::TakeButtons;
+  tree.release = &standin::TakeButtons;
+  tree.move = &standin::TakePointer;
+  ScreenDriver& title = GameModeScreen(GameMode::TitleScreen);
+  title.open = &standin::OpenNothing;
+  title.press = &PressOnMessage;
+}
+
+void WireStandInOverlays() {
+  ScreenDriver& backlog = OverlayScreenDriver(OverlayScreen::BacklogScreen);
+  backlog.input = Presses | Releases | Hover | Wheel | HoldsTick;
+  backlog.open = &standin::OpenBacklog;
+  backlog.tick = &standin::BacklogScreenStep;
+  backlog.press = &standin::TakeButtons;
+  backlog.release = &standin::TakeButtons;
+  backlog.move = &standin::TakePointer;
+  backlog.wheel = &standin::TakePointer;
+  ScreenDriver& inWindow = OverlayScreenDriver(OverlayScreen::BacklogInWindow);
+  inWindow.input = Presses | Wheel | Keys | HoldsTick;
+  inWindow.open = &standin::OpenBacklogInWindow;
+  inWindow.press = &standin::TakeButtons;
+  inWindow.wheel = &standin::TakePointer;
+  inWindow.key = &PageKeysScroll;
+  ScreenDriver& config = OverlayScreenDriver(OverlayScreen::Config);
+  config.input = Presses | Releases | Hover | Menus | HoldsTick;
+  config.open = &standin::OpenConfigScreen;
+  config.tick = &standin::ConfigScreenStep;
+  config.press = &standin::TakeButtons;
+  config.release = &standin::TakeButtons;
+  config.move = &standin::TakePointer;
+  ScreenDriver& saveLoad = OverlayScreenDriver(OverlayScreen::SaveLoad);
+  saveLoad.input = Presses | Hover | Menus | HoldsTick;
+  saveLoad.open = &standin::OpenSaveLoadScreen;
+  saveLoad.press = &standin::TakeButtons;
+  saveLoad.move = &standin::TakePointer;
+  ScreenDriver& titleOverlay = OverlayScreenDriver(OverlayScreen::TitleOverlay);
+  titleOverlay.input = HoldsTick;
+  titleOverlay.open = &standin::OpenNothing;
+}
+
+}  // namespace
+
+void WireScreens() {
+  WirePlainModes();
+  WireBranchScreens();
+  WireWindowOverlays();
+  WireStandInModes();
+  WireStandInOverlays();
+}
+
+bool IsBuilt(std::string_view part) {
+  if (part.empty()) return true;
+  const auto* at = std::find_if(std::begin(kParts), std::end(kParts),
+                                [&](const Part& p) { return p.name == part; });
+  return at != std::end(kParts) && at->built;
+}
+
+bool IsKnownPart(std::string_view part) {
+  return std::any_of(std::begin(kParts), std::end(kParts),
+                     [&](const Part& p) { return p.name == part; });
+}
+
+}  // namespace orvo
