@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -73,7 +74,7 @@ class FileLock {
   explicit FileLock(const fs::path& path)
       : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
     if (fd_ >= 0) {
-      while (flock(fd_, LOCK_EX) != 0) {
+      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
       }
     }
   }
@@ -123,6 +124,8 @@ fs::path SessionAtlas() {
       WriteText(dir / "output.txt", out);
       WriteText(dir / "status", std::to_string(status));
     }
+    EXPECT_EQ(ReadText(dir / "status"), "0") << "the demo did not start in " << dir << ":\n"
+                                             << ReadText(dir / "output.txt");
     return fs::exists(file) ? file : fs::path();
   }();
   return atlas;
