@@ -105,9 +105,10 @@ void CopyGame(const fs::path& from, const fs::path& to) {
   }
 }
 
-// The glyph atlas every fresh copy of the demo shares: the first start of
-// a copy would build the same file again (it is a cache of the fonts, and
-// its build has tests of its own). Empty when it could not be made.
+// The glyph atlas every fresh copy of the demo shares when the build made
+// none: the first start of a copy would build the same file again (it is a
+// cache of the fonts, and its build has tests of its own). Empty when it
+// could not be made.
 fs::path SessionAtlas() {
   static const fs::path atlas = [] {
     const fs::path dir = RunsFolder() / "atlas";
@@ -131,10 +132,11 @@ fs::path SessionAtlas() {
   return atlas;
 }
 
-// A fresh copy of the built demo, as a player's first start finds it but
-// for the glyph atlas.
+// A fresh copy of the built demo, as a player's first start finds it (the
+// build leaves its glyph atlas in it, else the session's is linked in).
 void FreshGame(const fs::path& to) {
-  fs::copy(ORVO_DEMO_GAME, to, fs::copy_options::recursive);
+  CopyGame(ORVO_DEMO_GAME, to);
+  if (fs::exists(to / "_FONTSET.OVD")) return;
   if (const fs::path atlas = SessionAtlas(); !atlas.empty())
     fs::create_hard_link(atlas, to / atlas.filename());
 }
