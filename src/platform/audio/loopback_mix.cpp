@@ -28,6 +28,7 @@ struct LoopbackMix {
 };
 
 LoopbackMix mix;
+LoopbackMixListener mixListener = nullptr;
 
 int16_t ToSample(float value) {
   return static_cast<int16_t>(std::lrint(std::clamp(value * 32768.0f, -32768.0f, 32767.0f)));
@@ -60,11 +61,14 @@ void AdvanceLoopbackMix(int64_t clockMs) {
         static_cast<int>(std::min<int64_t>(kRenderChunkFrames, target - mix.framesRendered));
     const bool rendered = RenderLoopback(mix.scratch.data(), frames);
     if (mix.keep && !mix.overflow) Keep(rendered ? mix.scratch.data() : nullptr, frames);
+    if (mixListener) mixListener(rendered ? mix.scratch.data() : nullptr, frames);
     mix.framesRendered += frames;
   }
 }
 
 void ResetLoopbackMix() { mix = LoopbackMix(); }
+
+void SetLoopbackMixListener(LoopbackMixListener listener) { mixListener = listener; }
 
 void KeepLoopbackMix(bool keep) { mix.keep = keep; }
 
