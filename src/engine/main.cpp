@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/developer_logs.h"
+#include "engine/developer_notice.h"
 #include "engine/frame_activity.h"
 #include "engine/gamemain.h"
 #include "engine/init.h"
@@ -33,6 +34,7 @@ static const RunOptions* activeOptions = nullptr;
 constexpr int kStillWaitMs = 100;
 
 static void Present() {
+  DrawDeveloperNotice();
   platform::ActiveBackend().present(platform::Frame());
   NoteFramePresented();
 }
@@ -40,7 +42,7 @@ static void Present() {
 // A still screen whose click-wait icon moved on uploads only the icon.
 static void PresentUpdate(int update) {
   const ClickWaitIconDrawnRecord& icon = ClickWaitIconDrawn;
-  if (update != FrameUpdate::IconStepped) return Present();
+  if (update != FrameUpdate::IconStepped || !DeveloperNotice.textCp932.empty()) return Present();
   platform::ActiveBackend().presentArea(platform::Frame(), icon.x, icon.y, icon.width, icon.height);
   NoteFramePresented();
 }
