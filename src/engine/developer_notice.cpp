@@ -57,11 +57,11 @@ void DrawDeveloperNotice() {
   (void)platform::FillSoftImageRect(frame, 0, 0, frame.width, kNoticeHeight, kNoticeBackground);
   platform::SoftImage glyphs;
   glyphs.width = frame.width;
-  glyphs.height = kSystemGlyphSide;
+  glyphs.height = kNoticeHeight;
   glyphs.pixels.assign(static_cast<size_t>(glyphs.width) * glyphs.height, 0u);
-  if (!DrawSystemText(glyphs, DeveloperNotice.textCp932, 4, 0, 0xFFFFFFFFu, glyphs.width)) return;
+  if (!DrawSystemText(glyphs, DeveloperNotice.textCp932, 4, 2, 0xFFFFFFFFu, glyphs.width)) return;
   for (uint32_t& p : glyphs.pixels) p = (p & 0xFF000000u) | kNoticeText;
-  (void)platform::BlendOnto(frame, glyphs, 0, 2);
+  (void)platform::BlendOnto(frame, glyphs, 0, 0);
 }
 
 }  // namespace orvo

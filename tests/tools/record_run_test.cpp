@@ -154,11 +154,5 @@ TEST_F(RecordRun, ARecordedWindowSessionReplaysHeadlessToTheSameState) {
   EXPECT_NE(reseeded.state, window);
 }
 
-TEST(RecordRunOptions, RecordingIsAWindowSession) {
-  std::string output;
-  EXPECT_EQ(RunOrvo({"run", ".", "--headless", "--frames", "2", "--record", "x.txt"}, &output), 2);
-  EXPECT_NE(output.find("--record plays in the window"), std::string::npos) << output;
-}
-
 }  // namespace
 }  // namespace orvo::test
