@@ -296,7 +296,7 @@ void StepAt(benchmark::State& state, int kind, int counter) {
     StepTransition();
   });
   ResetTransitions();
-  GameState.effectBusy = 0;
+  GameState.effectBusy = EffectBusy::None;
 }
 
 void BM_CrossFadeStep(benchmark::State& state) { StepAt(state, 2, 144); }

@@ -115,10 +115,12 @@ const fs::path& Game() {
     fs::remove_all(root);
     const fs::path s = root / "src";
     Write(s / "config.ini",
-          "gameTitle = \"Bench\"\nscreenSizeCode = 0\ntextWaitMode = 0\nnameBracketMode = 1\n");
+          "gameTitle = \"Bench\"\nscreenSizeCode = 0\ntextWaitMode = 0\nnameBracketMode = 1\n"
+          "textWindow0.charsPerLine = 21\ntextWindow0.rowsPerPage = 3\n"
+          "textWindow0.linePitch = 36\nsaveScreen.quickSavePage = 10\n");
     Write(s / "scripts" / "_DEF.S", "; definitions\r\n#MOOD\tV20\r\n");
-    Write(s / "scripts" / "_start.S", "; start\r\n@JMP STORY0:again\r\n");
-    int lines = 5;  // _DEF.S, _start.S and the first line of _sprset.S
+    Write(s / "scripts" / "_start.S", "; start\r\n!S1=1\r\n@SAVECTRL 0\r\n@JMP STORY0:again\r\n");
+    int lines = 7;  // _DEF.S, _start.S and the first line of _sprset.S
     for (int i = 0; i < kStoryScripts; ++i) {
       Write(s / "scripts" / ("STORY" + std::to_string(i) + ".S"), Story(i));
       lines += kLinesPerScript;
@@ -175,7 +177,7 @@ void BM_Lint(benchmark::State& state) {
     std::vector<orvo::Diagnostic> findings;
     orvo::ToolReport report{"lint", 0, 0, &findings};
     orvo::LintSummary summary;
-    if (!orvo::LintFolder(Game(), {orvo::SourceEncoding::Auto, false}, report, &summary) ||
+    if (!orvo::LintFolder(Game(), {orvo::SourceEncoding::Auto}, report, &summary) ||
         !findings.empty()) {
       state.SkipWithError(findings.empty() ? "no game" : findings[0].message.c_str());
       break;
@@ -190,7 +192,7 @@ void BM_BuildGame(benchmark::State& state) {
   orvo::GameBuild build;
   build.source = Game();
   build.out = Game().parent_path() / "game";
-  build.reading = {orvo::SourceEncoding::Utf8, false};
+  build.reading = {orvo::SourceEncoding::Utf8};
   for (auto _ : state) {
     orvo::ToolReport report{"build-game"};
     if (!orvo::BuildGameFolder(build, report)) {
@@ -208,7 +210,7 @@ void BM_RebuildOneScript(benchmark::State& state) {
   build.source = Game();
   build.stateDir = Game().parent_path() / "cache";
   build.out = build.stateDir / "game";
-  build.reading = {orvo::SourceEncoding::Auto, false};
+  build.reading = {orvo::SourceEncoding::Auto};
   orvo::ToolReport first{"run"};
   if (!orvo::BuildGameFolder(build, first)) {
     state.SkipWithError("the generated game does not build");

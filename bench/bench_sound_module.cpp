@@ -102,7 +102,7 @@ void StartGame() {
   music.BuildIndex();
   Archives.streamedMusicInUse = true;
   InputState.windowActive = 1;
-  for (int g = 0; g < kFixedVolumeCount; ++g) Variables.g[G::fixedVolumes + g] = 255;
+  for (int g = 0; g < kFixedVolumeCount; ++g) Variables.g[G::FixedVolume(g)] = 255;
   (void)StartSound();
 }
 

@@ -214,15 +214,13 @@ bool LoadScript(std::string_view name, int slot, std::string* why) {
   if (!why) why = &unused;
   if (slot < 0 || slot >= kScriptSlotCount) return false;
   const std::string upper = platform::UpperCaseCp932(name);
-  for (size_t i = Archives.scripts.size(); i-- > 0;) {
-    const Catalog& c = Archives.scripts[i];
-    const int e = c.Find(upper);
-    if (e < 0) continue;
-    const size_t at = static_cast<size_t>(e);
+  bool loaded = false;
+  // The newest catalog holding the name decides, whether its entry loads or not.
+  const bool held = NewestHolderFirst(Archives.scripts, upper, [&](const Catalog& c, size_t at) {
     const auto refuse = [&](const std::string& reason) {
       Report(c.fileName, reason);
       *why = c.fileName + ": " + platform::Cp932ToUtf8(reason);
-      return false;
+      return true;
     };
     std::vector<uint8_t> image;
     if (c.lengths[at] > kMaxScriptEntryBytes)
@@ -236,8 +234,10 @@ bool LoadScript(std::string_view name, int slot, std::string* why) {
     if (!UnpackImage(image, ScriptSlots[static_cast<size_t>(slot)], &error))
       return refuse("script " + upper + " refused: " + error);
     if (slot == 0) ReadFlagBase = c.readFlagBases[at];
+    loaded = true;
     return true;
-  }
+  });
+  if (held) return loaded;
   *why = "no script archive holds the script " + platform::Cp932ToUtf8(name);
   for (const Catalog& c : Archives.scripts)
     if (!c.refusal.empty()) *why += " (" + c.fileName + ": " + c.refusal + ")";
@@ -268,34 +268,33 @@ bool DecodeLoosePicture(const PrefixedArchive& set, const std::string& upper,
 int LoadImage(std::string_view name) {
   const std::string upper = platform::UpperCaseCp932(name);
   if (upper.empty()) return -1;
-  for (size_t i = Archives.loosePictures.size(); i-- > 0;) {
-    platform::SoftImage image;
-    if (!Archives.loosePictures[i].present ||
-        !DecodeLoosePicture(Archives.loosePictures[i], upper, &image))
-      continue;
-    const int handle = platform::AdoptSoftImage(std::move(image));
-    if (handle >= 0) return handle;
-  }
-  for (size_t i = Archives.images.size(); i-- > 0;) {
-    const Catalog& c = Archives.images[i];
-    const int e = c.Find(upper);
-    if (e < 0) continue;
-    const size_t at = static_cast<size_t>(e);
-    std::vector<uint8_t> entry;
-    platform::SoftImage image;
-    std::string error;
-    if (c.lengths[at] > kMaxImageEntryBytes ||
-        !platform::ReadFileRange(c.path, c.offsets[at], c.lengths[at], &entry)) {
-      Report(c.fileName, "picture " + upper + " cannot be read");
-      continue;
-    }
-    if (!DecodePackedImage(entry, &image, &error)) {
-      Report(c.fileName, "picture " + upper + ": " + error);
-      continue;
-    }
-    const int handle = platform::AdoptSoftImage(std::move(image));
-    if (handle >= 0) return handle;
-  }
+  int handle = -1;
+  const auto adopt = [&](platform::SoftImage&& image) {
+    handle = platform::AdoptSoftImage(std::move(image));
+    return handle >= 0;
+  };
+  if (NewestFirst(Archives.loosePictures, [&](const PrefixedArchive& set) {
+        platform::SoftImage image;
+        return set.present && DecodeLoosePicture(set, upper, &image) && adopt(std::move(image));
+      }))
+    return handle;
+  // A picture that cannot be read or decoded gives way to an older archive.
+  if (NewestHolderFirst(Archives.images, upper, [&](const Catalog& c, size_t at) {
+        std::vector<uint8_t> entry;
+        platform::SoftImage image;
+        std::string error;
+        if (c.lengths[at] > kMaxImageEntryBytes ||
+            !platform::ReadFileRange(c.path, c.offsets[at], c.lengths[at], &entry)) {
+          Report(c.fileName, "picture " + upper + " cannot be read");
+          return false;
+        }
+        if (!DecodePackedImage(entry, &image, &error)) {
+          Report(c.fileName, "picture " + upper + ": " + error);
+          return false;
+        }
+        return adopt(std::move(image));
+      }))
+    return handle;
   return -1;
 }
 
@@ -304,14 +303,13 @@ int ImageExists(std::string_view name) {
   if (name[0] == '#') return SetNameExists && SetNameExists(name) ? 1 : 0;
   const std::string upper = platform::UpperCaseCp932(name);
   if (upper.size() == 4 && upper[0] == 'S') return 1;
-  for (size_t i = Archives.loosePictures.size(); i-- > 0;) {
-    const PrefixedArchive& set = Archives.loosePictures[i];
+  const bool loose = NewestFirst(Archives.loosePictures, [&](const PrefixedArchive& set) {
     platform::SoftImage image;
-    if (set.present && DecodeLoosePicture(set, upper, &image)) return 1;
-  }
-  for (const Catalog& c : Archives.images)
-    if (c.Find(upper) >= 0) return 1;
-  return 0;
+    return set.present && DecodeLoosePicture(set, upper, &image);
+  });
+  if (loose) return 1;
+  return NewestHolderFirst(Archives.images, upper, [](const Catalog&, size_t) { return true; }) ? 1
+                                                                                                : 0;
 }
 
 std::string ExtractMovie(std::string_view name) {

@@ -66,6 +66,25 @@ void DescrambleEntry(std::span<uint8_t> entry, const ScrambleKey& key);
 // Fills the catalog's lists (names upper-cased) and index from parsed entries.
 void FillCatalog(const platform::OvCatalog& parsed, Catalog* catalog);
 
+// The lookup order of every numbered archive set: the newest (highest
+// numbered) archive first, so that a later archive overrides an earlier one.
+// Calls tryOne(archive) until it answers true; false when none did.
+template <typename Set, typename TryOne>
+bool NewestFirst(const Set& archives, TryOne tryOne) {
+  for (size_t i = archives.size(); i-- > 0;)
+    if (tryOne(archives[i])) return true;
+  return false;
+}
+
+// NewestFirst over the catalogs that hold `upperName`, with the entry.
+template <typename Set, typename TryOne>
+bool NewestHolderFirst(const Set& catalogs, std::string_view upperName, TryOne tryOne) {
+  return NewestFirst(catalogs, [&](const Catalog& c) {
+    const int e = c.Find(upperName);
+    return e >= 0 && tryOne(c, static_cast<size_t>(e));
+  });
+}
+
 // Catalog read-flag base of the script last loaded into slot 0.
 extern int32_t ReadFlagBase;
 

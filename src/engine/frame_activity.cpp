@@ -12,6 +12,7 @@
 #include "graphics/transition.h"
 #include "platform/backends/backend.h"
 #include "platform/render/draw.h"
+#include "save/state/save_state.h"
 #include "script/sync_queue.h"
 #include "sound/music_stream.h"
 #include "sound/state/sound_state.h"
@@ -53,13 +54,13 @@ bool SyncActionPending() {
 // by itself.
 bool ScreenStill() {
   return GameState.gameMode == GameMode::Script && GameState.overlayScreen == OverlayScreen::None &&
-         GameState.confirmKind == 0 && GameState.sideMenuState == 0 && GameState.effectBusy == 0 &&
-         GameState.sleepRemainingMs == 0 && WaitsWithoutRunning() &&
-         Transition.kind == TransitionKind::None && MessageState.typing == 0 &&
-         MessageState.skip == 0 && SystemFlags[S::skipHeld] == 0 && WindowFade.framesLeft <= 0 &&
-         MessageWindow.animating == 0 && ShakeState.remaining <= 0 &&
+         GameState.confirmKind == ConfirmKind::None && GameState.sideMenuState == SideMenu::None &&
+         GameState.effectBusy == EffectBusy::None && GameState.sleepRemainingMs == 0 &&
+         WaitsWithoutRunning() && Transition.kind == TransitionKind::None &&
+         MessageState.typing == 0 && MessageState.skip == 0 && SystemFlags[S::skipHeld] == 0 &&
+         WindowFade.framesLeft <= 0 && MessageWindow.animating == 0 && ShakeState.remaining <= 0 &&
          SystemFlags[S::bgZoomSteps] == 0 && SystemFlags[S::bgMode] != BgMode::Animation &&
-         !SyncActionPending();
+         SaveNotice.stepsLeft <= 0 && !SyncActionPending();
 }
 
 // Without a device the sound tick does nothing, so nothing there waits for it.

@@ -29,15 +29,7 @@ namespace orvo {
 namespace {
 
 constexpr int kGameClearedFlag = 999;  // E999: set when a game has been played to its end
-constexpr int kConfirmExit = 2;
-constexpr int kConfirmTitle = 3;
-constexpr int kConfirmReplayEnd = 8;
 constexpr int kTitleTransition = 133;
-constexpr int kAllLoops = 255;
-
-namespace TitleModeValue {
-enum : int { PlayStarted = 0, TitleScreen = 1, NoGame = 2, OwnSequence = 3 };
-}
 
 void SkipOff() {
   MessageState.skip = 0;
@@ -59,7 +51,7 @@ int TitleMode(OperandReader& r) {
   switch (mode) {
     case TitleModeValue::PlayStarted:
       ResetForNewGame();
-      SystemFlags[S::playContext] = 1;
+      SystemFlags[S::playContext] = PlayContext::Play;
       SystemFlags[S::saveControl] = 0;
       SkipOff();
       SystemFlags[S::messageWindowShown] = 0;
@@ -69,7 +61,7 @@ int TitleMode(OperandReader& r) {
       ResetForNewGame();
       AnySaveExists();
       SetWindowType(0);
-      SystemFlags[S::playContext] = 0;
+      SystemFlags[S::playContext] = PlayContext::NoGame;
       SkipOff();
       SystemFlags[S::messageWindowShown] = 0;
       SystemFlags[S::saveControl] = 1;
@@ -78,14 +70,14 @@ int TitleMode(OperandReader& r) {
       BuildWindowMenu(true);
       break;
     case TitleModeValue::NoGame:
-      SystemFlags[S::playContext] = 0;
+      SystemFlags[S::playContext] = PlayContext::NoGame;
       SkipOff();
       SystemFlags[S::messageWindowShown] = 0;
       SystemFlags[S::saveControl] = 1;
       break;
     case TitleModeValue::OwnSequence:
       ResetForNewGame();
-      SystemFlags[S::playContext] = 0;
+      SystemFlags[S::playContext] = PlayContext::NoGame;
       SkipOff();
       SystemFlags[S::messageWindowShown] = 0;
       SystemFlags[S::saveControl] = 3;
@@ -145,7 +137,7 @@ int ExitGame(OperandReader&) {
 }
 
 int ExitReplay(OperandReader&) {
-  if (SystemFlags[S::playContext] != 2) return StepEnd::Next;
+  if (SystemFlags[S::playContext] != PlayContext::Replay) return StepEnd::Next;
   CallUp(Services.endReplay);
   return StepEnd::Stop;
 }
@@ -204,14 +196,15 @@ bool AskedOnPanel(int text, int kind) {
 
 // Until the confirmation panel exists, each question is answered yes.
 void ConfirmQuit() {
-  if (AskedOnPanel(ConfirmText::Exit, kConfirmExit)) return;
+  if (AskedOnPanel(ConfirmText::Exit, ConfirmKind::Quit)) return;
   ResetForNewScript();
-  if (Registry.screenMode == 1 || Registry.screenMode == 2) CallUp(Services.leaveFullScreen);
+  if (Registry.screenMode == ScreenMode::FullScreen || Registry.screenMode == ScreenMode::Maximised)
+    CallUp(Services.leaveFullScreen);
   FrameTiming.quitRequested = 1;
 }
 
 void ConfirmReturnToTitle() {
-  if (AskedOnPanel(ConfirmText::Title, kConfirmTitle)) return;
+  if (AskedOnPanel(ConfirmText::Title, ConfirmKind::Title)) return;
   GameState.titleMode = TitleModeValue::TitleScreen;
   SystemFlags[S::saveControl] = 2;
   ShowTitleAfterReset(kTitleTransition);
@@ -219,13 +212,13 @@ void ConfirmReturnToTitle() {
 
 void ShowTitleAfterReset(int t) {
   ResetForNewScript();
-  SystemFlags[S::playContext] = 0;
+  SystemFlags[S::playContext] = PlayContext::NoGame;
   ShowBackground("S000", t);
   (void)StartScript("stitle");  // a missing script is reported
 }
 
 void ConfirmEndReplay() {
-  if (AskedOnPanel(ConfirmText::Kaiso, kConfirmReplayEnd)) return;
+  if (AskedOnPanel(ConfirmText::Kaiso, ConfirmKind::ReplayEnd)) return;
   CallUp(Services.endReplay);
 }
 

@@ -43,7 +43,7 @@ int RunScriptLoop(int (*execute)()) {
       GameState.extraSteps = 0;
       break;
     }
-    if (GameState.effectBusy != 0) break;
+    if (GameState.effectBusy != EffectBusy::None) break;
     if (result == 1) break;
     if (platform::ClockMs() > FrameTiming.tickStartMs + 12) break;
   }
@@ -118,7 +118,8 @@ void GameTickWork() {
     if (GameState.sleepRemainingMs < 0) GameState.sleepRemainingMs = 0;
     return;
   }
-  if (GameState.effectBusy != 0 || GameState.confirmKind != 0 || GameState.sideMenuState == 3)
+  if (GameState.effectBusy != EffectBusy::None || GameState.confirmKind != ConfirmKind::None ||
+      GameState.sideMenuState == SideMenu::Side)
     return;
   if (GameState.overlayScreen == OverlayScreen::None &&
       GameState.previousOverlay != OverlayScreen::None)

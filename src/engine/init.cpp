@@ -73,6 +73,8 @@ void PrepareSaves() {
   if (platform::PrepareSaveFolder(key).empty())
     std::fprintf(stderr, "orvo: no folder for the save files (%s/save or %s): saving is off\n",
                  platform::GameFolder().c_str(), platform::UserSaveFolder(key).c_str());
+  else
+    RecoverSaveFolder();
 }
 
 }  // namespace
@@ -109,7 +111,7 @@ int RunStartup(std::optional<uint32_t> seed) {
   // Holding Shift while starting is the way out of a full-screen mode that
   // does not work on the machine.
   if (ShiftHeld()) {
-    Registry.screenMode = 0;
+    Registry.screenMode = ScreenMode::Window;
     (void)WriteTitleSettingInt("CFG_SCR", 0);
     ShowStartupNotice(Cp932(kFullScreenResetNotice));
     FrameTiming.quitRequested = 1;
@@ -119,8 +121,9 @@ int RunStartup(std::optional<uint32_t> seed) {
   Log("スクリーンモード変更");
   // Until the screen modes exist the game stays in the window; the stored
   // mode is kept in the settings for when they do.
-  if (Registry.screenMode != 0 && !CallUp(Services.switchScreenMode, Registry.screenMode))
-    Registry.screenMode = 0;
+  if (Registry.screenMode != ScreenMode::Window &&
+      !CallUp(Services.switchScreenMode, Registry.screenMode))
+    Registry.screenMode = ScreenMode::Window;
   platform::TempFolder();
 
   Log("DXサウンド初期化開始");

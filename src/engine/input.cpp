@@ -28,7 +28,7 @@ namespace orvo {
 
 namespace {
 
-bool InPlay() { return SystemFlags[S::playContext] != 0; }
+bool InPlay() { return SystemFlags[S::playContext] != PlayContext::NoGame; }
 bool Takes(const ScreenDriver& screen, uint32_t input) { return (screen.input & input) != 0; }
 
 // The quick buttons work over a screen that says so while the window shows:
@@ -193,7 +193,11 @@ int PageKey(int delta) {
 // not built the switch fails and the key is not taken.
 int ScreenModeKey() {
   if (Config.keys.disableMaximise != 0) return 0;
-  return CallUp(Services.switchScreenMode, Registry.screenMode == 2 ? 0 : 2) ? 1 : 0;
+  return CallUp(Services.switchScreenMode, Registry.screenMode == ScreenMode::Maximised
+                                               ? ScreenMode::Window
+                                               : ScreenMode::Maximised)
+             ? 1
+             : 0;
 }
 
 #ifndef ORVO_RELEASE
@@ -248,11 +252,11 @@ int HandleMousePress(int buttons) {
     PressOnWindowMenu(buttons);
     return 0;
   }
-  if (GameState.confirmKind != 0) {
+  if (GameState.confirmKind != ConfirmKind::None) {
     CallUp(Services.confirmClick, buttons);
     return 1;
   }
-  if (GameState.sideMenuState == 3) {
+  if (GameState.sideMenuState == SideMenu::Side) {
     (void)CallUp(Services.menuPress, buttons);
     return 1;
   }
@@ -266,13 +270,13 @@ int HandleMousePress(int buttons) {
     return 1;
   }
   if (GameState.overlayScreen == OverlayScreen::None &&
-      (SystemFlags[S::forcedAutoMode] != 0 || GameState.titleMode == 3))
+      (SystemFlags[S::forcedAutoMode] != 0 || GameState.titleMode == TitleModeValue::OwnSequence))
     return 0;
-  if (GameState.effectBusy == 1) {
+  if (GameState.effectBusy == EffectBusy::Uncuttable) {
     CallUp(Services.cutFullScreenAnimation);
     return 0;
   }
-  if (GameState.effectBusy == 2) {
+  if (GameState.effectBusy == EffectBusy::Cuttable) {
     CutTransition();
     return 1;
   }
@@ -306,11 +310,11 @@ int HandleMouseRelease(int buttons) {
 int HandleMouseMove() {
   HoverOnWindowMenu();
   if (WindowMenuModal()) return 0;
-  if (GameState.confirmKind != 0) {
+  if (GameState.confirmKind != ConfirmKind::None) {
     CallUp(Services.confirmHover);
     return 0;
   }
-  if (GameState.sideMenuState == 3) {
+  if (GameState.sideMenuState == SideMenu::Side) {
     CallUp(Services.menuHover);
     return 0;
   }
@@ -327,8 +331,9 @@ int HandleMouseMove() {
 }
 
 int HandleWheel() {
-  if (GameState.sideMenuState == 3 || GameState.effectBusy == 1) return 0;
-  if (GameState.confirmKind != 0) return 1;
+  if (GameState.sideMenuState == SideMenu::Side || GameState.effectBusy == EffectBusy::Uncuttable)
+    return 0;
+  if (GameState.confirmKind != ConfirmKind::None) return 1;
   const ScreenDriver& mode = CurrentGameMode();
   const bool modeWheel = Takes(mode, ScreenInput::Wheel);
   if (modeWheel && Takes(mode, ScreenInput::OutsidePlay)) {
@@ -336,7 +341,9 @@ int HandleWheel() {
     return 1;
   }
   if (!InPlay()) return 0;
-  if (SystemFlags[S::playContext] == 2 && GameState.effectBusy != 0) return 0;
+  if (SystemFlags[S::playContext] == PlayContext::Replay &&
+      GameState.effectBusy != EffectBusy::None)
+    return 0;
   const ScreenDriver& overlay = OpenOverlay();
   if (Takes(overlay, ScreenInput::Wheel)) {
     CallUp(overlay.wheel);
@@ -361,7 +368,8 @@ void (*DeveloperReloadKey)() = nullptr;
 int HandleKeyDown(int code) {
   using namespace platform;
   if (KeyOnWindowMenu(code)) return 1;
-  if (GameState.confirmKind == 1 || GameState.sideMenuState == 3) return 1;
+  if (GameState.confirmKind == ConfirmKind::NameEntry || GameState.sideMenuState == SideMenu::Side)
+    return 1;
 #ifndef ORVO_RELEASE
   if (code == kKeyF5 && DeveloperReloadKey) {
     DeveloperReloadKey();
@@ -384,29 +392,30 @@ int HandleKeyDown(int code) {
       return 1;
     case kKeySpace:
       if (!InPlay() || SystemFlags[S::messageWindowShown] == 0) return 0;
-      QuickButtonAction(2);
+      QuickButtonAction(QuickAction::Hide);
       return 1;
     case kKeyBackspace:
       if (!InPlay()) return 0;
-      QuickButtonAction(3);
+      QuickButtonAction(QuickAction::Backlog);
       return 1;
     case kKeyW:
       return ScreenModeKey();
     case kKeyA:
       if (keys.disableAuto != 0 || !InPlay()) return 0;
-      QuickButtonAction(4);
+      QuickButtonAction(QuickAction::Auto);
       return 1;
     case kKeyS:
-      if (keys.disableQuickSaveLoad != 0 || SystemFlags[S::playContext] != 1) return 0;
-      QuickButtonAction(5);
+      if (keys.disableQuickSaveLoad != 0 || SystemFlags[S::playContext] != PlayContext::Play)
+        return 0;
+      QuickButtonAction(QuickAction::QuickSave);
       return 1;
     case kKeyL:
       if (keys.disableQuickSaveLoad != 0) return 0;
-      QuickButtonAction(6);
+      QuickButtonAction(QuickAction::QuickLoad);
       return 1;
     case kKeyR:
       if (keys.disableVoiceReplay != 0 || !InPlay()) return 0;
-      QuickButtonAction(10);
+      QuickButtonAction(QuickAction::ReplayVoice);
       return 1;
     case kKeyUp:
       return ArrowAsWheel(2);

@@ -1,6 +1,7 @@
 #include "engine/main.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 #include "engine/developer_logs.h"
@@ -136,6 +137,9 @@ int32_t PresentInline() {
 }
 
 int RunGame(const RunOptions& options) {
+  // A file-size limit makes a write fail (EFBIG), reported as a full disk
+  // is, instead of ending the game.
+  std::signal(SIGXFSZ, SIG_IGN);
   const platform::Backend* backend = platform::FindBackend(options.backend);
   if (!backend) {
     std::fprintf(stderr, "orvo: unknown backend \"%s\"\n", options.backend.c_str());

@@ -34,7 +34,7 @@ struct UnbuiltCommand {
 const char* Nothing(OperandReader&, const char* what) { return what; }
 
 const char* LeaveSideMenu(OperandReader&, const char* what) {
-  if (GameState.sideMenuState == 1) CallUp(Services.closeMenus);
+  if (GameState.sideMenuState == SideMenu::RightButton) CallUp(Services.closeMenus);
   return what;
 }
 

@@ -11,6 +11,7 @@
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
 #include "platform/files/text_convert.h"
+#include "save/state/save_state.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"
@@ -210,6 +211,8 @@ std::string EngineStateJson(int32_t pass) {
     errors += JsonString(e);
   }
   json.Field("errors", errors + "]");
+  // The player's notice of a failed save or load while it shows.
+  json.Field("notice", JsonString(SaveNotice.stepsLeft > 0 ? SaveNotice.text : std::string()));
 
   json.Field("background", JsonString(BgLayer.name));
   json.Field("overlay", JsonString(OverlayLayer.name));

@@ -51,9 +51,8 @@ WindowMenuEntry& Entry(Item item) { return WindowMenu.items[static_cast<size_t>(
 
 void Enable(Item item, bool on) { Entry(item).enabled = on; }
 
-bool ScreenModeIsWindow() { return Registry.screenMode == 0; }
-bool InReplay() { return SystemFlags[S::playContext] == 2; }
-bool FullScreenAnimationRuns() { return GameState.effectBusy == 1; }
+bool ScreenModeIsWindow() { return Registry.screenMode == ScreenMode::Window; }
+bool FullScreenAnimationRuns() { return GameState.effectBusy == EffectBusy::Uncuttable; }
 
 // Two scales are the same when they give the same window width.
 bool SameScale(double a, double b) {
@@ -87,7 +86,7 @@ void ApplyBuildRules() {
       if (item != I::Exit) Enable(item, false);
     return;
   }
-  if (SystemFlags[S::playContext] == 1) {
+  if (SystemFlags[S::playContext] == PlayContext::Play) {
     if (saveControl >= 1) Enable(I::Save, false);
     if (saveControl >= 2) Enable(I::Load, false);
     if (saveControl >= 3) {
@@ -100,7 +99,7 @@ void ApplyBuildRules() {
     Enable(I::Save, false);
     if (saveControl == 2 || saveControl == 3) Enable(I::Load, false);
   }
-  if (GameState.titleMode == 1) Enable(I::Title, false);
+  if (GameState.titleMode == TitleModeValue::TitleScreen) Enable(I::Title, false);
 }
 
 // The staff roll goes back to the title at once, without the question.
@@ -147,7 +146,8 @@ void RunCommand(Item item) {
       StandardSize();
       break;
     case I::Maximise:
-      if (!FullScreenAnimationRuns()) (void)CallUp(Services.switchScreenMode, 2);
+      if (!FullScreenAnimationRuns())
+        (void)CallUp(Services.switchScreenMode, ScreenMode::Maximised);
       break;
     default:
       break;
@@ -193,7 +193,8 @@ void SetWindowMenuState(int state) {
                       state != WindowMenuState::Dialog && o < 2);
   for (Item item : {I::Config, I::End, I::EndReplay, I::Maximise, I::StandardSize})
     Enable(item, settings);
-  Enable(I::Title, GameState.titleMode != 1 && (o == OverlayScreen::SaveLoad || settings));
+  Enable(I::Title, GameState.titleMode != TitleModeValue::TitleScreen &&
+                       (o == OverlayScreen::SaveLoad || settings));
   SaveState.quickSaveRefused = save ? 0 : 1;
   // A disabled 終了 closes its drop-down; the pointer's highlight leaves a
   // disabled item (the keyboard's stays, greyed, so that it can move on).
@@ -235,7 +236,7 @@ void TrackWindowScale() {
     WindowMenu.requestWait = 0;
   }
   if (SameScale(scale, ScreenInfo.windowScale)) return;
-  if (Registry.screenMode == 2) CallUp(Services.leaveMaximised);
+  if (Registry.screenMode == ScreenMode::Maximised) CallUp(Services.leaveMaximised);
   switch (Config.windowSizingPolicy) {
     case 0:
       TakeScale(scale);

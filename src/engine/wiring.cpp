@@ -1,7 +1,5 @@
 #include "engine/wiring.h"
 
-#include <span>
-
 #include "archive/file.h"
 #include "engine/developer_logs.h"
 #include "engine/game_commands.h"
@@ -11,6 +9,7 @@
 #include "engine/main.h"
 #include "engine/maintenance.h"
 #include "engine/rebuild.h"
+#include "engine/record_fields.h"
 #include "engine/services.h"
 #include "engine/standins.h"
 #include "engine/state/global.h"
@@ -21,6 +20,7 @@
 #include "graphics/transition.h"
 #include "graphics/upcalls.h"
 #include "save/save.h"
+#include "save/save_notice.h"
 #include "save/subsystems.h"
 #include "save/upcalls.h"
 #include "script/commands.h"
@@ -109,6 +109,7 @@ void WireGraphicsUpcalls() {
   up.drawBattleWindowOverlay = &standin::DrawBattleWindowOverlay;
   up.drawConfirmPanel = &standin::DrawConfirmPanel;
   up.drawSideMenu = &standin::DrawSideMenu;
+  up.drawPlayerNotice = &DrawSaveNotice;
 }
 
 void WireTextUpcalls() {
@@ -147,16 +148,11 @@ void WireServices() {
   up.endReplay = &standin::EndReplay;
 }
 
-// An upcall table is a record of function pointers only; seen as such, no
-// entry may be null.
+// An upcall table is a record of function pointers only; no entry may be
+// null. Each entry is read as its own type.
 template <typename Table>
 bool EveryEntrySet(const Table& table) {
-  using Entry = void (*)();
-  static_assert(sizeof(Table) % sizeof(Entry) == 0);
-  const auto* entries = reinterpret_cast<const Entry*>(&table);
-  for (const Entry e : std::span(entries, sizeof(Table) / sizeof(Entry)))
-    if (e == nullptr) return false;
-  return true;
+  return EveryFieldSet(table);
 }
 
 }  // namespace

@@ -103,9 +103,9 @@ std::vector<SubsystemRecord> Records() {
     list.back().name = name;
     return list.back();
   };
-  add("gallery").clearForLoad = [] {
-    if (GameState.gameMode == GameMode::Gallery) CloseGameModeScreen();
-  };
+  // A load closes the game mode's own screen first: a choice or click map
+  // with its pictures and cancel target, the gallery.
+  add("gameModeScreenAtLoad").clearForLoad = &CloseGameModeScreen;
   add("variables").clearForNewGame = &ClearGameVariables;
   add("menus").clearForNewScript = &standin::CloseMenus;
   SubsystemRecord& sprites = add("sprites");
@@ -154,12 +154,14 @@ std::vector<SubsystemRecord> Records() {
   SubsystemRecord& sound = add("sound");
   sound.clearForNewScript = &StopAllSound;
   sound.clearForLoad = &StopBackgroundVoices;
-  add("choices").clearForNewScript = &ClearPendingChoice;
+  SubsystemRecord& choices = add("choices");
+  choices.clearForNewScript = &ClearPendingChoice;
+  choices.clearForLoad = &ClearPendingChoice;
   add("playFlags").clearForNewScript = &ClearPlayFlags;
   add("replay").clearForNewScript = [] {
-    if (SystemFlags[S::playContext] != 2) return;
+    if (SystemFlags[S::playContext] != PlayContext::Replay) return;
     standin::EndReplay();
-    SystemFlags[S::playContext] = 0;
+    SystemFlags[S::playContext] = PlayContext::NoGame;
   };
   add("gameModeScreen").clearForNewScript = &CloseGameModeScreen;
   add("messagePage").clearForNewScript = &CloseMessagePage;

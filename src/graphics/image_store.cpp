@@ -129,7 +129,7 @@ std::string CostumeRangeMessage(int key, int32_t selector) {
 }  // namespace
 
 std::string MissingPictureMessage(std::string_view name) {
-  return "GRA:" + std::string(name) + std::string(PictureMessage::kMissingTail);
+  return "GRA:" + std::string(name) + std::string(ScriptMessage::kMissingTail);
 }
 
 void EmptyImageStore() {

@@ -45,8 +45,6 @@ inline constexpr std::string_view kDesignFault =
 inline constexpr std::string_view kDrawRetry = "\x95\x60\x89\xE6\x83\x8A\x83\x67\x83\x89\x83\x43:";
 // 描画エラー:
 inline constexpr std::string_view kDrawError = "\x95\x60\x89\xE6\x83\x47\x83\x89\x81\x5B:";
-// " がない"
-inline constexpr std::string_view kMissingTail = " \x82\xAA\x82\xC8\x82\xA2";
 }  // namespace PictureMessage
 
 // "GRA:" + name + " がない".

@@ -49,7 +49,7 @@ void SetObject(int slot, std::string_view name, int32_t x, int32_t y) {
   Field(slot, ObjectField::x) = x;
   Field(slot, ObjectField::y) = y;
   Field(slot, ObjectField::alpha) = 255;
-  for (int f = ObjectField::alpha + 1; f <= ObjectField::alpha + 3; ++f) Field(slot, f) = 0;
+  for (int f = ObjectField::firstCleared; f <= ObjectField::lastCleared; ++f) Field(slot, f) = 0;
   ObjectSlot& o = ObjectSlots[static_cast<size_t>(slot)];
   o.name = std::string(name);
   ReleaseImage(&o.image);
@@ -159,7 +159,7 @@ void StartShake(int kind, int32_t amplitude, int32_t duration) {
   ShakeState.amplitude = amplitude != 0 ? amplitude : 10;
   ShakeState.total = ShakeState.remaining = total;
   ShakeState.divider = 0;
-  GameState.effectBusy = 1;
+  GameState.effectBusy = EffectBusy::Uncuttable;
 }
 
 void StepShake() {
@@ -194,7 +194,7 @@ void StepShake() {
     s.divider = 0;
     if (--s.remaining == 0) {
       s.kind = ShakeKind::None;
-      GameState.effectBusy = 0;
+      GameState.effectBusy = EffectBusy::None;
     }
   } else {
     ++s.divider;

@@ -170,7 +170,7 @@ void DrawOverlayScreens() {
   // A screen drawn in place of everything has been drawn already.
   const ScreenDriver& overlay = OpenOverlay();
   if (overlay.frame != ScreenFrame::Whole) CallUp(overlay.draw);
-  if (GameState.confirmKind != 0) CallUp(GraphicsUpcalls.drawConfirmPanel);
+  if (GameState.confirmKind != ConfirmKind::None) CallUp(GraphicsUpcalls.drawConfirmPanel);
   CallUp(GraphicsUpcalls.drawSideMenu);
   if (Transition.kind != TransitionKind::None) StepTransition();
   Blend(255);
@@ -189,7 +189,7 @@ void DrawBars() {
     platform::DrawFilledRect(w - o.x, 0, w, h, black);
   }
   if (o.y != 0) {
-    if (GameState.sideMenuState == 0) platform::DrawFilledRect(0, 0, w, o.y, black);
+    if (GameState.sideMenuState == SideMenu::None) platform::DrawFilledRect(0, 0, w, o.y, black);
     platform::DrawFilledRect(0, h - o.y, w, h, black);
   }
 }
@@ -241,6 +241,7 @@ void ComposeFrame() {
     next = DrawMessageWindowLayer();
   }
   if (next == Continue::OverlayScreens) DrawOverlayScreens();
+  CallUp(GraphicsUpcalls.drawPlayerNotice);
   DrawBars();
   FrameTiming.framesToSkip = 0;
 }
@@ -276,7 +277,7 @@ void ReleaseScreenCapture() {
 }
 
 void RunFramesUntilEffectEnds() {
-  for (int i = 0; GameState.effectBusy != 0 && i < kMaxEffectWaitFrames; ++i) {
+  for (int i = 0; GameState.effectBusy != EffectBusy::None && i < kMaxEffectWaitFrames; ++i) {
     CallUp(GraphicsUpcalls.updateSound);
     ComposeFrame();
     platform::ActiveBackend().present(platform::Frame());

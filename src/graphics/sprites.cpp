@@ -296,7 +296,8 @@ void RunLineUp(int transition) {
   for (int i = 0; i < n; ++i) FillLineUpSlot(i, n);
   if (transition >= 0) {
     StartTransition(transition);
-    if (GameState.effectBusy != 0) GameState.effectBusy = 3;  // no click cuts a line-up
+    if (GameState.effectBusy != EffectBusy::None)
+      GameState.effectBusy = EffectBusy::LineUp;  // no click cuts a line-up
   }
 }
 

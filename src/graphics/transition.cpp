@@ -247,7 +247,7 @@ void StepTransition() {
   if (kind == TransitionKind::None) return;
   const Screen s = transition::CurrentScreen();
   const int frames = std::max(0, FrameTiming.framesToSkip) + 1;
-  bool done = GameState.sideMenuState == 3;
+  bool done = GameState.sideMenuState == SideMenu::Side;
 
   if (kind >= 1 && kind <= 3) {
     Transition.counter -= FadeStep(kind) * frames;

@@ -37,16 +37,6 @@ enum : int32_t {
 };
 }
 
-// effectBusy values of a running transition.
-namespace EffectBusy {
-enum : int32_t {
-  None = 0,
-  Uncuttable = 1,  // S effectsUnskippable is set
-  Cuttable = 2,    // a click cuts it (CutTransition)
-  LineUp = 3,      // set by the line-up command after its transition
-};
-}
-
 struct TransitionRecord {
   int32_t kind = TransitionKind::None;
   int32_t counter = 0;

@@ -4,6 +4,7 @@
 
 #include "archive/file.h"
 #include "engine/state/global.h"
+#include "graphics/image_store.h"
 #include "graphics/rule_patterns.h"
 #include "graphics/transition.h"
 #include "graphics/transition_internal.h"
@@ -13,11 +14,6 @@
 namespace orvo {
 
 RuleImageRecord RuleImages;
-
-namespace {
-// " がない", the image store's report of a missing picture, in CP932.
-constexpr std::string_view kMissingTail = " \x82\xAA\x82\xC8\x82\xA2";
-}  // namespace
 
 namespace transition {
 
@@ -59,7 +55,7 @@ void LoadRule(std::string_view name) {
   if (name.empty()) return;
   RuleImages.loadedSoftImage = LoadImage(name);
   if (RuleImages.loadedSoftImage < 0) {
-    ReportScriptError("GRA:" + std::string(name) + std::string(kMissingTail));
+    ReportScriptError(MissingPictureMessage(name));
     return;
   }
   RuleImages.loadedRule = platform::MakeRuleHandle(RuleImages.loadedSoftImage);

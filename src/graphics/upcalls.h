@@ -63,6 +63,8 @@ struct GraphicsUpcallTable {
   // Menus: the confirmation panel (while one is open) and the side menu.
   void (*drawConfirmPanel)() = nullptr;
   void (*drawSideMenu)() = nullptr;
+  // Save: the player's notice of a failed save or load, over everything.
+  void (*drawPlayerNotice)() = nullptr;
 };
 extern GraphicsUpcallTable GraphicsUpcalls;
 

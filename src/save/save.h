@@ -39,6 +39,10 @@ void LoadGlobalData();
 // quick save is on disk. Refused while saving is not allowed (S0, the
 // window menu's state) and without a quick-save page.
 [[nodiscard]] bool QuickSave();
+// At start-up: a quick or automatic save that a crash interrupted is
+// finished from what is on disk, and the save folder's left-over temporary
+// files are removed.
+void RecoverSaveFolder();
 // The newest quick save loaded (nothing when there is none).
 void QuickLoad();
 

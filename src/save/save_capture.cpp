@@ -85,13 +85,13 @@ void CopyRunTimeValuesToFlags() {
   for (int i = 0; i < kSavedCallFrames; ++i) {
     const CallFrame& f = Interpreter.callStack[static_cast<size_t>(i)];
     const bool used = i < Interpreter.callDepth;
-    s[S::savedReturnPcs + i] = used ? static_cast<int32_t>(f.returnPc) : 0;
-    s[S::savedBlockDepths + i] = used ? f.savedBlockDepth : 0;
+    s[S::SavedReturnPc(i)] = used ? static_cast<int32_t>(f.returnPc) : 0;
+    s[S::SavedBlockDepth(i)] = used ? f.savedBlockDepth : 0;
     // Only the main slot's exits can be resumed; a sub-script's are not saved.
     const BranchExit& e = Interpreter.branchExit[static_cast<size_t>(i)];
     const bool kept = e.set && e.slot == 0;
-    s[S::savedBranchExits + i] = kept ? static_cast<int32_t>(e.target) : 0;
-    s[S::savedBranchCallDepths + i] = kept ? e.callDepth : 0;
+    s[S::SavedBranchExit(i)] = kept ? static_cast<int32_t>(e.target) : 0;
+    s[S::SavedBranchCallDepth(i)] = kept ? e.callDepth : 0;
   }
   s[S::savedResumeLine] = LineAt(ScriptSlots[0], pc);
 }

@@ -2,6 +2,8 @@
 // What the save module's files share: the slot geometry, the global data
 // of memory, the header of the running game and its restore.
 #include <cstdint>
+#include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,11 +66,24 @@ void MarkUnusable(int slot);
 // The bytes of slot file for the running game (the run-time values copied
 // into S first); false when its header texts do not fit the block.
 [[nodiscard]] bool MakeSlotBytes(std::vector<uint8_t>* bytes, std::string* caption);
+// A slot file written whole (temporary file, sync, rename) with its check
+// file; false (the old file kept) when the write failed.
+[[nodiscard]] bool WriteSlotFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 // Whether the running game may be saved into a slot now.
 bool SavingAllowed(int slot);
 
-// The failure of a save or load: reported on the script error log and kept
-// for the screens.
-void ReportSaveFailure(std::string_view message);
+// The failure of a save or load: reported on the script error log (the
+// developer's), kept for the screens and told to the player by a notice
+// whose first line says which kind of failure it is.
+namespace Told {
+enum : uint8_t {
+  SaveFailed = 0,
+  LoadRefused = 1,
+  GlobalDamaged = 2,
+};
+}
+void ReportSaveFailure(std::string_view message, uint8_t told = Told::SaveFailed);
+// Why a write failed, from its errno: " (the disk is full)" and the like.
+std::string WriteFailureReason(int error);
 
 }  // namespace orvo::save

@@ -32,6 +32,24 @@ constexpr int kCheckSlot = 2;
 constexpr int kMaxAutoValue = 255;
 constexpr int kMaxMusicNumber = 999;
 constexpr int kMaxTransitionSpeed = 4;
+// Window layout bounds: a position or size within 16 game screens of the
+// largest size, a line of at most 1000 characters, a page of 1000 rows.
+constexpr int32_t kMaxPosition = 32767;
+constexpr int32_t kMaxCharsPerLine = 1000;
+constexpr int32_t kMaxRowsPerPage = 1000;
+constexpr int32_t kMaxPitch = 1024;
+
+template <typename Array>
+bool AllZero(const Array& values) {
+  return std::all_of(values.begin(), values.end(), [](auto v) { return v == 0; });
+}
+
+// Every bank zero: no game ever saved it (S1 is 1 in play); a file zeroed
+// past its header.
+bool BanksAllZero(const SlotBanks& b) {
+  return AllZero(b.v) && AllZero(b.b) && AllZero(b.f) && AllZero(b.d) && AllZero(b.r) &&
+         AllZero(b.l) && AllZero(b.sAfterL) && AllZero(b.s);
+}
 
 bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
 
@@ -109,12 +127,12 @@ void PutInterpreter(const SlotHeader& h, const SlotBanks& banks, const Resume& r
     CallFrame& f = in.callStack[static_cast<size_t>(i)];
     const bool used = i < in.callDepth;
     f.scriptName = used ? h.callStack[static_cast<size_t>(i)] : std::string();
-    f.returnPc = used ? static_cast<uint32_t>(s[S::savedReturnPcs + i]) : 0;
-    f.savedBlockDepth = used ? s[S::savedBlockDepths + i] : 0;
+    f.returnPc = used ? static_cast<uint32_t>(s[S::SavedReturnPc(i)]) : 0;
+    f.savedBlockDepth = used ? s[S::SavedBlockDepth(i)] : 0;
     BranchExit& e = in.branchExit[static_cast<size_t>(i)];
-    const int32_t target = s[S::savedBranchExits + i];
+    const int32_t target = s[S::SavedBranchExit(i)];
     e = target > 0
-            ? BranchExit{true, static_cast<uint32_t>(target), s[S::savedBranchCallDepths + i], 0}
+            ? BranchExit{true, static_cast<uint32_t>(target), s[S::SavedBranchCallDepth(i)], 0}
             : BranchExit{};
   }
   in.exitsBelow = kMaxBlockDepth;  // any entry may be set
@@ -185,6 +203,10 @@ void PutSound(const SlotHeader& h, const SlotBanks& banks) {
 
 bool CheckRestoredValues(const SlotBanks& banks, std::string* why) {
   const auto& s = banks.s;
+  if (BanksAllZero(banks)) {
+    *why = "holds no game (every variable is zero)";
+    return false;
+  }
   struct Check {
     int index;
     int32_t low, high;
@@ -201,6 +223,22 @@ bool CheckRestoredValues(const SlotBanks& banks, std::string* why) {
       {S::savedAutoMode, 0, kMaxAutoValue, "auto mode"},
       {S::musicPlaying, 0, kMaxMusicNumber, "music number"},
       {S::savedResumeLine, 0, 65535, "script line"},
+      // The message window's layout, which the text layout and drawing
+      // multiply and add: generous bounds that no arithmetic overflows.
+      {S::waitIconX, -kMaxPosition, kMaxPosition, "click-wait icon x"},
+      {S::waitIconY, -kMaxPosition, kMaxPosition, "click-wait icon y"},
+      {S::windowX, -kMaxPosition, kMaxPosition, "window x"},
+      {S::windowY, -kMaxPosition, kMaxPosition, "window y"},
+      {S::textOffsetX, -kMaxPosition, kMaxPosition, "text x"},
+      {S::textOffsetY, -kMaxPosition, kMaxPosition, "text y"},
+      {S::textAreaWidth, 0, kMaxPosition, "text area width"},
+      {S::textAreaHeight, 0, kMaxPosition, "text area height"},
+      {S::charsPerLine, 0, kMaxCharsPerLine, "characters per line"},
+      {S::rowsPerPage, 0, kMaxRowsPerPage, "rows per page"},
+      {S::charPitch, 0, kMaxPitch, "character pitch"},
+      {S::linePitch, 0, kMaxPitch, "line pitch"},
+      {S::namePlateX, -kMaxPosition, kMaxPosition, "name plate x"},
+      {S::namePlateY, -kMaxPosition, kMaxPosition, "name plate y"},
   };
   for (const Check& c : checks) {
     if (!InRange(s[c.index], c.low, c.high)) {
@@ -216,11 +254,10 @@ bool CheckRestoredValues(const SlotBanks& banks, std::string* why) {
   }
   for (int i = 0; i < kSavedCallFrames; ++i) {
     const bool frame = i < s[S::callDepth];
-    if ((frame &&
-         (!InRange(s[S::savedBlockDepths + i], 0, kMaxBlockDepth) ||
-          !InRange(s[S::savedReturnPcs + i], 0, static_cast<int32_t>(kMaxCodeSize) - 1))) ||
-        !InRange(s[S::savedBranchExits + i], 0, static_cast<int32_t>(kMaxCodeSize) - 1) ||
-        !InRange(s[S::savedBranchCallDepths + i], 0, kMaxCallDepth)) {
+    if ((frame && (!InRange(s[S::SavedBlockDepth(i)], 0, kMaxBlockDepth) ||
+                   !InRange(s[S::SavedReturnPc(i)], 0, static_cast<int32_t>(kMaxCodeSize) - 1))) ||
+        !InRange(s[S::SavedBranchExit(i)], 0, static_cast<int32_t>(kMaxCodeSize) - 1) ||
+        !InRange(s[S::SavedBranchCallDepth(i)], 0, kMaxCallDepth)) {
       *why = "holds a call or branch record out of range";
       return false;
     }
@@ -257,7 +294,7 @@ bool RestoreSlot(const CheckedSlot& slot, std::string* why) {
   const int32_t savedMode = banks.s[S::savedGameMode];
   GameState.gameMode = GameMode::Script;
   GameState.waitState = IsBranchScreen(savedMode) ? WaitState::Running : banks.s[S::savedWaitState];
-  GameState.effectBusy = 0;
+  GameState.effectBusy = EffectBusy::None;
   GameState.sleepRemainingMs = 0;
   GameState.extraSteps = 0;
   GameState.stopAfterStep = 0;

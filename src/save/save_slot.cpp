@@ -1,9 +1,11 @@
 // saveGame and loadGame of one slot.
+#include <cerrno>
 #include <cstdio>
 
 #include "engine/state/global.h"
 #include "platform/files/files.h"
 #include "save/save.h"
+#include "save/save_check.h"
 #include "save/save_internal.h"
 #include "save/state/save_state.h"
 
@@ -19,7 +21,7 @@ std::string FileName(int slot) { return SlotPath(slot).filename().string(); }
 
 bool SavingAllowed(int slot) {
   if (GameState.manpuHold != 0) return false;
-  return slot == 0 || SystemFlags[S::playContext] == 1;
+  return slot == 0 || SystemFlags[S::playContext] == PlayContext::Play;
 }
 
 bool MakeSlotBytes(std::vector<uint8_t>* bytes, std::string* caption) {
@@ -33,6 +35,16 @@ bool MakeSlotBytes(std::vector<uint8_t>* bytes, std::string* caption) {
   file.banks = CaptureBanks();
   *bytes = EncodeSlot(file);
   *caption = header.caption;
+  return true;
+}
+
+bool WriteSlotFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+  // The old check goes first: a crash before the new one is written leaves
+  // the save unchecked, never paired with another save's check.
+  RemoveCheck(path);
+  errno = 0;
+  if (!platform::WriteFileAtomic(path, bytes.data(), bytes.size())) return false;
+  (void)WriteCheck(path, SlotCheck(bytes, ThumbWidth(), ThumbHeight()));
   return true;
 }
 
@@ -57,6 +69,8 @@ bool ReadAndCheckSlot(int slot, CheckedSlot* out, std::string* why) {
            std::to_string(expected) + " (cut short, or made with another thumbnail size)";
     return false;
   }
+  const uint8_t verdict = JudgeSlot(bytes, ThumbWidth(), ThumbHeight(), ReadCheck(path), why);
+  if (verdict == SlotVerdict::Damaged || verdict == SlotVerdict::OtherGame) return false;
   std::optional<SlotHeader> header = DecodeHeader(file.header);
   if (!header) {
     *why = "has a damaged header (a text runs past its block)";
@@ -85,8 +99,10 @@ bool SaveGame(int slot) {
     ReportSaveFailure(FileName(slot) + ": the scene's texts do not fit a save header (not saved)");
     return false;
   }
-  if (!platform::WriteFileAtomic(SlotPath(slot), bytes.data(), bytes.size())) {
-    ReportSaveFailure(FileName(slot) + " could not be written (the old save is kept)");
+  if (!WriteSlotFile(SlotPath(slot), bytes)) {
+    const int error = errno;
+    ReportSaveFailure(FileName(slot) + " could not be written" + WriteFailureReason(error) +
+                      "; the old save is kept");
     return false;
   }
   MarkSaved(slot, caption);
@@ -106,7 +122,8 @@ bool LoadGame(int slot) {
   std::string why;
   if (!ReadAndCheckSlot(slot, &checked, &why) || !RestoreSlot(checked, &why)) {
     MarkUnusable(slot);
-    ReportSaveFailure(FileName(slot) + " " + why + "; not loaded, the game goes on");
+    ReportSaveFailure(FileName(slot) + " " + why + "; not loaded, the game goes on",
+                      Told::LoadRefused);
     return false;
   }
   SaveRecords.lastFailure.clear();

@@ -1,14 +1,18 @@
 // Slot numbering and pages, the caption cache, the latest save, and the
 // slot operations of the save screens.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/state/global.h"
 #include "engine/state/settings.h"
 #include "platform/files/files.h"
 #include "platform/files/save_folder.h"
 #include "save/save.h"
+#include "save/save_check.h"
 #include "save/save_internal.h"
+#include "save/save_notice.h"
 #include "save/state/save_state.h"
 #include "script/script_error.h"
 
@@ -75,9 +79,34 @@ bool IsRotationPage(int page) {
   return page >= 1 && (page == layout.autoSavePage || page == layout.quickSavePage);
 }
 
-void ReportSaveFailure(std::string_view message) {
+void ReportSaveFailure(std::string_view message, uint8_t told) {
   SaveRecords.lastFailure = std::string(message);
   ReportScriptError(std::string(message));
+  static constexpr const char* kHeadlines[] = {
+      "セーブできませんでした。",
+      "このセーブデータはロードできません。",
+      "共通セーブデータ save00.sav が壊れていました。",
+  };
+  PostSaveNotice(std::string(kHeadlines[told <= Told::GlobalDamaged ? told : 0]) + "\n" +
+                 std::string(message));
+}
+
+std::string WriteFailureReason(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return " (the disk is full)";
+    case EFBIG:
+      return " (the file-size limit is reached)";
+    case EROFS:
+    case EACCES:
+    case EPERM:
+      return " (the save folder cannot be written)";
+    case 0:
+      return "";
+    default:
+      return std::string(" (") + std::strerror(error) + ")";
+  }
 }
 
 // A slot just written: its caption in the cache, marked used.
@@ -137,20 +166,39 @@ void ReadLatest() {
   SaveRecords.latestPage = page >= 0 && page < pages ? page : 0;
 }
 
+// A slot's check file travels with it, as it is: a copy or a move never
+// vouches for a file the check did not vouch for.
 bool CopySlot(int from, int to) {
   const std::filesystem::path source = SlotPath(from), target = SlotPath(to);
   std::vector<uint8_t> bytes;
   if (source.empty() || target.empty() || from == to ||
       !platform::ReadWholeFile(source, &bytes, uint64_t{1} << 28))
     return false;
-  return platform::WriteFileAtomic(target, bytes.data(), bytes.size());
+  const std::optional<save::SaveCheck> check = save::ReadCheck(source);
+  save::RemoveCheck(target);
+  if (!platform::WriteFileAtomic(target, bytes.data(), bytes.size())) return false;
+  if (check) (void)save::WriteCheck(target, *check);
+  return true;
 }
 
 bool MoveSlot(int from, int to) {
   const std::filesystem::path source = SlotPath(from), target = SlotPath(to);
   if (source.empty() || target.empty() || from == to || !SlotExists(from)) return false;
-  const bool ok = SlotExists(to) ? platform::ExchangeFiles(source, target)
-                                 : platform::RenameNoReplace(source, target);
+  bool ok = false;
+  if (SlotExists(to)) {
+    const std::optional<save::SaveCheck> a = save::ReadCheck(source), b = save::ReadCheck(target);
+    save::RemoveCheck(source);
+    save::RemoveCheck(target);
+    ok = platform::ExchangeFiles(source, target);
+    const std::optional<save::SaveCheck>& atSource = ok ? b : a;
+    const std::optional<save::SaveCheck>& atTarget = ok ? a : b;
+    if (atSource) (void)save::WriteCheck(source, *atSource);
+    if (atTarget) (void)save::WriteCheck(target, *atTarget);
+  } else {
+    save::MoveCheck(source, target);
+    ok = platform::RenameNoReplace(source, target);
+    if (!ok) save::MoveCheck(target, source);
+  }
   if (!ok) return false;
   if (SaveRecords.latestSave == from) {
     SaveRecords.latestSave = to;
@@ -162,6 +210,7 @@ bool MoveSlot(int from, int to) {
 bool DeleteSlot(int slot) {
   const std::filesystem::path path = SlotPath(slot);
   if (path.empty() || !platform::RemoveFile(path)) return false;
+  save::RemoveCheck(path);
   ForgetSlot(slot);
   if (SaveRecords.latestSave == slot) {
     SaveRecords.latestSave = 0;

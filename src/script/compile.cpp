@@ -101,7 +101,7 @@ uint32_t KeyHash(std::string_view key) {
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-// UpperAscii(text) == key, without making the text.
+// platform::UpperCaseCp932(text) == key, without making the text.
 bool ReadsAs(std::string_view text, std::string_view key) {
   return text.size() == key.size() && StartsWithUpper(text, key);
 }
@@ -150,7 +150,7 @@ int16_t AddKeyedString(State& s, std::string_view text, std::string_view key) {
   // Appended strings join the index only when a search needs them; a
   // definition file's lines are never searched.
   for (; s.indexed < s.pool.size(); ++s.indexed) {
-    UpperAsciiInto(s.pool[s.indexed], &s.key);
+    platform::UpperCaseCp932Into(s.pool[s.indexed], &s.key);
     IndexEntry(s, s.key, KeyHash(s.key), static_cast<int32_t>(s.indexed));
   }
   const uint32_t hash = KeyHash(key);
@@ -170,13 +170,13 @@ int16_t AddKeyedString(State& s, std::string_view text, std::string_view key) {
 }  // namespace
 
 void EmitUpperString(State& s, std::string_view text) {
-  UpperAsciiInto(text, &s.upper);
+  platform::UpperCaseCp932Into(text, &s.upper);
   // Upper-casing again changes nothing: the text is its own key.
   EmitU16(s, static_cast<uint16_t>(AddKeyedString(s, s.upper, s.upper)));
 }
 
 void EmitString(State& s, std::string_view text) {
-  UpperAsciiInto(text, &s.upper);
+  platform::UpperCaseCp932Into(text, &s.upper);
   EmitU16(s, static_cast<uint16_t>(AddKeyedString(s, text, s.upper)));
 }
 
@@ -229,7 +229,7 @@ void StoreDefinitionLine(State& s, std::string_view line) {
   if (line[0] == ';') return;
   std::string_view t = line;
   if (s.section != section::kOtherWithCase) {
-    UpperAsciiInto(line, &s.upper);
+    platform::UpperCaseCp932Into(line, &s.upper);
     t = s.upper;
   }
   t = CutComments(RemoveChars(t, "\t", &s.commandText), 0);
@@ -294,13 +294,13 @@ bool EndsWithCharacter(std::string_view text, std::string_view ch) {
   size_t last = 0;
   while (i < text.size()) {
     last = i;
-    i += (IsCp932LeadByte(static_cast<uint8_t>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+    i += cp932::CharBytes(text, i);
   }
   return !text.empty() && text.substr(last) == ch;
 }
 
 void CompileLabel(State& s, std::string_view name) {
-  const std::string key = UpperAscii(name);
+  const std::string key = platform::UpperCaseCp932(name);
   int index;
   if (auto it = s.labelIndex.find(key); it != s.labelIndex.end()) {
     Report(s, std::string(msg::kDuplicateLabel) + std::string(name));
@@ -437,7 +437,7 @@ void CollectNameUses(State& s, std::string_view line) {
        at = FindChar(line, '#', at + 1)) {
     size_t end = at + 1;
     while (end < line.size() && !EndsName(static_cast<uint8_t>(line[end]))) {
-      end += IsCp932LeadByte(static_cast<uint8_t>(line[end])) && end + 1 < line.size() ? 2 : 1;
+      end += cp932::CharBytes(line, end);
     }
     if (end == at + 1) continue;
     NameUse use{s.lineIndex, form, std::string(line.substr(at, end - at))};
@@ -560,7 +560,7 @@ void RollBack(State& s, const Checkpoint& c,
   s.pool.resize(c.poolSize);
   s.stringLines.resize(c.poolSize);
   for (size_t i = c.labelCount; i < s.labels.size(); ++i)
-    s.labelIndex.erase(UpperAscii(s.labels[i]));
+    s.labelIndex.erase(platform::UpperCaseCp932(s.labels[i]));
   s.labels.resize(c.labelCount);
   s.labelOffsets.resize(c.labelCount);
   s.locals.names.resize(c.localCount);
@@ -719,6 +719,7 @@ CompileResult CompileScript(std::string_view /*name*/, std::string_view sourceCp
   s.lines = &lines;
   s.messages = &result.messages;
   if (options.collectNameUses) s.nameUses = &result.nameUses;
+  if (options.collectCommands) s.commands = &result.commands;
   s.code.reserve(4096);
   for (size_t i = 0; i < lines.size(); ++i) {
     s.lineIndex = static_cast<int>(i);

@@ -24,6 +24,8 @@ struct CompileOptions {
   // Tools that check sources (orvo lint) ask for the "#NAME" words that
   // are left in code lines after the macros were applied.
   bool collectNameUses = false;
+  // ... and every command line as the table matched it.
+  bool collectCommands = false;
 };
 
 // Macro definitions in the order they were read. A name includes its leading
@@ -50,6 +52,16 @@ struct NameUse {
   bool defined = false;
 };
 
+// A command line (a "@" or "*" line, or the command an IF line chains) as
+// the compiler read it.
+struct CommandUse {
+  int line = 0;           // 0-based source line
+  int entry = -1;         // its place in CommandEntries(); -1: a block command, or no entry matched
+  uint8_t opcode = 0;     // the opcode written (14 when no entry matched)
+  std::string text;       // CP932: the line after its prefix, tabs removed, comments cut
+  std::string arguments;  // the argument text, blanks removed
+};
+
 struct CompileResult {
   std::vector<uint8_t> image;  // header + payload, ready to write as NAME.CMP
   std::vector<CompileMessage> messages;
@@ -58,7 +70,8 @@ struct CompileResult {
   // The 0-based source line that added each string of the image's string
   // table (for definition files: the line each stored definition came from).
   std::vector<int> stringLines;
-  std::vector<NameUse> nameUses;  // with CompileOptions::collectNameUses
+  std::vector<NameUse> nameUses;     // with CompileOptions::collectNameUses
+  std::vector<CommandUse> commands;  // with CompileOptions::collectCommands
 };
 
 // The global definitions of "_DEF": from the second line on, every line that
@@ -90,6 +103,10 @@ std::vector<std::string> SplitSourceLines(std::string_view text);
 struct CommandEntry {
   std::string_view word;
   uint8_t opcode = 0;
+  // For the commands that read one operand a field: the kind of each field
+  // from field 0 on (b, s, w, l numbers, t a name), by the opcode's layout.
+  // Empty for the others, whose fields the command reads its own way.
+  std::string_view fields;
 };
 std::vector<CommandEntry> CommandEntries();
 

@@ -239,7 +239,7 @@ uint8_t FxOrDefault(const Fields& f, size_t n) {
 }
 
 uint8_t FlagBank(std::string_view letter) {
-  const std::string u = UpperAscii(letter);
+  const std::string u = platform::UpperCaseCp932(letter);
   if (u == "F") return 1;
   if (u == "V") return 2;
   if (u == "S") return 3;
@@ -465,7 +465,7 @@ std::optional<std::string> EmitCommand(State& s, const Command& c, std::string_v
       CompileBlockCommand(s, Opcode::Cjmp, args);
       break;
     case Form::Until: {
-      const std::string u = UpperAscii(args);
+      const std::string u = platform::UpperCaseCp932(args);
       EmitByte(s, u == "CV" ? 1 : u == "SE" ? 2 : u == "BGZ" ? 3 : 0);
       break;
     }
@@ -473,7 +473,7 @@ std::optional<std::string> EmitCommand(State& s, const Command& c, std::string_v
       uint8_t speed = 1;
       std::vector<uint8_t> values;
       for (size_t k = 0; k < 4 && !f.Empty(k); ++k) {
-        const std::string u = UpperAscii(f.Text(k));
+        const std::string u = platform::UpperCaseCp932(f.Text(k));
         if (u == "FAST") {
           speed = 0;
         } else if (u == "SLOW") {
@@ -488,7 +488,7 @@ std::optional<std::string> EmitCommand(State& s, const Command& c, std::string_v
       break;
     }
     case Form::Watch: {
-      const std::string u = UpperAscii(f.Text(0));
+      const std::string u = platform::UpperCaseCp932(f.Text(0));
       if (u == "ON") {
         EmitByte(s, 255);
       } else if (u == "OFF") {
@@ -508,7 +508,7 @@ std::optional<std::string> EmitCommand(State& s, const Command& c, std::string_v
     case Form::Face: {
       const std::string_view t = f.Text(1);
       EmitByte(s, !t.empty() && IsDigit(t[0]) ? static_cast<uint8_t>(f.Number(1)) : 1);
-      EmitStringOrNone(s, UpperAscii(f.Text(0)));
+      EmitStringOrNone(s, platform::UpperCaseCp932(f.Text(0)));
       break;
     }
     case Form::ObjectVariables: {
@@ -530,7 +530,7 @@ std::optional<std::string> EmitCommand(State& s, const Command& c, std::string_v
       break;
     }
     case Form::SetSprites: {
-      const char first = args.empty() ? '\0' : UpperAscii(args.substr(0, 1))[0];
+      const char first = args.empty() ? '\0' : platform::UpperCaseCp932(args.substr(0, 1))[0];
       uint8_t form = 0;
       size_t skip = 0;
       if (first == 'X' || first == 'Y' || first == 'A') {
@@ -579,7 +579,7 @@ std::optional<std::string> EmitCommand(State& s, const Command& c, std::string_v
     }
     case Form::Sync: {
       const int32_t delay = f.Number(0);
-      const std::string letter = UpperAscii(f.Text(1));
+      const std::string letter = platform::UpperCaseCp932(f.Text(1));
       uint8_t form = 0;
       if (delay != 0 && !letter.empty()) {
         constexpr std::string_view kLetters = "TBSMFW";
@@ -617,18 +617,37 @@ constexpr bool EveryWordBeginsWithALetter() {
 }
 static_assert(EveryWordBeginsWithALetter());
 
+void NoteCommand(State& s, int entry, uint8_t opcode, std::string_view text,
+                 std::string_view arguments) {
+  if (!s.commands) return;
+  std::string buffer;
+  s.commands->push_back({s.lineIndex, entry, opcode, std::string(text),
+                         std::string(RemoveChars(arguments, " \t", &buffer))});
+}
+
 // One command (prefix character included); the continuation of an IF line.
 std::optional<std::string> CompileOneCommand(State& s, std::string_view line) {
-  if (TryBlockCommand(s, line)) return std::nullopt;
+  const size_t blockAt = s.code.size();
+  if (TryBlockCommand(s, line)) {
+    if (s.commands && blockAt < s.code.size()) {
+      const std::string_view text = After(line, 1);
+      NoteCommand(s, -1, s.code[blockAt], text, {});
+    }
+    return std::nullopt;
+  }
   const std::string_view text = CutComments(RemoveChars(After(line, 1), "\t", &s.commandText), 0);
   const char first = text.empty() ? '\0' : static_cast<char>(text[0] & ~0x20);  // a-z as A-Z
   if (first >= 'A' && first <= 'Z') {
     for (const uint8_t i : CommandsByLetter()[static_cast<size_t>(first - 'A')]) {
       const Command& c = kCommands[i];
-      if (StartsWithUpper(text, c.word)) return EmitCommand(s, c, text.substr(c.word.size()));
+      if (StartsWithUpper(text, c.word)) {
+        NoteCommand(s, i, c.opcode, text, text.substr(c.word.size()));
+        return EmitCommand(s, c, text.substr(c.word.size()));
+      }
     }
   }
-  Report(s, std::string(msg::kSyntax) + UpperAscii(text));
+  NoteCommand(s, -1, Opcode::UnknownCommand, text, {});
+  Report(s, std::string(msg::kSyntax) + platform::UpperCaseCp932(text));
   EmitByte(s, Opcode::UnknownCommand);
   EmitU16(s, static_cast<uint16_t>(AppendString(s, line)));
   return std::nullopt;
@@ -657,7 +676,16 @@ namespace orvo {
 
 std::vector<CommandEntry> CommandEntries() {
   std::vector<CommandEntry> entries;
-  for (const compiler::Command& c : compiler::kCommands) entries.push_back({c.word, c.opcode});
+  using compiler::Form;
+  for (const compiler::Command& c : compiler::kCommands) {
+    std::string_view fields;
+    if (c.form == Form::Fields || c.form == Form::SetOrClear) {
+      // SetOrClear reads field 0 as its byte, the layout's first letter.
+      fields = OpcodeTable[c.opcode].operands;
+      if (c.sub >= 0) fields.remove_prefix(1);
+    }
+    entries.push_back({c.word, c.opcode, fields});
+  }
   return entries;
 }
 

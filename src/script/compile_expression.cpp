@@ -83,7 +83,7 @@ uint16_t VariableReference(std::string_view text) {
   if (IsDigit(text[0])) {
     return static_cast<uint16_t>(kQOffset + static_cast<uint32_t>(LeadingDecimal(text, 0)));
   }
-  const char letter = UpperAscii(text.substr(0, 1))[0];
+  const char letter = platform::UpperCaseCp932(text.substr(0, 1))[0];
   const Bank* bank = FindBank(letter);
   if (!bank) return 0xFFFF;
   return static_cast<uint16_t>(bank->offset + static_cast<uint32_t>(LeadingDecimal(text, 1)));
@@ -93,7 +93,7 @@ void AppendExpression(std::string_view text, std::vector<uint8_t>* out,
                       std::vector<std::string>* messages, std::string* scratch) {
   std::string own;
   std::string& s = scratch ? *scratch : own;
-  UpperAsciiInto(text, &s);
+  platform::UpperCaseCp932Into(text, &s);
   if (const size_t p = s.find(";;"); p != std::string::npos) s.resize(p);
   if (const size_t p = s.find("//"); p != std::string::npos) s.resize(p);
 

@@ -91,7 +91,6 @@ inline constexpr std::string_view kImageTooLarge =
 // The automatic page wait after a message line.
 enum class AutoWait : uint8_t { None, Owed, JustInserted };
 
-inline constexpr int kMaxBlockDepth = 10;
 inline constexpr size_t kMaxPendingRefs = 100;
 // The image counts its strings in 16 bits.
 inline constexpr size_t kMaxStrings = 65535;
@@ -147,7 +146,8 @@ struct State {
   std::vector<uint32_t> globalPlain, localPlain;
   const std::vector<std::string_view>* lines = nullptr;
   std::vector<CompileMessage>* messages = nullptr;
-  std::vector<NameUse>* nameUses = nullptr;  // null unless collected
+  std::vector<NameUse>* nameUses = nullptr;     // null unless collected
+  std::vector<CommandUse>* commands = nullptr;  // null unless collected
 
   std::vector<uint8_t> code;
   std::vector<std::string> pool;
@@ -198,10 +198,8 @@ struct State {
 };
 
 // --- CP932 text (compile_text.cpp) ---------------------------------------
-// ASCII letters upper-cased; double-byte characters (both bytes) unchanged.
-std::string UpperAscii(std::string_view text);
-void UpperAsciiInto(std::string_view text, std::string* out);
-// StartsWith(UpperAscii(text), prefix), without making the text.
+// Upper-casing is platform::UpperCaseCp932 (platform/files/cp932.h).
+// StartsWith(platform::UpperCaseCp932(text), prefix), without making the text.
 bool StartsWithUpper(std::string_view text, std::string_view prefix);
 // First position >= from of the single-byte `c` outside double-byte
 // characters, or npos.

@@ -108,7 +108,7 @@ CoreEnd Jump(OperandReader& r) {
   const std::string target = r.Str();
   if (r.truncated) return CoreEnd::Finish;
   if (chain == 0 && ScriptUpcalls.releaseSceneForJump) ScriptUpcalls.releaseSceneForJump();
-  if (SystemFlags[S::playContext] == 2) {
+  if (SystemFlags[S::playContext] == PlayContext::Replay) {
     if (ScriptUpcalls.endReplay) ScriptUpcalls.endReplay();
     return CoreEnd::Return1;
   }
@@ -148,7 +148,7 @@ CoreEnd EndOrReturn(OperandReader&) {
     EndSubScript();
     return CoreEnd::Return0;
   }
-  if (Interpreter.callDepth == 1 && SystemFlags[S::playContext] == 2) {
+  if (Interpreter.callDepth == 1 && SystemFlags[S::playContext] == PlayContext::Replay) {
     if (ScriptUpcalls.endReplay) ScriptUpcalls.endReplay();
     return CoreEnd::Return1;
   }

@@ -42,17 +42,18 @@ namespace {
 bool HeldBeforeStep() {
   const GameStateRecord& g = GameState;
   // The usual case in one test: nothing at all holds the script.
-  if ((g.manpuHold | g.effectBusy | MessageWindow.animating) == 0 && g.sideMenuState != 3 &&
-      g.waitState == WaitState::Running) {
+  if ((g.manpuHold | g.effectBusy | MessageWindow.animating) == 0 &&
+      g.sideMenuState != SideMenu::Side && g.waitState == WaitState::Running) {
     return false;
   }
-  if (g.manpuHold != 0 || g.sideMenuState == 3) return true;
+  if (g.manpuHold != 0 || g.sideMenuState == SideMenu::Side) return true;
   if (g.waitState != WaitState::Running && g.gameMode != GameMode::StaffRoll) return true;
   const int32_t besideEffects = SystemFlags[S::runBesideEffects];
-  if (besideEffects == 0 && g.effectBusy != 0) return true;
+  if (besideEffects == 0 && g.effectBusy != EffectBusy::None) return true;
   // 1 lets the script run beside effects of level 3 and above; with no
   // effect at all it runs as usual.
-  if (besideEffects == 1 && g.effectBusy != 0 && g.effectBusy < 3) return true;
+  if (besideEffects == 1 && g.effectBusy != EffectBusy::None && g.effectBusy < EffectBusy::LineUp)
+    return true;
   return MessageWindow.animating != 0;
 }
 

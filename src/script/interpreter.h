@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "script/commands.h"
+#include "script/image/image.h"
 #include "script/upcalls.h"
 
 namespace orvo {
@@ -18,7 +19,6 @@ namespace orvo {
 inline constexpr int kHeadlessInstructionCap = 100000;
 
 inline constexpr int kMaxCallDepth = 10;
-inline constexpr int kMaxBlockDepth = 10;
 inline constexpr int kMaxBranches = 30;
 inline constexpr int kReadMessageBitCount = 524288;
 

@@ -29,6 +29,8 @@ inline constexpr std::string_view kBlockNest =
 inline constexpr std::string_view kReturnNest =
     "\x83l\x83X\x83g\x83G\x83\x89\x81[\x82\xC5\x83\x8A\x83^\x81[\x83\x93\x82\xC5\x82\xAB\x82\xC8"
     "\x82\xA2";
+// " がない", after the name of whatever is missing
+inline constexpr std::string_view kMissingTail = " \x82\xAA\x82\xC8\x82\xA2";
 // スクリプト( ... )がない
 inline constexpr std::string_view kScriptMissingHead = "\x83X\x83N\x83\x8A\x83v\x83g(";
 inline constexpr std::string_view kScriptMissingTail = ")\x82\xAA\x82\xC8\x82\xA2";

@@ -28,7 +28,6 @@ ClickMapRecord ClickMap;
 namespace {
 
 constexpr std::string_view kMapFile = "_MAP";
-constexpr std::string_view kMissingTail = "\x82\xAA\x82\xC8\x82\xA2";  // がない
 constexpr int kFullFade = 16;
 constexpr int kType2DefaultTransition = 4;
 
@@ -334,7 +333,9 @@ void EndClickMap(bool lightChosen) {
 }
 
 void ReportMissingMap(std::string_view name) {
-  ReportScriptError("CMAP " + std::string(name) + std::string(kMissingTail));
+  // This report has no blank before "がない".
+  ReportScriptError("CMAP " + std::string(name) +
+                    std::string(ScriptMessage::kMissingTail.substr(1)));
 }
 
 }  // namespace
@@ -356,7 +357,7 @@ void OpenClickMap(std::string_view mapName) {
   GameState.gameMode = GameMode::ClickMap;
   // In normal play; the save, made in the map's game mode, opens the map
   // again when it is loaded.
-  if (SystemFlags[S::playContext] == 1) AutoSave();
+  if (SystemFlags[S::playContext] == PlayContext::Play) AutoSave();
   RebuildClickMap();
   ClickMap.noBase = !ClickMap.base.present();
   StartTransition(ClickMap.transition);

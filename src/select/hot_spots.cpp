@@ -14,9 +14,6 @@ HotSpotsRecord HotSpots;
 
 namespace {
 
-constexpr int kDecideSound = 3;
-constexpr int kHoverSound = 4;
-
 bool Contains(const HotSpot& s, int32_t x, int32_t y) {
   return x >= s.left && x < s.right && y >= s.top && y < s.bottom;
 }
@@ -57,7 +54,7 @@ void HoverHotSpot() {
   }
   const bool moved = found != HotSpots.hovered;
   HotSpots.hovered = found;
-  if (moved && found != 0) PlaySystemSound(kHoverSound);
+  if (moved && found != 0) PlaySystemSound(SystemSound::Hover);
 }
 
 void ClickHotSpot(int buttons, void (*close)()) {
@@ -82,7 +79,7 @@ void ClickHotSpot(int buttons, void (*close)()) {
   const BranchList* list = CurrentBranchList();
   const HotSpot& spot = HotSpots.spots[static_cast<size_t>(HotSpots.hovered - 1)];
   if (list == nullptr || spot.branch < 0 || spot.branch >= list->count) return;
-  PlaySystemSound(kDecideSound);
+  PlaySystemSound(SystemSound::Decide);
   HotSpots.chosen = HotSpots.hovered;
   ScriptSlots[0].pc = list->targets[static_cast<size_t>(spot.branch)];
   HotSpots.decisionCountdown = BlinkFrames(SystemFlags[S::choiceBlink]);

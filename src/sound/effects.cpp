@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/audio/sound.h"
-#include "platform/backends/backend.h"
 #include "sound/channel.h"
 #include "sound/state/sound_state.h"
 #include "sound/voice.h"
@@ -11,11 +10,7 @@
 
 namespace orvo {
 
-namespace {
-
-constexpr std::string_view kEffectPrefix = "SE: ";
-
-}  // namespace
+namespace {}  // namespace
 
 void PlayEffect(std::string_view name) {
   if (IsFilterMuted(name) || Muted(MuteRule::Effect)) return;
@@ -38,7 +33,7 @@ void PlayEffect(std::string_view name) {
 void StopEffect() {
   if (SoundState.effect >= 0) {
     SetChannelVolume(SoundState.effect, 0);
-    platform::SleepMs(1);
+    platform::SoundWaitMs(1);
     ReleaseChannel(&SoundState.effect);
   }
   SoundState.effectName.clear();
@@ -46,7 +41,7 @@ void StopEffect() {
 }
 
 void FadeOutEffect() {
-  FadeAndRelease(&SoundState.effect, VolumeOf(ChannelKind::Effect));
+  FadeAndRelease(&SoundState.effect, SoundState.effectLevel);
   SoundState.effectName.clear();
   SoundState.waitedSoundPlaying = 0;
 }

@@ -20,6 +20,19 @@ bool IsEffectPlaying();
 // missing one is not reported.
 void PlaySystemSound(int n);
 
+// The system sounds the screens play; nothing restricts n to these.
+namespace SystemSound {
+enum : int {
+  Operate = 1,       // an operation on the configuration screen
+  Back = 2,          // the configuration's filter page left; the dialogs
+  Decide = 3,        // a choice decided, the configuration closed
+  Hover = 4,         // the pointer moved onto another item
+  ScreenOpens = 5,   // a system screen opens
+  ScreenCloses = 6,  // the save/load, backlog or gallery screen closes
+  ButtonAction = 9,  // a button of the message window acts
+};
+}
+
 // A one-shot in the pool, found as a voice first, then as an effect; "OFF"
 // stops the whole pool. With all eight slots busy slot 0 is replaced.
 void PlayPooled(std::string_view name);

@@ -14,8 +14,6 @@ namespace orvo {
 
 namespace {
 
-constexpr std::string_view kEffectPrefix = "SE: ";
-constexpr int kAllChannels = 255;
 constexpr int kDefaultFadeMs = 2000;
 constexpr int kMsPerEnvelopeTick = 60;
 
@@ -39,7 +37,7 @@ void EmptyChannel(size_t ch) {
 // The channel's sound released with the short fade, and NAME loaded for it;
 // false (reported, channel empty) when NAME is missing.
 bool LoadForChannel(size_t ch, std::string_view name) {
-  FadeAndRelease(&SoundState.loop[ch], VolumeOf(ChannelKind::Loop));
+  FadeAndRelease(&SoundState.loop[ch], SoundState.loopLevel[ch]);
   SoundState.loopSoundNames[ch].clear();
   const int handle = FindEffect(name);
   if (handle < 0) {
@@ -129,7 +127,7 @@ void FadeOutLoop(int ch, int timeMs) {
 }
 
 void CrossFadeLoop(std::string_view name, int timeMs) {
-  if (IsFilterMuted(name) || Muted(MuteRule::CrossFade)) return;
+  if (IsFilterMuted(name) || Muted(MuteRule::Loop)) return;
   const int ticks = FadeTicks(timeMs);
   const size_t old = static_cast<size_t>(SoundState.crossFadeChannel & 1);
   if (SoundState.loop[old] >= 0) StartFall(old, ticks);
@@ -138,19 +136,30 @@ void CrossFadeLoop(std::string_view name, int timeMs) {
   if (!LoadForChannel(next, name)) return;
   SoundState.loopEnvelope[next] = 0;
   SoundState.loopStep[next] = ticks != 0 ? kEnvelopeFull / ticks : kEnvelopeFull;
-  if (ticks != 0) SoundState.loopEnvelope[old] = kEnvelopeFull;
-  SoundState.loopStep[old] = ticks != 0 ? -kEnvelopeFull / ticks : -kEnvelopeFull;
+  // A sound on the old channel falls from where its envelope is (halfway
+  // up, when a cross-fade is cut short by the next one); an empty or silent
+  // channel is given a fall that ends it.
+  int32_t& oldEnvelope = SoundState.loopEnvelope[old];
+  int32_t& oldStep = SoundState.loopStep[old];
+  if (ticks == 0) {
+    oldStep = -kEnvelopeFull;
+  } else if (SoundState.loop[old] < 0) {
+    oldEnvelope = kEnvelopeFull;
+    oldStep = -kEnvelopeFull / ticks;
+  } else if (oldStep >= 0) {
+    oldStep = -kEnvelopeFull / ticks;
+  }
   SetChannelVolume(SoundState.loop[next], 0, &SoundState.loopLevel[next]);
   (void)platform::PlaySound(SoundState.loop[next], platform::SoundPlay::Loop);
 }
 
 void StopLoop(int ch) {
-  if (ch != kAllChannels && !LoopChannelInRange(ch)) return;
-  const int first = ch == kAllChannels ? 0 : ch;
-  const int last = ch == kAllChannels ? kLoopChannels - 1 : ch;
+  if (ch != kAllLoops && !LoopChannelInRange(ch)) return;
+  const int first = ch == kAllLoops ? 0 : ch;
+  const int last = ch == kAllLoops ? kLoopChannels - 1 : ch;
   for (int i = first; i <= last; ++i) {
     const size_t c = static_cast<size_t>(i);
-    FadeAndRelease(&SoundState.loop[c], VolumeOf(ChannelKind::Loop));
+    FadeAndRelease(&SoundState.loop[c], SoundState.loopLevel[c]);
     EmptyChannel(c);
   }
   SoundState.currentLoopName.clear();

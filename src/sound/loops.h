@@ -29,6 +29,7 @@ void FadeOutLoop(int ch, int timeMs);
 void CrossFadeLoop(std::string_view name, int timeMs);
 // 255 stops every channel (each with the short fade); the loop to resume
 // from is forgotten.
+inline constexpr int kAllLoops = 255;  // StopLoop and the fades: every loop channel
 void StopLoop(int ch);
 // One tick of every moving envelope.
 void StepLoopEnvelopes();

@@ -25,7 +25,14 @@ int LoopPointMs(int n) {
   return Config.musicLoopMs[static_cast<size_t>(n - 1)];
 }
 
+// A few milliseconds down to silence, then released: a change of music is
+// no click.
 void StopPlatformMusic() {
+  const int level = SoundState.music >= 0 ? SoundState.musicLevel : 0;
+  for (int k = kMusicRampMs - 1; level > 0 && k >= 0; --k) {
+    SetChannelVolume(SoundState.music, level * k / kMusicRampMs);
+    platform::SoundWaitMs(1);
+  }
   ReleaseChannel(&SoundState.music);
   SoundState.musicFadeLeft = 0;
   SoundState.musicLevel = 0;
@@ -68,14 +75,14 @@ void PlayMusic(int n) {
   if (SoundState.deviceReady == 0) return;
   int32_t& playing = SystemFlags[S::musicPlaying];
   if (n == 0) {
-    StopMusicStream();
+    StopMusicStreamRamped();
     StopPlatformMusic();
     playing = 0;
     return;
   }
   if (n == playing) return;
   if (StreamMusicMode()) {
-    StopMusicStream();
+    StopMusicStreamRamped();
     playing = n;
     if (!Muted(MuteRule::StreamMusic)) StartStreamMusic(n);
     return;
@@ -101,10 +108,10 @@ bool StepMusicFade() {
   if (SoundState.musicFadeLeft <= 0) return false;
   SoundState.musicFadeLeft -= SoundState.musicFadeStep;
   if (SoundState.musicFadeLeft > 0) {
-    SetChannelVolume(
-        SoundState.music,
-        ScaleVolume(VolumeOf(ChannelKind::Music) * SoundState.musicFadeLeft / kFadeWhole),
-        &SoundState.musicLevel);
+    const int volume = Muted(MuteRule::PlatformMusic)
+                           ? 0
+                           : VolumeOf(ChannelKind::Music) * SoundState.musicFadeLeft / kFadeWhole;
+    SetChannelVolume(SoundState.music, ScaleVolume(volume), &SoundState.musicLevel);
     return true;
   }
   SoundState.musicFadeLeft = 0;
@@ -117,8 +124,11 @@ void ApplyMusicVolume() {
     ApplyMusicStreamVolume();
     return;
   }
+  // Muted music goes on silently (a stream pauses), so that it is heard
+  // again where it has got to.
   if (SoundState.music >= 0)
-    SetChannelVolume(SoundState.music, ScaleVolume(VolumeOf(ChannelKind::Music)),
+    SetChannelVolume(SoundState.music,
+                     Muted(MuteRule::PlatformMusic) ? 0 : ScaleVolume(VolumeOf(ChannelKind::Music)),
                      &SoundState.musicLevel);
 }
 

@@ -1,5 +1,6 @@
 #include "sound/music_stream.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/state/global.h"
@@ -58,6 +59,19 @@ void OpenMusicStream(const std::filesystem::path& archive, uint64_t offset, uint
   s.playState = MusicPlayState::Playing;
 }
 
+void StopMusicStreamRamped() {
+  MusicStreamRecord& s = MusicStream;
+  if (s.source >= 0 && s.playState == MusicPlayState::Playing && s.attenuation < 10000) {
+    for (int k = kMusicRampMs - 1; k >= 0; --k) {
+      const double share = static_cast<double>(k) / kMusicRampMs;
+      platform::SetStreamAttenuation(s.source,
+                                     std::min(10000, s.attenuation + SquareLawAttenuation(share)));
+      platform::SoundWaitMs(1);
+    }
+  }
+  StopMusicStream();
+}
+
 void StopMusicStream() {
   MusicStreamRecord& s = MusicStream;
   if (s.source >= 0) {
@@ -72,9 +86,9 @@ void StopMusicStream() {
 }
 
 void ApplyMusicStreamVolume() {
-  const WadyAttenuation a =
-      WadyStreamAttenuation(VolumeOf(ChannelKind::Master), VolumeOf(ChannelKind::Music),
-                            MusicStream.cursor.fadeAmount, SoundSilenced());
+  const WadyAttenuation a = WadyStreamAttenuation(
+      VolumeOf(ChannelKind::Master), VolumeOf(ChannelKind::Music), MusicStream.cursor.fadeAmount,
+      MusicStream.cursor.fadeStep, SoundSilenced());
   MusicStream.attenuation = a.total;
   if (MusicStream.source >= 0) platform::SetStreamAttenuation(MusicStream.source, a.total);
 }
@@ -86,15 +100,16 @@ void StartMusicStreamFade(int step) {
 void ServiceMusicStream() {
   MusicStreamRecord& s = MusicStream;
   if (SoundState.deviceReady == 0 || s.source < 0 || !s.active) return;
-  switch (StepWadyStream(&s.cursor)) {
-    case WadyTick::Stop:
-      StopMusicStream();
-      return;
-    case WadyTick::Idle:
-      return;
-    case WadyTick::Refill:
-      break;
+  const bool fading = s.cursor.fadeAmount != 0;
+  const WadyTick tick = StepWadyStream(&s.cursor);
+  if (tick == WadyTick::Stop) {
+    StopMusicStream();
+    return;
   }
+  // The fade's new share is heard from this pass on, so it reaches silence
+  // a whole pass before the stop.
+  if (fading) ApplyMusicStreamVolume();
+  if (tick == WadyTick::Idle) return;
   // Every block played out is replaced by the next second, so four stay
   // queued: one playing and up to three seconds ahead.
   (void)platform::TakeProcessedStreamBlocks(s.source);

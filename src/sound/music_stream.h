@@ -18,6 +18,10 @@
 
 namespace orvo {
 
+// Milliseconds of the short ramp that ends music when it is changed or
+// stopped (1 ms steps of the square law).
+inline constexpr int kMusicRampMs = 8;
+
 namespace MusicPlayState {
 enum : int32_t { None = 0, Playing = 1, Paused = 2 };
 }
@@ -41,6 +45,9 @@ extern MusicStreamRecord MusicStream;
 void OpenMusicStream(const std::filesystem::path& archive, uint64_t offset, uint64_t length,
                      std::string_view label);
 void StopMusicStream();
+// The same after lowering a playing stream to silence over kMusicRampMs (a
+// music change or stop is then no click).
+void StopMusicStreamRamped();
 // The source's attenuation from the master and music volumes and the fade.
 void ApplyMusicStreamVolume();
 void StartMusicStreamFade(int step);

@@ -5,7 +5,6 @@
 #include "engine/state/global.h"
 #include "engine/state/settings.h"
 #include "platform/audio/sound.h"
-#include "platform/backends/backend.h"
 #include "script/lifecycle.h"
 #include "script/variables.h"
 #include "sound/channel.h"
@@ -20,8 +19,6 @@
 namespace orvo {
 
 namespace {
-
-constexpr int kAllLoops = 255;
 
 int32_t& Setting(int n) { return Variables.g[static_cast<size_t>(n)]; }
 
@@ -61,28 +58,31 @@ void FollowWindowFocus() {
   const int32_t full = master;
   for (int32_t i = 0; i < full; ++i) {
     master = i;
-    platform::SleepMs(1);
+    platform::SoundWaitMs(1);
     ApplyVolumes();
   }
   master = full;
 }
 
-// Background voice A is silent while the voice plays and comes back after.
-void DuckBackgroundVoice() {
-  const int a = SoundState.backgroundVoice[0];
-  if (a < 0 || SoundState.voiceOccupied == 0) return;
-  const int volume = IsVoicePlaying()
-                         ? 0
-                         : ScaleVolume(WithFactor(VolumeOf(ChannelKind::BackgroundVoice),
-                                                  SoundState.backgroundVoiceFactor));
-  SetChannelVolume(a, volume, &SoundState.backgroundVoiceLevel[0]);
+// The background voices are silent while the voice plays and come back
+// after, each with its own factor (B like A: a voice that started B silent
+// must not keep it so).
+void DuckBackgroundVoices() {
+  if (SoundState.voiceOccupied == 0) return;
+  const bool voicePlaying = IsVoicePlaying();
+  for (size_t i = 0; i < kBackgroundVoices; ++i) {
+    const int handle = SoundState.backgroundVoice[i];
+    if (handle < 0) continue;
+    SetChannelVolume(handle, voicePlaying ? 0 : BackgroundVoiceVolume(i),
+                     &SoundState.backgroundVoiceLevel[i]);
+  }
 }
 
 void RunTick() {
   if (SoundState.deviceReady == 0) return;
   FollowWindowFocus();
   if (StepMusicFade()) return;
-  DuckBackgroundVoice();
+  DuckBackgroundVoices();
   StepLoopEnvelopes();
   ApplyVolumes();
   FreeFinishedPoolSounds();
@@ -106,7 +106,7 @@ void ResumeLoop() {
 }
 
 bool SlotBit(int kind) {
-  const int slot = VolumeVariable(kind) - G::slotVolumes;
+  const int slot = G::SlotOfVolume(VolumeVariable(kind));
   return (static_cast<uint32_t>(Setting(G::slotMuteMask)) >> slot & 1) != 0;
 }
 
@@ -151,8 +151,7 @@ void ApplyFixedMuteChanges() {
     PauseMusicStream();
   else if (MusicStreamSourceExists())
     ResumeMusicStream();
-  const int loopSwitch = Config.volumeSwapFlag != 0 ? G::effectOff : G::loopSystemOff;
-  if (Setting(loopSwitch) != 0)
+  if (Setting(LoopSwitch()) != 0)
     StopLoopsKeepingName();
   else
     ResumeLoop();
@@ -194,10 +193,7 @@ void ApplyVolumes() {
   if (SoundState.effect >= 0)
     SetChannelVolume(SoundState.effect, ScaleVolume(VolumeOf(ChannelKind::Effect)),
                      &SoundState.effectLevel);
-  if (SoundState.voiceOccupied == 0 && SoundState.backgroundVoice[0] >= 0)
-    SetChannelVolume(SoundState.backgroundVoice[0],
-                     ScaleVolume(VolumeOf(ChannelKind::BackgroundVoice)),
-                     &SoundState.backgroundVoiceLevel[0]);
+  if (SoundState.voiceOccupied == 0) RestoreBackgroundVoices();
   const bool voicePlaying = IsVoicePlaying();
   for (size_t ch = 0; ch < kLoopChannels; ++ch)
     if (SoundState.loop[ch] >= 0)
@@ -207,6 +203,7 @@ void ApplyVolumes() {
 
 void SoundTick() {
   platform::FinishSoundLoads();
+  ReportLateSoundFailures();
   RunTick();
   RefreshPlayingFlags();
 }

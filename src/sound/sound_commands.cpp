@@ -21,8 +21,6 @@ namespace orvo {
 
 namespace {
 
-constexpr int kAllLoops = 255;
-
 int VoiceCommand(OperandReader& r) {
   const std::string text = r.Str();
   if (r.truncated) return StepEnd::Next;
@@ -32,7 +30,7 @@ int VoiceCommand(OperandReader& r) {
   }
   SoundState.lastVoice = text;
   SoundState.lastVoiceLine = r.InstructionLine() - 1;
-  if (SystemFlags[S::playContext] != 0) SoundState.replayVoice = text;
+  if (SystemFlags[S::playContext] != PlayContext::NoGame) SoundState.replayVoice = text;
   return StepEnd::Next;
 }
 

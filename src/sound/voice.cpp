@@ -27,15 +27,10 @@ bool Holds(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-int BackgroundVoiceVolume() {
-  return ScaleVolume(
-      WithFactor(VolumeOf(ChannelKind::BackgroundVoice), SoundState.backgroundVoiceFactor));
-}
-
-void SetBackgroundVoicesVolume(int volume) {
+void SilenceBackgroundVoices() {
   for (size_t i = 0; i < kBackgroundVoices; ++i)
     if (SoundState.backgroundVoice[i] >= 0)
-      SetChannelVolume(SoundState.backgroundVoice[i], volume, &SoundState.backgroundVoiceLevel[i]);
+      SetChannelVolume(SoundState.backgroundVoice[i], 0, &SoundState.backgroundVoiceLevel[i]);
 }
 
 }  // namespace
@@ -58,14 +53,14 @@ int CharacterFactor(std::string_view name) {
     const std::string& group = Config.voiceGroupNames[static_cast<size_t>(i)];
     if (group.empty()) break;
     if (Holds(upper, group))
-      return Config.voiceGroupFactors[static_cast<size_t>(i)] * Setting(G::voiceVolumes + i) / 255;
+      return Config.voiceGroupFactors[static_cast<size_t>(i)] * Setting(G::VoiceVolume(i)) / 255;
   }
   for (int i = 0; i < kVoiceFilterCount; ++i) {
     const VoiceFilter& filter = SoundSettings.filters[static_cast<size_t>(i)];
     // An empty pattern is no filter (it would hold every name).
     if (filter.pattern.empty() || !Holds(upper, filter.pattern)) continue;
     const int own = filter.linkedTo >= 0 ? filter.linkedTo : i;
-    return Setting(G::voiceVolumes + own);
+    return Setting(G::VoiceVolume(own));
   }
   return 256;
 }
@@ -77,20 +72,22 @@ double VoiceStretch() {
 
 int FindVoice(std::string_view name) {
   SoundState.voiceSuppressed = 0;
+  BeginSoundLookup();
   const double stretch = VoiceStretch();
-  for (int set = static_cast<int>(Archives.voices.size()) - 1; set >= 0; --set) {
-    const PrefixedArchive& archive = Archives.voices[static_cast<size_t>(set)];
-    if (!archive.present) continue;
-    int handle = platform::LoadSoundFile(archive.prefix + std::string(name) + ".ogg", stretch);
-    if (handle < 0) continue;
-    if (set == kSecondVoiceSet && Setting(G::suppressSecondVoiceSet) != 0) {
+  const std::string file = std::string(name) + ".ogg";
+  int handle = -1;
+  (void)NewestFirst(Archives.voices, [&](const PrefixedArchive& archive) {
+    if (!archive.present) return false;
+    handle = LoadSoundOfSet(archive.prefix, file, name, stretch);
+    if (handle < 0) return false;
+    if (&archive == &Archives.voices[kSecondVoiceSet] && Setting(G::suppressSecondVoiceSet) != 0) {
       ReleaseChannel(&handle);
+      handle = -1;
       SoundState.voiceSuppressed = 1;
-      return -1;
     }
-    return handle;
-  }
-  return -1;
+    return true;
+  });
+  return handle;
 }
 
 int PlayVoice(std::string_view name) {
@@ -112,7 +109,7 @@ int PlayVoice(std::string_view name) {
       return VoiceResult::Missing;
     }
   }
-  SetBackgroundVoicesVolume(0);
+  SilenceBackgroundVoices();
   SoundState.voice = handle;
   SoundState.voiceOccupied = 1;
   SoundState.voiceName = std::string(name);
@@ -127,15 +124,26 @@ int PlayVoice(std::string_view name) {
 
 void StopVoiceFaded() {
   if (SoundState.voiceOccupied == 0) return;
-  FadeAndRelease(&SoundState.voice,
-                 WithFactor(VolumeOf(ChannelKind::Voice), SoundState.voiceFactor));
+  FadeAndRelease(&SoundState.voice, SoundState.voiceLevel);
   SoundState.voiceOccupied = 0;
   SoundState.voiceName.clear();
   SoundState.voicePlaying = 0;
-  SetBackgroundVoicesVolume(BackgroundVoiceVolume());
+  RestoreBackgroundVoices();
 }
 
 bool IsVoicePlaying() { return SoundState.voice >= 0 && platform::SoundPlaying(SoundState.voice); }
+
+int BackgroundVoiceVolume(size_t i) {
+  return ScaleVolume(
+      WithFactor(VolumeOf(ChannelKind::BackgroundVoice), SoundState.backgroundVoiceFactors[i]));
+}
+
+void RestoreBackgroundVoices() {
+  for (size_t i = 0; i < kBackgroundVoices; ++i)
+    if (SoundState.backgroundVoice[i] >= 0)
+      SetChannelVolume(SoundState.backgroundVoice[i], BackgroundVoiceVolume(i),
+                       &SoundState.backgroundVoiceLevel[i]);
+}
 
 void PlayBackgroundVoice(std::string_view text) {
   StopBackgroundVoices();
@@ -149,6 +157,7 @@ void PlayBackgroundVoice(std::string_view text) {
     const std::string_view part = parts[i];
     if (part.empty() || IsFilterMuted(part)) continue;
     SoundState.backgroundVoiceFactor = CharacterFactor(part);
+    SoundState.backgroundVoiceFactors[i] = SoundState.backgroundVoiceFactor;
     const int handle = FindVoice(part);
     if (SoundState.voiceSuppressed != 0) continue;
     if (handle < 0) {
@@ -156,7 +165,7 @@ void PlayBackgroundVoice(std::string_view text) {
       return;
     }
     SoundState.backgroundVoice[i] = handle;
-    SetChannelVolume(handle, SoundState.voiceOccupied != 0 ? 0 : BackgroundVoiceVolume(),
+    SetChannelVolume(handle, SoundState.voiceOccupied != 0 ? 0 : BackgroundVoiceVolume(i),
                      &SoundState.backgroundVoiceLevel[i]);
     (void)platform::PlaySound(handle, once ? platform::SoundPlay::Once : platform::SoundPlay::Loop);
   }

@@ -7,6 +7,7 @@
 // Character groups (the configuration file) and voice filters (the system
 // settings script) share the volume variables G10 + i. Filters also mute:
 // bit i of G45 refuses voices whose name holds filter i's pattern.
+#include <cstddef>
 #include <string_view>
 
 namespace orvo {
@@ -45,5 +46,9 @@ bool IsVoicePlaying();
 // one once while the configuration screen is open); "" or "OFF" only stops.
 void PlayBackgroundVoice(std::string_view text);
 void StopBackgroundVoices();
+// Background voice i's volume with its own per-character factor.
+int BackgroundVoiceVolume(size_t i);
+// Both background voices, where present, at that volume (after a voice).
+void RestoreBackgroundVoices();
 
 }  // namespace orvo

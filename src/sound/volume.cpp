@@ -14,14 +14,14 @@ namespace {
 
 int32_t Setting(int n) { return Variables.g[static_cast<size_t>(n)]; }
 
-// The fixed volumes, in their order from G fixedVolumes on.
+// The G variables of the fixed volumes.
 namespace Fixed {
 enum : int {
-  master = G::fixedVolumes,
-  music,
-  voice,
-  effect,
-  fifth,
+  master = G::FixedVolume(FixedVolume::master),
+  music = G::FixedVolume(FixedVolume::music),
+  voice = G::FixedVolume(FixedVolume::voice),
+  effect = G::FixedVolume(FixedVolume::effect),
+  fifth = G::FixedVolume(FixedVolume::fifth),
 };
 }
 
@@ -39,7 +39,7 @@ bool SlotVolumeMode() { return Config.slotVolumeMode != 0; }
 
 int VolumeVariable(int kind) {
   kind = std::clamp(kind, 0, kChannelKindCount - 1);
-  if (SlotVolumeMode()) return G::slotVolumes + SlotOf(kind);
+  if (SlotVolumeMode()) return G::SlotVolume(SlotOf(kind));
   const bool swapped = Config.volumeSwapFlag != 0;
   switch (kind) {
     case ChannelKind::Master:
@@ -78,6 +78,8 @@ bool SlotBitsMute(int kind) {
   return (mask & bit(SlotOf(ChannelKind::Master))) != 0 || (mask & bit(SlotOf(kind))) != 0;
 }
 
+int LoopSwitch() { return Config.volumeSwapFlag != 0 ? G::effectOff : G::loopSystemOff; }
+
 bool Muted(int rule) {
   const bool slots = SlotVolumeMode();
   const bool allOff = Setting(G::allSoundOff) != 0;
@@ -91,9 +93,8 @@ bool Muted(int rule) {
       return (slots ? SlotBitsMute(ChannelKind::Effect) : Setting(G::effectOff) != 0 || allOff) ||
              VolumeOf(ChannelKind::Effect) == 0;
     case MuteRule::Loop:
-      return (slots ? SlotBitsMute(ChannelKind::Loop) : allOff) || VolumeOf(ChannelKind::Loop) == 0;
-    case MuteRule::CrossFade:
-      return slots ? SlotBitsMute(ChannelKind::Loop) : Setting(G::loopSystemOff) != 0 || allOff;
+      return (slots ? SlotBitsMute(ChannelKind::Loop) : Setting(LoopSwitch()) != 0 || allOff) ||
+             VolumeOf(ChannelKind::Loop) == 0;
     case MuteRule::BackgroundVoice:
       return slots ? SlotBitsMute(ChannelKind::BackgroundVoice) ||
                          VolumeOf(ChannelKind::BackgroundVoice) == 0

@@ -12,7 +12,8 @@
 //   6 background voice G94
 //
 // Off switches of fixed volume mode: G95 music, G96 voice, G97 effects, G98
-// loops and system sounds, G53 everything. A channel's platform volume is
+// loops and system sounds (the loops follow G97 instead with the swap
+// flag), G53 everything. A channel's platform volume is
 // ScaleVolume(value): value × master / 256, or 0 while sound is inactive or
 // the panic screen is up.
 #include <cstdint>
@@ -39,8 +40,10 @@ enum : int {
   StreamMusic,
   PlatformMusic,
   Effect,
-  Loop,  // playLoop and fadeInLoop
-  CrossFade,
+  // SELOOP, LPSEFI and LPSEXF alike: slot volume mode the loop slot's bits;
+  // fixed volume mode the loop switch (LoopSwitch) or G53; in both modes a
+  // loop volume of 0.
+  Loop,
   BackgroundVoice,
   System,
   Voice,  // the voice channel, and pool sounds found as voices
@@ -60,6 +63,9 @@ bool SoundSilenced();
 // Slot volume mode: G81 holds the master slot's bit or the kind's.
 bool SlotBitsMute(int kind);
 bool Muted(int rule);
+// The fixed volume mode's off switch of the loops: G98, or G97 when the
+// swap flag makes the loops read the effect volume (G93).
+int LoopSwitch();
 
 // Start-up: each group of volume variables that is all zero takes its
 // defaults: G90..G94 from the configuration file, G10..G41 from the voice

@@ -3,6 +3,7 @@
 // the heart, and glyphs of other sizes.
 #include "text/atlas.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
@@ -15,11 +16,6 @@
 
 namespace orvo {
 namespace {
-
-// Font names in CP932: ＭＳ 明朝, ＭＳ ゴシック, メイリオ.
-constexpr std::string_view kMincho = "\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9";
-constexpr std::string_view kGothic = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
-constexpr std::string_view kMeiryo = "\x83\x81\x83\x43\x83\x8a\x83\x49";
 
 std::vector<std::string>& FontList() {
   static std::vector<std::string> fonts;
@@ -227,6 +223,32 @@ bool BuildGlyphAtlas() {
     RenderAtlasInMemory(&a);
   }
   if (remakeHiragana) MakeHiraganaImages(kHiraganaRemake);
+  return written;
+}
+
+bool WriteNewPlayerGlyphAtlas(const GameConfig& config, const std::filesystem::path& file) {
+  const GameConfig savedConfig = Config;
+  const UserSettings savedRegistry = Registry;
+  AtlasRecord saved = std::move(Atlas());
+  Atlas() = AtlasRecord{};
+  // The font settings as a settings store without the game's title reads.
+  Config = config;
+  Registry.fontName.clear();
+  Registry.fontBold = 0;
+  Registry.fontAdjust = 0;
+  Registry.fontYAdjust = 0;
+  Registry.fontPrimitive = 0;
+  Registry.messageFontSize = std::clamp(Config.fontSize, 8, 96);
+  TakeFontSettings();
+  AtlasRecord& a = Atlas();
+  bool written = false;
+  if (a.style.font >= 0) {
+    RenderAtlasOverrides();  // the heart as the configuration has it
+    written = WriteAtlasFile(file, a);
+  }
+  Atlas() = std::move(saved);
+  Registry = savedRegistry;
+  Config = savedConfig;
   return written;
 }
 

@@ -17,6 +17,7 @@
 //
 // Main thread only.
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@
 #include "text/glyph_planes.h"
 
 namespace orvo {
+
+struct GameConfig;
 
 inline constexpr int kAtlasCellCount = 9264;
 inline constexpr int kMinMessageFontSize = 8;
@@ -155,6 +158,14 @@ const std::vector<std::string>& JapaneseFonts();
 // font change). False when the file could not be written; the atlas in
 // memory is used all the same.
 [[nodiscard]] bool BuildGlyphAtlas();
+// Writes to `file` the atlas a new player's first start of a game with this
+// configuration builds (every font setting at its default, no custom
+// characters yet: the engine lays those over the file's cells as it does
+// over its own), so that the start finds it ready. Leaves the settings and
+// the atlas in use as they were. False, writing nothing, when no Japanese
+// font is installed or the file cannot be written.
+[[nodiscard]] bool WriteNewPlayerGlyphAtlas(const GameConfig& config,
+                                            const std::filesystem::path& file);
 // Forgets the atlas, the hiragana images, the custom characters and the
 // font list (start-up reset). The platform keeps its open fonts.
 void ResetGlyphAtlas();

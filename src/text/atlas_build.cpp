@@ -9,6 +9,7 @@
 
 #include "engine/state/global.h"
 #include "platform/backends/backend.h"
+#include "platform/files/cp932.h"
 #include "platform/files/files.h"
 #include "platform/render/draw.h"
 #include "text/atlas_internal.h"
@@ -59,11 +60,9 @@ std::vector<uint16_t> AtlasCodes() {
   std::vector<uint16_t> codes;
   for (int c = 32; c <= 126; ++c) codes.push_back(static_cast<uint16_t>(c));
   for (int c = 161; c <= 223; ++c) codes.push_back(static_cast<uint16_t>(c));
-  for (int lead = 0x81; lead <= 0xEF; ++lead) {
-    if (lead > 0x9F && lead < 0xE0) continue;
-    for (int trail = 0x40; trail <= 0xFC; ++trail)
-      if (trail != 0x7F) codes.push_back(static_cast<uint16_t>(lead << 8 | trail));
-  }
+  for (int code = 0x8140; code <= 0xEFFC; ++code)
+    if (IsAtlasDoubleByteCode(static_cast<uint16_t>(code)))
+      codes.push_back(static_cast<uint16_t>(code));
   return codes;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files/mapped_file.h"
@@ -13,6 +14,11 @@
 #include "text/atlas.h"
 
 namespace orvo {
+
+// Font names in CP932: ＭＳ 明朝, ＭＳ ゴシック, メイリオ.
+inline constexpr std::string_view kMincho = "\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9";
+inline constexpr std::string_view kGothic = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
+inline constexpr std::string_view kMeiryo = "\x83\x81\x83\x43\x83\x8a\x83\x49";
 
 // A 32-bit image whose pixels match its size.
 inline bool CanDrawInto(const platform::SoftImage& image) {

@@ -8,18 +8,6 @@
 
 namespace orvo::cp932 {
 
-// Bytes of the character at i: 2 for a lead byte with a byte after it, else 1.
-inline size_t CharBytes(std::string_view s, size_t i) {
-  return IsCp932LeadByte(static_cast<uint8_t>(s[i])) && i + 1 < s.size() ? 2 : 1;
-}
-
-// The code of the character at i: the byte, or lead * 256 + trail.
-inline uint16_t CharCode(std::string_view s, size_t i) {
-  const auto b = static_cast<uint8_t>(s[i]);
-  if (CharBytes(s, i) == 1) return b;
-  return static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(s[i + 1]));
-}
-
 // Where the tag opened by the "[" at `open` closes: the index of its "]",
 // or npos. A "]" that is the trail byte of a character does not close it.
 inline size_t TagEnd(std::string_view s, size_t open) {

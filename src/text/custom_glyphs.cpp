@@ -53,10 +53,6 @@ std::array<uint8_t, kHeartPictureSide * kHeartPictureSide> DrawHeart() {
   return picture;
 }
 
-bool IsDoubleByteCode(uint8_t lead, uint8_t trail) {
-  return IsCp932LeadByte(lead) && trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
-}
-
 }  // namespace
 
 std::span<const uint8_t> HeartPicture() {
@@ -70,15 +66,15 @@ void SetCustomCharacters(std::string_view cp932) {
   ForgetCustomCharacters();
   for (size_t i = 0; i < cp932.size();) {
     const auto lead = static_cast<unsigned char>(cp932[i]);
-    if (i + 1 >= cp932.size() ||
-        !IsDoubleByteCode(lead, static_cast<unsigned char>(cp932[i + 1]))) {
+    if (i + 1 >= cp932.size() || !IsCp932LeadByte(lead) ||
+        !IsCp932TrailByte(static_cast<unsigned char>(cp932[i + 1]))) {
       ++i;
       continue;
     }
     const std::string name(cp932.substr(i, 2));
     const auto code = static_cast<uint16_t>(lead << 8 | static_cast<unsigned char>(cp932[i + 1]));
     i += 2;
-    if (IsCustomCharacter(code) || AtlasCellIndex(code) < 0) continue;
+    if (IsCustomCharacter(code) || !IsAtlasDoubleByteCode(code)) continue;
     const int handle = LoadImage(name);
     const platform::SoftImage* picture = platform::GetSoftImage(handle);
     if (!picture || picture->paletted || picture->pixels.empty()) {

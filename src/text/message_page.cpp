@@ -161,8 +161,8 @@ void CloseMessagePage() {
   GameState.pageClickMark = 0;
   MessageState.typing = 0;
 
-  if (SystemFlags[S::playContext] != 0 && GameState.gameMode != GameMode::Battle &&
-      !page.lines.empty()) {
+  if (SystemFlags[S::playContext] != PlayContext::NoGame &&
+      GameState.gameMode != GameMode::Battle && !page.lines.empty()) {
     const BacklogEntry entry = MakeBacklogEntry(page.lines, SpeakerName.recorded);
     if (!entry.text.empty()) CallUp(TextUpcalls.addBacklogEntry, entry);
   }

@@ -14,8 +14,6 @@
 namespace orvo {
 namespace {
 
-// ＭＳ ゴシック in CP932.
-constexpr std::string_view kGothic = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
 constexpr int kSystemGlyphPixels = 16;  // 12 points
 constexpr size_t kSlotBytes = kSystemGlyphSide * kSystemGlyphSide;
 
@@ -91,14 +89,6 @@ void CopyCoverage(platform::SoftImage& image, const uint8_t* coverage, int width
   }
 }
 
-bool InSystemAtlas(const TextChar& c) {
-  if (c.code < 32) return false;
-  if (c.units == 1) return true;
-  const int trail = c.code & 0xFF;
-  return c.code >= 0x8140 && c.code <= 0xEFFF && (c.code < 0xA000 || c.code > 0xDFFF) &&
-         trail >= 0x40 && trail <= 0xFC;
-}
-
 }  // namespace
 
 bool DrawSystemText(platform::SoftImage& image, std::string_view text, int x, int y,
@@ -110,7 +100,7 @@ bool DrawSystemText(platform::SoftImage& image, std::string_view text, int x, in
   size_t pos = 0;
   TextChar c;
   for (int cell = 0; NextTextChar(text, &pos, &c); cell += c.units) {
-    if (!InSystemAtlas(c)) continue;
+    if (c.code < 32) continue;  // SystemGlyph answers only for codes it holds
     if (const uint8_t* glyph = SystemGlyph(c.code))
       CopyCoverage(image, glyph, kSystemGlyphSide, kSystemGlyphSide, x + 8 * cell, y, colour);
   }

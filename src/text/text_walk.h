@@ -13,22 +13,14 @@ struct TextChar {
   int units = 1;      // half-width units: 2 for a double-byte character
 };
 
-// The character at *pos, moving past it; false at the end of the text and for
-// a lead byte with nothing after it (which ends the text).
+// The character at *pos, moving past it; false at the end of the text. A
+// lead byte with nothing after it is a one-byte character, as it is to the
+// message layout (cp932::CharBytes).
 inline bool NextTextChar(std::string_view text, size_t* pos, TextChar* out) {
   if (*pos >= text.size()) return false;
-  const auto b = static_cast<unsigned char>(text[*pos]);
-  if (!IsCp932LeadByte(b)) {
-    *out = {b, 1};
-    *pos += 1;
-    return true;
-  }
-  if (*pos + 1 >= text.size()) {
-    *pos = text.size();
-    return false;
-  }
-  *out = {static_cast<uint16_t>(b << 8 | static_cast<unsigned char>(text[*pos + 1])), 2};
-  *pos += 2;
+  const size_t bytes = cp932::CharBytes(text, *pos);
+  *out = {cp932::CharCode(text, *pos), static_cast<int>(bytes)};
+  *pos += bytes;
   return true;
 }
 

@@ -20,6 +20,28 @@
 
 namespace orvo {
 
+// The quick buttons by number, each named for its action.
+namespace QuickAction {
+enum : int {
+  Skip = 1,
+  Hide = 2,
+  Backlog = 3,
+  Auto = 4,
+  QuickSave = 5,
+  QuickLoad = 6,
+  Save = 7,
+  Load = 8,
+  Config = 9,
+  ReplayVoice = 10,
+  Title = 11,
+  Nothing12 = 12,
+  Nothing13 = 13,
+  Title14 = 14,
+  Title15 = 15,
+  Panic = 16,
+};
+}
+
 inline constexpr int kQuickButtonCount = 16;
 
 struct WindowPicture {

@@ -25,31 +25,8 @@ QuickButtonsRecord QuickButtons;
 
 namespace {
 
-constexpr int kHoverSound = 4;
-constexpr int kActionSound = 9;
 constexpr int kZoomGrow = 10, kZoomShrink = 5;
 constexpr int kHideMs = 1000;
-
-namespace Button {
-enum : int {
-  Skip = 1,
-  Hide = 2,
-  Backlog = 3,
-  Auto = 4,
-  QuickSave = 5,
-  QuickLoad = 6,
-  Save = 7,
-  Load = 8,
-  Config = 9,
-  ReplayVoice = 10,
-  Title = 11,
-  Nothing12 = 12,
-  Nothing13 = 13,
-  Title14 = 14,
-  Title15 = 15,
-  Panic = 16,
-};
-}
 
 QuickButton& ButtonOf(int number) { return QuickButtons.buttons[static_cast<size_t>(number - 1)]; }
 
@@ -58,9 +35,10 @@ int32_t ButtonY(int number) { return Config.quickButtons.y[static_cast<size_t>(n
 bool Placed(int number) { return ButtonX(number) != 0 || ButtonY(number) != 0; }
 bool Present(int number) { return ButtonOf(number).state != QuickButtonState::Absent; }
 
-bool InReplay() { return SystemFlags[S::playContext] == 2; }
-bool InNormalPlay() { return SystemFlags[S::playContext] == 1; }
-bool ReplayButton(int number) { return number >= Button::QuickSave && number <= Button::Load; }
+bool InNormalPlay() { return SystemFlags[S::playContext] == PlayContext::Play; }
+bool ReplayButton(int number) {
+  return number >= QuickAction::QuickSave && number <= QuickAction::Load;
+}
 
 // Positions are relative to the window, or to the screen with the absolute
 // setting.
@@ -84,13 +62,13 @@ bool Disabled(int number) {
   if (SystemFlags[S::forcedAutoMode] != 0) return true;
   const int32_t saveControl = SystemFlags[S::saveControl];
   switch (number) {
-    case Button::Skip:
+    case QuickAction::Skip:
       return Variables.g[G::skipUnreadMode] == 0 && SystemFlags[S::lastLineRead] == 0;
-    case Button::QuickSave:
-    case Button::Save:
+    case QuickAction::QuickSave:
+    case QuickAction::Save:
       return saveControl == 2 || !InNormalPlay();
-    case Button::QuickLoad:
-    case Button::Load:
+    case QuickAction::QuickLoad:
+    case QuickAction::Load:
       return saveControl > 0 || !InNormalPlay();
     default:
       return false;
@@ -111,8 +89,8 @@ int HoveredButton() {
 }
 
 int ShownState(int number) {
-  if (number == Button::Skip && MessageState.skip != 0) return QuickButtonState::Pressed;
-  if (number == Button::Auto && MessageState.autoMode != 0) return QuickButtonState::Pressed;
+  if (number == QuickAction::Skip && MessageState.skip != 0) return QuickButtonState::Pressed;
+  if (number == QuickAction::Auto && MessageState.autoMode != 0) return QuickButtonState::Pressed;
   return ButtonOf(number).state;
 }
 
@@ -214,8 +192,8 @@ namespace {
 bool ActionsAllowed() {
   const GameStateRecord& g = GameState;
   return g.overlayScreen == OverlayScreen::None && g.gameMode >= GameMode::Script &&
-         g.gameMode <= GameMode::Gallery && g.manpuHold == 0 && g.effectBusy != 1 &&
-         g.confirmKind == 0;
+         g.gameMode <= GameMode::Gallery && g.manpuHold == 0 &&
+         g.effectBusy != EffectBusy::Uncuttable && g.confirmKind == ConfirmKind::None;
 }
 
 // The screens of the buttons open through the screen table.
@@ -225,53 +203,53 @@ void RunAction(int number) {
   const int32_t saveControl = SystemFlags[S::saveControl];
   const TextUpcallTable& up = TextUpcalls;
   switch (number) {
-    case Button::Skip:
+    case QuickAction::Skip:
       ToggleSkip();
       break;
-    case Button::Hide:
+    case QuickAction::Hide:
       HideWindow();
       break;
-    case Button::Backlog:
+    case QuickAction::Backlog:
       FinishTyping();
       OpenScreen(OverlayScreen::BacklogScreen, ScreenOpen::Plain);
       break;
-    case Button::Auto:
+    case QuickAction::Auto:
       ToggleAuto();
       break;
-    case Button::QuickSave:
+    case QuickAction::QuickSave:
       if (saveControl != 0 || !InNormalPlay()) break;
       FinishTyping();
-      if (CallUp(up.quickSave)) CallUp(up.openConfirm, 6);
+      if (CallUp(up.quickSave)) CallUp(up.openConfirm, ConfirmKind::QuickSaveNotice);
       break;
-    case Button::QuickLoad:
+    case QuickAction::QuickLoad:
       if (saveControl > 1) break;
       FinishTyping();
       CallUp(up.quickLoad);
       break;
-    case Button::Save:
+    case QuickAction::Save:
       if (saveControl == 0) OpenScreen(OverlayScreen::SaveLoad, ScreenOpen::Save);
       break;
-    case Button::Load:
+    case QuickAction::Load:
       if (saveControl > 1) break;
       FinishTyping();
       OpenScreen(OverlayScreen::SaveLoad, ScreenOpen::Load);
       break;
-    case Button::Config:
+    case QuickAction::Config:
       if (saveControl <= 2) OpenScreen(OverlayScreen::Config, ScreenOpen::Plain);
       break;
-    case Button::ReplayVoice:
+    case QuickAction::ReplayVoice:
       if (!SoundState.replayVoice.empty()) (void)PlayVoice(SoundState.replayVoice);
       break;
-    case Button::Title:
-    case Button::Title14:
-    case Button::Title15:
-      CallUp(up.openConfirm, InReplay() ? 8 : 2);
+    case QuickAction::Title:
+    case QuickAction::Title14:
+    case QuickAction::Title15:
+      CallUp(up.openConfirm, InReplay() ? ConfirmKind::ReplayEnd : ConfirmKind::Quit);
       break;
-    case Button::Nothing12:
-    case Button::Nothing13:
+    case QuickAction::Nothing12:
+    case QuickAction::Nothing13:
       FinishTyping();
       break;
-    case Button::Panic:
+    case QuickAction::Panic:
       ShowPanicPicture();
       break;
     default:
@@ -309,22 +287,22 @@ void UpdateButtonHover() {
     return;
   for (QuickButton& b : QuickButtons.buttons)
     if (b.state > QuickButtonState::Normal) b.state = QuickButtonState::Normal;
-  if (Present(Button::Skip) && (MessageState.skip != 0 || MessageWindow.quickSkipSwitch != 0))
-    ButtonOf(Button::Skip).state = QuickButtonState::Pressed;
-  if (Present(Button::Auto) && MessageState.autoMode != 0)
-    ButtonOf(Button::Auto).state = QuickButtonState::Pressed;
+  if (Present(QuickAction::Skip) && (MessageState.skip != 0 || MessageWindow.quickSkipSwitch != 0))
+    ButtonOf(QuickAction::Skip).state = QuickButtonState::Pressed;
+  if (Present(QuickAction::Auto) && MessageState.autoMode != 0)
+    ButtonOf(QuickAction::Auto).state = QuickButtonState::Pressed;
   const int before = QuickButtons.hovered;
   QuickButtons.hovered = 0;
-  if (!ButtonsActiveInMode() || GameState.effectBusy != 0) return;
+  if (!ButtonsActiveInMode() || GameState.effectBusy != EffectBusy::None) return;
   const int hovered = HoveredButton();
   if (hovered == 0 || Disabled(hovered)) return;
   QuickButtons.hovered = hovered;
   ButtonOf(hovered).state = QuickButtonState::Hover;
-  if (hovered != before) PlaySystemSound(kHoverSound);
+  if (hovered != before) PlaySystemSound(SystemSound::Hover);
 }
 
 int ClickQuickButtons() {
-  if (!ButtonsActiveInMode() || GameState.effectBusy == 1 ||
+  if (!ButtonsActiveInMode() || GameState.effectBusy == EffectBusy::Uncuttable ||
       SystemFlags[S::messageWindowShown] == 0)
     return 0;
   UpdateButtonHover();
@@ -352,7 +330,7 @@ int32_t AutoValueOfSetting() {
 
 void QuickButtonAction(int number) {
   if (!ActionsAllowed() || number < 1 || number > kQuickButtonCount) return;
-  PlaySystemSound(kActionSound);
+  PlaySystemSound(SystemSound::ButtonAction);
   RunAction(number);
   QuickButtons.hovered = 0;
   UpdateButtonHover();
@@ -366,13 +344,13 @@ void DrawQuickButtons() {
       if (Config.replayQuickButtons == 1) continue;
       if (Config.replayQuickButtons == 2) blend = 128;
     }
-    if (InNormalPlay() && n == Button::Title) continue;
+    if (InNormalPlay() && n == QuickAction::Title) continue;
     DrawButton(n, blend);
   }
   const int hovered = QuickButtons.hovered;
   if (QuickButtons.style == 1 && hovered != 0) {
     const WindowPicture& on =
-        hovered == Button::Hide ? QuickButtons.highlight2 : QuickButtons.highlight;
+        hovered == QuickAction::Hide ? QuickButtons.highlight2 : QuickButtons.highlight;
     platform::SetDrawBlend(platform::BlendMode::Alpha, 255);
     if (on.image >= 0)
       platform::DrawImage(

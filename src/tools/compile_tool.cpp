@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,8 +12,11 @@
 #include "engine/state/settings.h"
 #include "platform/files/files.h"
 #include "platform/files/ov_archive.h"
+#include "tools/config_tool.h"
+#include "tools/options.h"
 #include "tools/report.h"
 #include "tools/script_sources.h"
+#include "tools/source_play.h"
 
 namespace orvo {
 namespace {
@@ -21,7 +25,12 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: orvo compile SRC_DIR [--out DIR] [--encoding cp932|utf-8|auto]\n"
-    "                    [--text-wait-mode N] [--name-bracket-mode N]\n";
+    "                    [--text-wait-mode N] [--name-bracket-mode N]\n"
+    "  SRC_DIR is a game source folder (config.ini + scripts/) or a folder of .S\n"
+    "  files; every NAME.S becomes NAME.CMP beside it and DIR/ov_scr.ovd (DIR: the\n"
+    "  scripts folder). The modes come from config.ini, or _CONFIG.OVD beside the\n"
+    "  scripts, else 0. Sources are read as UTF-8 when they are valid UTF-8 with\n"
+    "  non-ASCII text, else as Shift-JIS (CP932).\n";
 
 struct Options {
   fs::path sourceDir;
@@ -29,6 +38,7 @@ struct Options {
   SourceReading reading;
   std::optional<int> textWaitMode;
   std::optional<int> nameBracketMode;
+  bool help = false;
 };
 
 std::optional<int> ParseSmall(const std::string& text) {
@@ -44,26 +54,32 @@ std::optional<int> ParseSmall(const std::string& text) {
 
 // An empty text when the options are good, else what is wrong.
 std::string ParseOptions(const std::vector<std::string>& args, Options* o) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == "--out" && hasValue) {
-      o->outDir = args[++i];
-    } else if (a == "--encoding" && hasValue) {
-      const std::string& e = args[++i];
-      if (!ParseSourceEncoding(e, &o->reading)) return "unknown encoding \"" + e + "\"";
-    } else if ((a == "--text-wait-mode" || a == "--name-bracket-mode") && hasValue) {
-      const std::optional<int> v = ParseSmall(args[++i]);
-      if (!v) return a + " needs a number 0..255";
-      (a == "--text-wait-mode" ? o->textWaitMode : o->nameBracketMode) = v;
-    } else if (!a.empty() && a[0] != '-' && o->sourceDir.empty()) {
-      o->sourceDir = a;
-    } else {
-      return "unexpected argument \"" + a + "\"";
-    }
-  }
+  const auto mode = [](std::string_view name, std::optional<int>* out) {
+    return ToolOption{name, true, [name, out](const std::string& v) {
+                        *out = ParseSmall(v);
+                        return *out ? std::string() : std::string(name) + " needs a number 0..255";
+                      }};
+  };
+  const auto help = [o](const std::string&) { return o->help = true, std::string(); };
+  const ToolOption options[] = {
+      {"--help", false, help},
+      {"-h", false, help},
+      {"--out", true, [o](const std::string& v) { return o->outDir = v, std::string(); }},
+      {"--encoding", true,
+       [o](const std::string& v) {
+         return ParseSourceEncoding(v, &o->reading) ? std::string()
+                                                    : "unknown encoding \"" + v + "\"";
+       }},
+      mode("--text-wait-mode", &o->textWaitMode),
+      mode("--name-bracket-mode", &o->nameBracketMode),
+  };
+  std::vector<std::string> positional;
+  if (std::string problem = ReadToolOptions(args, options, &positional); !problem.empty())
+    return problem;
+  if (positional.size() > 1) return "unexpected argument \"" + positional[1] + "\"";
+  if (!positional.empty()) o->sourceDir = positional[0];
+  if (o->help) return {};
   if (o->sourceDir.empty()) return "give the SRC_DIR of the script sources";
-  if (o->outDir.empty()) o->outDir = o->sourceDir;
   return {};
 }
 
@@ -109,22 +125,39 @@ int RunCompileCommand(const std::vector<std::string>& args) {
   Options o;
   if (const std::string problem = ParseOptions(args, &o); !problem.empty())
     return UsageError("compile", problem, kUsage);
+  if (o.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   ToolReport report{"compile"};
   std::error_code ec;
   if (!fs::is_directory(o.sourceDir, ec)) {
     ReportToolError(report, o.sourceDir.string() + ": no such folder");
     return kExitFailure;
   }
+  // A game source folder: its scripts/ folder, the modes of its config.ini.
+  const bool gameSource = IsGameSource(o.sourceDir);
+  const fs::path scripts = gameSource ? o.sourceDir / "scripts" : o.sourceDir;
+  if (o.outDir.empty()) o.outDir = scripts;
   std::vector<ScriptSource> sources;
-  GatherScriptSources({o.sourceDir}, &sources, report);
+  GatherScriptSources({scripts}, &sources, report);
   const ScriptSource* def = FindScript(sources, "_DEF");
   if (!def) {
-    ReportToolError(report, (o.sourceDir / "_DEF.S").string() +
+    ReportToolError(report, (scripts / "_DEF.S").string() +
                                 ": no such file (the global definitions every script build needs)");
     return kExitFailure;
   }
 
-  CompileOptions options = ReadConfigModes(o.sourceDir);
+  CompileOptions options;
+  if (gameSource) {
+    const fs::path ini = o.sourceDir / "config.ini";
+    const std::optional<GameConfig> config = ReadConfigText(ini, ini.string(), report);
+    if (!config) return kExitFailure;
+    options.textWaitMode = static_cast<uint8_t>(config->textWaitMode);
+    options.nameBracketMode = static_cast<uint8_t>(config->nameBracketMode);
+  } else {
+    options = ReadConfigModes(scripts);
+  }
   if (o.textWaitMode) options.textWaitMode = static_cast<uint8_t>(*o.textWaitMode);
   if (o.nameBracketMode) options.nameBracketMode = static_cast<uint8_t>(*o.nameBracketMode);
 

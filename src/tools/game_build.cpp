@@ -14,10 +14,14 @@
 
 #include "archive/packer.h"
 #include "engine/state/config_file.h"
+#include "engine/state/settings.h"
 #include "platform/files/files.h"
 #include "platform/files/ov_archive.h"
+#include "text/atlas.h"
+#include "text/fontset_file.h"
 #include "tools/config_tool.h"
 #include "tools/game_pack.h"
+#include "tools/options.h"
 
 extern char** environ;
 
@@ -131,6 +135,19 @@ struct Run {
   }
 };
 
+// The glyph atlas a new player's first start would build, where the fonts
+// it needs are installed here, so that the start does not wait for it; the
+// engine checks its cell size and font name against the player's own and
+// builds its own when they differ. Without the fonts the game simply has
+// none and the player builds it as before.
+void BuildGlyphAtlasFile(Run& run, const std::vector<uint8_t>& configFile) {
+  if (run.Unchanged("config", std::string(kFontsetFileName))) return;
+  GameConfig config;
+  (void)ParseConfigFile(configFile, &config);  // as the player reads it
+  if (WriteNewPlayerGlyphAtlas(config, run.stage / kFontsetFileName))
+    run.made.push_back(std::string(kFontsetFileName));
+}
+
 std::optional<GameConfig> BuildConfig(Run& run) {
   for (const SourceRoot& root : run.roots) {
     const fs::path path = root.folder / "config.ini";
@@ -140,14 +157,15 @@ std::optional<GameConfig> BuildConfig(Run& run) {
     std::optional<GameConfig> config = ReadConfigText(path, label, run.report);
     if (!config) return std::nullopt;
     run.now["config"] = FileStamp(path);
+    const std::vector<uint8_t> file = WriteConfigFile(*config);
     if (!run.Unchanged("config", "_CONFIG.OVD")) {
-      const std::vector<uint8_t> file = WriteConfigFile(*config);
       if (!platform::WriteFileAtomic(run.stage / "_CONFIG.OVD", file.data(), file.size())) {
         ReportToolError(run.report, "_CONFIG.OVD cannot be written");
         return std::nullopt;
       }
       run.made.push_back("_CONFIG.OVD");
     }
+    BuildGlyphAtlasFile(run, file);
     return config;
   }
   Report(run.report, {(run.build.source / "config.ini").string(), 0, true,
@@ -384,19 +402,16 @@ bool BuildGameFolder(const GameBuild& request, ToolReport& report) {
 int RunBuildGameCommand(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
   GameBuild b;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const bool hasValue = i + 1 < args.size();
-    if (args[i] == "--assets" && hasValue) {
-      b.assets = args[++i];
-    } else if (args[i] == "--encoding" && hasValue) {
-      if (!ParseSourceEncoding(args[++i], &b.reading))
-        return UsageError("build-game", "unknown encoding \"" + args[i] + "\"", kUsage);
-    } else if (!args[i].empty() && args[i][0] == '-') {
-      return UsageError("build-game", "unknown option " + args[i], kUsage);
-    } else {
-      positional.push_back(args[i]);
-    }
-  }
+  const ToolOption options[] = {
+      {"--assets", true, [&b](const std::string& v) { return b.assets = v, std::string(); }},
+      {"--encoding", true,
+       [&b](const std::string& v) {
+         return ParseSourceEncoding(v, &b.reading) ? std::string()
+                                                   : "unknown encoding \"" + v + "\"";
+       }},
+  };
+  if (std::string problem = ReadToolOptions(args, options, &positional); !problem.empty())
+    return UsageError("build-game", problem, kUsage);
   if (positional.size() != 2) return UsageError("build-game", "give SRC_DIR and OUT_DIR", kUsage);
   b.source = positional[0];
   b.out = positional[1];

@@ -1,15 +1,19 @@
 // orvo lint: the checks over a loaded project.
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <unordered_map>
 
 #include "archive/fields/sub.h"
 #include "graphics/image_store.h"
 #include "graphics/sets.h"
+#include "platform/files/cp932.h"
+#include "platform/files/files.h"
 #include "platform/files/ov_archive.h"
 #include "platform/files/text_convert.h"
 #include "script/image/opcodes.h"
 #include "script/script_error.h"
+#include "text/message.h"
 #include "tools/lint_project.h"
 #include "tools/script_walk.h"
 
@@ -21,7 +25,10 @@ std::string Utf8(std::string_view cp932) { return platform::Cp932ToUtf8(cp932); 
 std::string Upper(std::string_view text) { return platform::UpperCaseCp932(text); }
 
 // " がない", the tail of the engine's missing-resource reports.
-const std::string kMissingTail(PictureMessage::kMissingTail);
+const std::string kMissingTail(ScriptMessage::kMissingTail);
+
+// The encoded index of S1, the first token of an assignment to it.
+constexpr uint16_t kS1Index = 53001;
 
 // How a picture name is read where a command names it.
 namespace PictureUse {
@@ -53,6 +60,10 @@ struct Checker {
   std::unordered_map<std::string, std::unordered_set<std::string>> labelsUsed;
   std::unordered_set<std::string> setNames;
   std::unordered_set<std::string> definitionFields;  // fields of every definition line
+  // Names a slip may have meant, for "did you mean".
+  std::vector<std::string> pictureNames, voiceNames, effectNames, scriptNames, hashNames;
+  std::unordered_set<std::string> called;  // scripts some CALL or CALL2 names
+  bool setsPlay = false, savesAllowed = false;
 
   void Error(const Script& s, int line, std::string message) {
     Report(report, {s.file, line + 1, true, std::move(message)});
@@ -93,6 +104,16 @@ struct Checker {
       }
     }
     ClearSets();
+    const Resources& r = project.resources;
+    pictureNames.assign(r.pictures.begin(), r.pictures.end());
+    for (const std::string& v : r.voices) voiceNames.push_back(v.substr(0, v.rfind('.')));
+    for (const std::string& e : r.effects) effectNames.push_back(e.substr(0, e.rfind('.')));
+    for (const auto& [name, script] : byName) scriptNames.push_back(name);
+    hashNames.assign(setNames.begin(), setNames.end());
+    for (const std::string& m : project.macroNames) hashNames.push_back(Upper(m));
+    for (std::vector<std::string>* list :
+         {&pictureNames, &voiceNames, &effectNames, &scriptNames, &hashNames})
+      std::sort(list->begin(), list->end());
   }
 
   void Picture(const Script& s, int line, const std::string& written, int use) {
@@ -111,15 +132,16 @@ struct Checker {
     }
     if (name[0] == '#') {
       if (setNames.count(name)) return;
-      Error(
-          s, line,
-          MissingPicture(name) + " \u2014 no set " + Utf8(name) + " in _sprset.S or " + "_bgset.S");
+      Error(s, line,
+            MissingPicture(name) + " \u2014 no set " + Utf8(name) + " in _sprset.S or _bgset.S" +
+                DidYouMean(name, hashNames));
       return;
     }
     if (project.resources.pictures.count(name)) return;
     Error(s, line,
           MissingPicture(name) + " \u2014 no picture " + Utf8(name) + " in " +
-              Where("gra", "ov_gra.ovd") + " or " + Where("pg", "ov_pg"));
+              Where("gra", "ov_gra.ovd") + " or " + Where("pg", "ov_pg") +
+              DidYouMean(name, pictureNames));
   }
 
   static std::string MissingPicture(const std::string& name) {
@@ -130,7 +152,7 @@ struct Checker {
     if (name.empty() || project.resources.voices.count(name + ".OGG")) return;
     Error(s, line,
           "CV: " + Utf8(name) + Utf8(kMissingTail) + " \u2014 no voice " + Utf8(name) + ".ogg in " +
-              Where("cv", "ov_cv"));
+              Where("cv", "ov_cv") + DidYouMean(name, voiceNames));
   }
 
   bool EffectKnown(const std::string& name) const {
@@ -143,7 +165,7 @@ struct Checker {
     if (name.empty() || EffectKnown(name)) return;
     Error(s, line,
           "SE: " + Utf8(name) + Utf8(kMissingTail) + " \u2014 no sound effect " + Utf8(name) +
-              ".ogg in " + Where("se", "ov_se"));
+              ".ogg in " + Where("se", "ov_se") + DidYouMean(name, effectNames));
   }
 
   // Music n is the entry M%02d of the streamed music when the game has any,
@@ -171,7 +193,8 @@ struct Checker {
             Utf8(std::string(ScriptMessage::kScriptMissingHead) + script +
                  std::string(ScriptMessage::kScriptMissingTail)) +
                 " \u2014 no script " + Utf8(script) +
-                (project.fromSource ? " (scripts/" + Utf8(script) + ".S)" : " in ov_scr.ovd"));
+                (project.fromSource ? " (scripts/" + Utf8(script) + ".S)" : " in ov_scr.ovd") +
+                DidYouMean(script, scriptNames));
       return;
     }
     if (colon == std::string::npos) return;
@@ -185,7 +208,7 @@ struct Checker {
     if (labelsOf[in.name].count(upper)) return;
     Error(from, line,
           Utf8(std::string(ScriptMessage::kLabel) + label) + " \u2014 no label " + Utf8(label) +
-              " in " + in.file);
+              " in " + in.file + DidYouMean(label, in.slot.labelNames));
   }
 
   void Instruction(const Script& s, const WalkedInstruction& in, LinesFacts* facts) {
@@ -252,10 +275,19 @@ struct Checker {
       case Opcode::Music:
         if (!in.numbers.empty()) Music(s, in.line, in.numbers[0]);
         break;
-      case Opcode::Jmp:
       case Opcode::Call:
       case Opcode::Call2:
+        called.insert(Upper(first.substr(0, first.find(':'))));
         Target(s, in.line, first);
+        break;
+      case Opcode::Jmp:
+        Target(s, in.line, first);
+        break;
+      case Opcode::SaveCtrl:
+        savesAllowed = true;
+        break;
+      case Opcode::Text:
+        Tags(s, in.line, first);
         break;
       case Opcode::Go:
         Label(s, in.line, s, first);
@@ -282,7 +314,8 @@ struct Checker {
       std::string message = use.defined ? name + " stays as written: only the first " + name +
                                               " of a line is replaced by its definition"
                                         : name + " is not defined (no \"" + name +
-                                              " value\" line in _DEF.S or earlier in this script)";
+                                              " value\" line in _DEF.S or earlier in this script)" +
+                                              DidYouMean(upper, hashNames);
       // In an expression the "#" is skipped and the rest read as variables
       // and numbers, so the line computes something else; in a text or a
       // command's words it may be meant as written.
@@ -294,16 +327,251 @@ struct Checker {
     }
   }
 
+  // The tags of a message line: each closed, known, and naming what the
+  // game holds.
+  void Tags(const Script& s, int line, const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+      const auto c = static_cast<uint8_t>(text[i]);
+      if (c != '[') {
+        i += IsCp932LeadByte(c) && i + 1 < text.size() ? 2 : 1;
+        continue;
+      }
+      size_t close = i + 1;
+      while (close < text.size() && text[close] != ']')
+        close += IsCp932LeadByte(static_cast<uint8_t>(text[close])) ? 2 : 1;
+      if (close >= text.size()) {
+        Error(s, line,
+              "a [ with no ] after it: the [ is not shown and no tag runs; close the tag with ] "
+              "(tags are [NAME operands], such as [CV A001])");
+        return;
+      }
+      Tag(s, line, text.substr(i + 1, close - i - 1));
+      i = close + 1;
+    }
+  }
+
+  void Tag(const Script& s, int line, std::string_view tag) {
+    if (tag.empty()) {
+      Warning(s, line, "[] is an empty tag and does nothing");
+      return;
+    }
+    if (tag[0] == '~') return;  // ruby
+    const size_t space = tag.find(' ');
+    const std::string name = Upper(tag.substr(0, space));
+    const std::string_view rest = space == std::string_view::npos ? "" : tag.substr(space + 1);
+    const std::span<const std::string_view> known = MessageTagNames();
+    if (std::find(known.begin(), known.end(), name) == known.end()) {
+      std::vector<std::string> names;
+      std::string list;
+      for (const std::string_view t : known) {
+        if (t == "~") continue;
+        names.emplace_back(t);
+        list += std::string(t) + ", ";
+      }
+      Error(s, line,
+            "[" + Utf8(tag) + "]: no tag " + Utf8(name) + "; it does nothing and is not shown" +
+                DidYouMean(name, names) + " (tags: " + list + "~)");
+      return;
+    }
+    std::vector<std::string> ops;
+    for (size_t from = 0; !rest.empty();) {
+      const size_t comma = rest.find(',', from);
+      ops.emplace_back(rest.substr(from, comma == std::string_view::npos ? comma : comma - from));
+      if (comma == std::string_view::npos) break;
+      from = comma + 1;
+    }
+    const std::string first = ops.empty() ? std::string() : ops[0];
+    // The tags whose first operand names something.
+    constexpr std::string_view kNaming[] = {"CV", "SE", "MANP", "BG", "FACE", "SPR", "NAME"};
+    const bool naming =
+        std::find(std::begin(kNaming), std::end(kNaming), name) != std::end(kNaming);
+    if (naming && first.empty()) {
+      Error(s, line,
+            "[" + Utf8(tag) + "]: the tag names nothing (write [" + Utf8(name) + " NAME])");
+      return;
+    }
+    if (name == "CV") {
+      Voice(s, line, Upper(first));
+    } else if (name == "SE") {
+      Effect(s, line, first);
+    } else if (name == "BG") {
+      Picture(s, line, first, PictureUse::Layer);
+    } else if (name == "FACE" || name == "SPR") {
+      Picture(s, line, first, PictureUse::Sprite);
+    }
+  }
+
+  // A block as the walk meets it.
+  struct OpenBlock {
+    int kind = 0;  // 0 plain, 1 IF or ELSE, 2 LOOP, 3 branches of a block command
+    int line = 0;
+    int headLine = 0;  // the command before the block
+    bool forever = false;
+    bool leaves = false;  // something in it jumps away or ends
+  };
+
   void CodeScript(const Script& s, std::vector<std::pair<int, std::string>>* labelLines) {
     LinesFacts facts;
+    std::unordered_set<int> foreverLoops;  // lines of LOOPs without a condition
+    for (const CommandUse& c : s.commands)
+      if (c.opcode == Opcode::Loop && c.arguments.empty()) foreverLoops.insert(c.line);
+    std::vector<OpenBlock> blocks;
+    int pendingKind = -1, pendingLine = 0;
+    bool pendingForever = false;
     WalkInstructions(s.slot, [&](const WalkedInstruction& in) {
       if (in.opcode == Opcode::Label && !in.numbers.empty() &&
           static_cast<size_t>(in.numbers[0]) < s.slot.labelNames.size()) {
         labelLines->push_back({in.line, s.slot.labelNames[static_cast<size_t>(in.numbers[0])]});
       }
       Instruction(s, in, &facts);
+      if (in.opcode == Opcode::Assign && in.offset + 5 < s.slot.code.size() &&
+          s.slot.code[in.offset + 4] == (kS1Index >> 8) &&
+          s.slot.code[in.offset + 5] == (kS1Index & 0xFF))
+        setsPlay = true;
+      Flow(s, in, blocks, pendingKind, pendingLine, pendingForever, foreverLoops);
     });
+    for (const OpenBlock& b : blocks)
+      Error(s, b.line, "this { is never closed: every { needs its } (blocks nest, up to ten)");
     NameUses(s, facts);
+  }
+
+  void Flow(const Script& s, const WalkedInstruction& in, std::vector<OpenBlock>& blocks,
+            int& pendingKind, int& pendingLine, bool& pendingForever,
+            const std::unordered_set<int>& foreverLoops) {
+    switch (in.opcode) {
+      case Opcode::Select:
+      case Opcode::ClickMap:
+      case Opcode::Switch:
+      case Opcode::Cjmp:
+        pendingKind = 3;
+        pendingLine = in.line;
+        return;
+      case Opcode::Loop:
+        pendingKind = 2;
+        pendingLine = in.line;
+        pendingForever = foreverLoops.count(in.line) > 0;
+        return;
+      case Opcode::If:
+      case Opcode::Else:
+        pendingKind = 1;
+        pendingLine = in.line;
+        return;
+      case Opcode::Empty:
+      case Opcode::Remark:
+      case Opcode::Placeholder:
+        return;
+      case Opcode::BlockOpen: {
+        OpenBlock b;
+        b.kind = pendingKind >= 0 ? pendingKind : 0;
+        b.line = in.line;
+        b.headLine = pendingLine;
+        b.forever = pendingKind == 2 && pendingForever;
+        blocks.push_back(b);
+        pendingKind = -1;
+        return;
+      }
+      case Opcode::BlockClose: {
+        pendingKind = -1;
+        if (blocks.empty()) return;  // the compiler says so
+        const OpenBlock b = blocks.back();
+        blocks.pop_back();
+        if (b.forever && !b.leaves) {
+          Warning(s, b.headLine,
+                  "this LOOP has no condition and nothing in its block leaves it (GO, JMP, "
+                  "CHAIN, END, RETURN, EXITGAME): the game stays in it for ever");
+        }
+        if (b.leaves && !blocks.empty()) blocks.back().leaves = true;
+        return;
+      }
+      case Opcode::Break:
+        if (blocks.empty() || blocks.back().kind != 3) {
+          const bool inLoop = !blocks.empty() && blocks.back().kind == 2;
+          const bool anyBranch = std::any_of(blocks.begin(), blocks.end(),
+                                             [](const OpenBlock& b) { return b.kind == 3; });
+          Error(s, in.line,
+                std::string(inLoop      ? "BREAK inside a LOOP block does not leave the loop"
+                            : anyBranch ? "BREAK inside an IF or plain block leaves nothing"
+                                        : "BREAK outside a branch block leaves nothing") +
+                    ": BREAK leaves a branch of SELECT, CLICKMAP, SWITCH or CJMP, written at the "
+                    "branch's own level (a one-line @IF ... @BREAK is fine there); use GO to a "
+                    "label instead");
+        }
+        break;
+      case Opcode::Jmp:
+      case Opcode::Go:
+      case Opcode::End:
+      case Opcode::ExitGame:
+      case Opcode::GameClr:
+      case Opcode::Load:
+        if (!blocks.empty()) blocks.back().leaves = true;
+        break;
+      default:
+        break;
+    }
+    pendingKind = -1;
+  }
+
+  // RETURN where no CALL leads: at the top level it stops the game.
+  void Returns(const Script& s) {
+    if (called.count(s.name) || definitionFields.count(s.name)) return;
+    for (const CommandUse& c : s.commands) {
+      if (c.opcode != Opcode::End || c.entry < 0 || Upper(c.text).rfind("RETURN", 0) != 0) continue;
+      Error(s, c.line,
+            "RETURN in " + Utf8(s.name) +
+                ", which no CALL or CALL2 names: at the top level RETURN stops the game "
+                "(ネストエラーでリターンできない); end the script with JMP or GO, or CALL it");
+    }
+  }
+
+  void Settings() {
+    const Script* start = byName.count("_START") ? byName.at("_START") : nullptr;
+    const std::string startFile = start ? start->file : project.scriptsLabel;
+    // What an unread script does is not known.
+    const bool allRead = project.unreadable.empty();
+    if (!setsPlay && allRead) {
+      Report(report, {startFile, 0, false,
+                      "no script sets S1 (write !S1=1 where play begins): without it Space, S, "
+                      "L, the quick buttons and the window menu do nothing"});
+    }
+    if (!savesAllowed && allRead) {
+      Report(report, {startFile, 0, false,
+                      "no script runs @SAVECTRL (write @SAVECTRL 0 where play begins): without "
+                      "it the window menu's save and load stay off"});
+    }
+    if (!project.config) return;
+    const GameConfig& c = *project.config;
+    const std::string& file = project.configLabel;
+    const TextWindowLayout& t = c.textWindow[0];
+    if (project.fromSource && !configSetsWindow) {
+      Report(report, {file, 0, false,
+                      "sets no message window (textWindow0.*): the default one for " +
+                          std::to_string(c.screenWidth) + " x " + std::to_string(c.screenHeight) +
+                          " is used (" + std::to_string(t.charsPerLine) + " characters, " +
+                          std::to_string(t.rowsPerPage) +
+                          " rows); set the keys to place your own (docs/config-format.md)"});
+    } else if (t.charsPerLine < 4 || t.rowsPerPage < 1 || t.linePitch <= 0) {
+      Report(report, {file, 0, false,
+                      "the message window holds " + std::to_string(t.charsPerLine) +
+                          " characters a row and " + std::to_string(t.rowsPerPage) +
+                          " rows: its text cannot be read (set textWindow0.charsPerLine, "
+                          "rowsPerPage and the pitches)"});
+    }
+    if (c.saveScreen.quickSavePage == 0) {
+      Report(report, {file, 0, false,
+                      "saveScreen.quickSavePage is 0: S (quick save) and L (quick load) do "
+                      "nothing; give it a page, such as the last one (10)"});
+    }
+    for (int k = 0; k < c.voiceGroupCount && k < static_cast<int>(c.voiceFilterDefaults.size());
+         ++k) {
+      if (c.voiceGroupNames[static_cast<size_t>(k)].empty() ||
+          c.voiceFilterDefaults[static_cast<size_t>(k)] != 0)
+        continue;
+      Report(report, {file, 0, false,
+                      "voice group " + std::to_string(k) + " (" +
+                          Utf8(c.voiceGroupNames[static_cast<size_t>(k)]) +
+                          ") has voiceFilterDefaults 0: its voices are off until the player "
+                          "switches them on (give 255)"});
+    }
   }
 
   // The member pictures of the set files, at the lines that name them.
@@ -349,9 +617,18 @@ struct Checker {
                 Where("gra", "ov_gra.ovd") + " or " + Where("pg", "ov_pg") + " holds"});
   }
 
+  bool configSetsWindow = false;
+
   void Run() {
     Index();
-    if (!byName.count("_START")) {
+    if (project.fromSource) {
+      std::vector<uint8_t> bytes;
+      if (platform::ReadWholeFile(project.configLabel, &bytes))
+        configSetsWindow =
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())
+                .find("textWindow0.") != std::string_view::npos;
+    }
+    if (!byName.count("_START") && !project.unreadable.count("_START")) {
       Report(report, {project.scriptsLabel, 0, true,
                       "no _start script (_start.S): every game begins with it"});
     }
@@ -372,6 +649,9 @@ struct Checker {
       labels.push_back({&s, {}});
       CodeScript(s, &labels.back().second);
     }
+    for (const auto& [script, list] : labels) Returns(*script);
+    CheckCommandArguments(project, report);
+    Settings();
     for (const auto& [script, list] : labels) {
       const auto& used = labelsUsed[script->name];
       for (const auto& [line, label] : list) {
@@ -388,7 +668,7 @@ struct Checker {
 }  // namespace
 
 void CheckProject(const Project& project, ToolReport& report) {
-  Checker checker{project, report, {}, {}, {}, {}, {}};
+  Checker checker{project, report};
   checker.Run();
 }
 

@@ -32,6 +32,8 @@ std::map<std::string, fs::path> FilesByName(const fs::path& folder) {
 }
 
 constexpr std::string_view kPng = ".PNG";
+// The compiler's message for a command line that matches no command.
+constexpr std::string_view kSyntaxHead = "Syntax: ";
 
 std::string WithoutPng(std::string name) {
   if (name.size() > kPng.size() && name.compare(name.size() - kPng.size(), kPng.size(), kPng) == 0)
@@ -115,10 +117,12 @@ bool LoadSource(const fs::path& folder, const SourceReading& reading, ToolReport
   project->scriptsLabel = scripts.string();
   CompileOptions options;
   options.collectNameUses = true;
-  if (const std::optional<GameConfig> config =
-          ReadConfigText(folder / "config.ini", (folder / "config.ini").string(), report)) {
-    options.textWaitMode = static_cast<uint8_t>(config->textWaitMode);
-    options.nameBracketMode = static_cast<uint8_t>(config->nameBracketMode);
+  options.collectCommands = true;
+  project->configLabel = (folder / "config.ini").string();
+  project->config = ReadConfigText(folder / "config.ini", project->configLabel, report);
+  if (project->config) {
+    options.textWaitMode = static_cast<uint8_t>(project->config->textWaitMode);
+    options.nameBracketMode = static_cast<uint8_t>(project->config->nameBracketMode);
   }
   std::vector<ScriptSource> sources;
   GatherScriptSources({scripts}, &sources, report);
@@ -128,6 +132,7 @@ bool LoadSource(const fs::path& folder, const SourceReading& reading, ToolReport
     defText = ReadScriptSource(*def, reading, report);
     if (defText) {
       globals = ReadGlobalDefinitions(*defText);
+      project->macroNames = globals.names;
       const std::vector<std::string> lines = SplitSourceLines(*defText);
       if (!lines.empty()) project->defFirstLine = lines[0];
     }
@@ -138,9 +143,16 @@ bool LoadSource(const fs::path& folder, const SourceReading& reading, ToolReport
   for (const ScriptSource& s : sources) {
     const std::optional<std::string> text =
         s.name == "_DEF" ? defText : ReadScriptSource(s, reading, report);
-    if (!text) continue;
+    if (!text) {
+      project->unreadable.insert(s.name);
+      continue;
+    }
     CompileResult compiled = CompileScript(s.name, *text, options, globals);
-    for (const CompileMessage& m : compiled.messages) ReportCompileMessage(report, s.label, m);
+    for (const CompileMessage& m : compiled.messages) {
+      // Unknown commands are said by the argument checks, with a suggestion.
+      if (m.text.rfind(kSyntaxHead, 0) == 0) continue;
+      ReportCompileMessage(report, s.label, m);
+    }
     project->lines += static_cast<int>(SplitSourceLines(*text).size());
     Script script;
     script.name = s.name;
@@ -148,6 +160,7 @@ bool LoadSource(const fs::path& folder, const SourceReading& reading, ToolReport
     script.definitionFile = compiled.definitionFile;
     script.stringLines = std::move(compiled.stringLines);
     script.nameUses = std::move(compiled.nameUses);
+    script.commands = std::move(compiled.commands);
     std::string error;
     if (!UnpackImage(compiled.image, script.slot, &error)) continue;
     AddScript(project, std::move(script));
@@ -211,6 +224,15 @@ bool LoadBuilt(const fs::path& folder, ToolReport& report, Project* project) {
   project->scriptsLabel =
       scr != game.end() ? scr->second.string() : (folder / "ov_scr.ovd").string();
   LoadBuiltScripts(game, report, project);
+  if (const auto it = game.find("_CONFIG.OVD"); it != game.end()) {
+    project->configLabel = it->second.string();
+    std::vector<uint8_t> bytes;
+    GameConfig config;
+    const std::optional<uint64_t> size = platform::FileSize(it->second);
+    if (size && platform::ReadFileRange(it->second, 0, std::min<uint64_t>(*size, 4096), &bytes) &&
+        ParseConfigFile(bytes, &config))
+      project->config = std::move(config);
+  }
   Resources& r = project->resources;
   for (int i = 0; i < 10; ++i) {
     const std::string name = i == 0 ? "OV_GRA.OVD" : "OV_GRA" + std::to_string(i + 1) + ".OVD";

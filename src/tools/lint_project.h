@@ -3,10 +3,12 @@
 // script as a compiled image, and the names of the resources the game holds.
 // Shared by the lint's loader and its checks only.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/state/settings.h"
 #include "script/compile.h"
 #include "script/image/image.h"
 #include "tools/report.h"
@@ -21,6 +23,7 @@ struct Script {
   bool definitionFile = false;
   std::vector<int> stringLines;  // source line of each string (sources only)
   std::vector<NameUse> nameUses;
+  std::vector<CommandUse> commands;  // sources only
 };
 
 // Upper-cased names (CP932) of what the game folder or the source holds.
@@ -39,9 +42,25 @@ struct Project {
   std::string scriptsLabel;  // the scripts folder (or ov_scr.ovd) as messages name it
   std::vector<Script> scripts;
   Resources resources;
-  std::string defFirstLine;  // _DEF.S's first line, CP932 (sources only)
+  std::string defFirstLine;                    // _DEF.S's first line, CP932 (sources only)
+  std::vector<std::string> macroNames;         // of _DEF.S, CP932 (sources only)
+  std::unordered_set<std::string> unreadable;  // scripts whose source could not be read
   int lines = 0;
+  // The configuration the game plays with (config.ini or _CONFIG.OVD), and
+  // its file as messages name it; none when it cannot be read.
+  std::optional<GameConfig> config;
+  std::string configLabel;
 };
+
+// The candidate nearest to `word` by edit distance (letter case ignored),
+// when it is near enough to be a likely slip: at most one edit in four
+// letters (at least one). Empty when none is.
+std::string NearestName(std::string_view word, const std::vector<std::string>& candidates);
+// " (did you mean NAME?)" for NearestName's answer, UTF-8; empty when none.
+std::string DidYouMean(std::string_view word, const std::vector<std::string>& candidates);
+
+// The arguments of every command line, checked by the command table.
+void CheckCommandArguments(const Project& project, ToolReport& report);
 
 // Reads a source folder (compiling every script, config.ini for the modes
 // and its own errors) or a built game folder into `project`. False when the

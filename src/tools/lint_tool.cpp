@@ -3,6 +3,7 @@
 
 #include "tools/lint.h"
 #include "tools/lint_project.h"
+#include "tools/options.h"
 
 namespace orvo {
 
@@ -67,23 +68,20 @@ std::string LintJson(const std::vector<Diagnostic>& findings, const LintSummary&
 int RunLintCommand(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
   bool json = false;
-  SourceReading reading{SourceEncoding::Auto, false};
-  for (size_t i = 0; i < args.size(); ++i) {
-    const bool hasValue = i + 1 < args.size();
-    if (args[i] == "--format" && hasValue) {
-      const std::string& f = args[++i];
-      if (f != "text" && f != "json")
-        return UsageError("lint", "unknown format \"" + f + "\"", kUsage);
-      json = f == "json";
-    } else if (args[i] == "--encoding" && hasValue) {
-      if (!ParseSourceEncoding(args[++i], &reading))
-        return UsageError("lint", "unknown encoding \"" + args[i] + "\"", kUsage);
-    } else if (!args[i].empty() && args[i][0] == '-') {
-      return UsageError("lint", "unknown option " + args[i], kUsage);
-    } else {
-      positional.push_back(args[i]);
-    }
-  }
+  SourceReading reading;
+  const ToolOption options[] = {
+      {"--format", true,
+       [&json](const std::string& f) {
+         json = f == "json";
+         return f == "text" || json ? std::string() : "unknown format \"" + f + "\"";
+       }},
+      {"--encoding", true,
+       [&reading](const std::string& v) {
+         return ParseSourceEncoding(v, &reading) ? std::string() : "unknown encoding \"" + v + "\"";
+       }},
+  };
+  if (std::string problem = ReadToolOptions(args, options, &positional); !problem.empty())
+    return UsageError("lint", problem, kUsage);
   if (positional.size() != 1) return UsageError("lint", "give one SRC_DIR or GAME_DIR", kUsage);
   std::vector<Diagnostic> findings;
   ToolReport report{"lint", 0, 0, &findings};

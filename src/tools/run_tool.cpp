@@ -17,6 +17,7 @@
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "script/interpreter.h"
+#include "tools/options.h"
 #include "tools/report.h"
 #include "tools/source_play.h"
 
@@ -84,47 +85,52 @@ int RunRunCommand(const std::vector<std::string>& args) {
   std::string inputFile, audioFile, recordFile;
   std::multimap<int, std::string> shots, states;
   std::vector<std::string> positional;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string* out) {
-      if (i + 1 >= args.size()) return false;
-      *out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--headless") {
-      headless = true;
-    } else if (a == "--frames") {
-      long long n = 0;
-      if (!value(&v) || !ParseInt(v, &n) || n < 1 || n > 100000000)
-        return Usage("--frames needs a positive number");
-      options.frames = static_cast<int32_t>(n);
-    } else if (a == "--input") {
-      if (!value(&inputFile)) return Usage("--input needs a file");
-    } else if (a == "--shot" || a == "--state") {
-      int frame;
-      std::string file;
-      if (!value(&v) || !ParseFrameFile(v, &frame, &file))
-        return Usage("--shot and --state take N:FILE");
-      (a == "--shot" ? shots : states).emplace(frame, file);
-    } else if (a == "--record") {
-      if (!value(&recordFile)) return Usage("--record needs a file");
-    } else if (a == "--audio") {
-      if (!value(&audioFile)) return Usage("--audio needs a file");
-    } else if (a == "--settings") {
-      if (!value(&v)) return Usage("--settings needs a file");
-      platform::SetSettingsFile(v);
-    } else if (a == "--seed") {
-      long long n = 0;
-      if (!value(&v) || !ParseInt(v, &n) || n < 0 || n > 0xFFFFFFFFLL)
-        return Usage("--seed needs a number 0..4294967295");
-      options.seed = static_cast<uint32_t>(n);
-    } else if (!a.empty() && a[0] == '-') {
-      return Usage(("unknown option " + a).c_str());
-    } else {
-      positional.push_back(a);
-    }
-  }
+  constexpr std::string_view kFrames = "--frames needs a positive number";
+  constexpr std::string_view kFrameFile = "--shot and --state take N:FILE";
+  constexpr std::string_view kSeed = "--seed needs a number 0..4294967295";
+  const auto text = [](std::string_view name, std::string* out, std::string_view missing) {
+    return ToolOption{name, true, [out](const std::string& v) { return *out = v, std::string(); },
+                      missing};
+  };
+  const auto frameFile = [&](std::string_view name, std::multimap<int, std::string>* into) {
+    return ToolOption{name, true,
+                      [into, kFrameFile](const std::string& v) {
+                        int frame;
+                        std::string file;
+                        if (!ParseFrameFile(v, &frame, &file)) return std::string(kFrameFile);
+                        into->emplace(frame, file);
+                        return std::string();
+                      },
+                      kFrameFile};
+  };
+  const ToolOption known[] = {
+      {"--headless", false, [&](const std::string&) { return headless = true, std::string(); }},
+      {"--frames", true,
+       [&](const std::string& v) {
+         long long n = 0;
+         if (!ParseInt(v, &n) || n < 1 || n > 100000000) return std::string(kFrames);
+         options.frames = static_cast<int32_t>(n);
+         return std::string();
+       },
+       kFrames},
+      text("--input", &inputFile, "--input needs a file"),
+      frameFile("--shot", &shots),
+      frameFile("--state", &states),
+      text("--audio", &audioFile, "--audio needs a file"),
+      {"--settings", true,
+       [](const std::string& v) { return platform::SetSettingsFile(v), std::string(); },
+       "--settings needs a file"},
+      {"--seed", true,
+       [&](const std::string& v) {
+         long long n = 0;
+         if (!ParseInt(v, &n) || n < 0 || n > 0xFFFFFFFFLL) return std::string(kSeed);
+         options.seed = static_cast<uint32_t>(n);
+         return std::string();
+       },
+       kSeed},
+  };
+  if (const std::string problem = ReadToolOptions(args, known, &positional); !problem.empty())
+    return Usage(problem.c_str());
   if (positional.size() != 1) return Usage("give exactly one GAME_DIR or SRC_DIR");
   for (const auto* frames : {&shots, &states}) {
     for (const auto& [frame, file] : *frames) {

@@ -75,7 +75,6 @@ bool IsSourceFile(const fs::directory_entry& entry) {
 }  // namespace
 
 bool ParseSourceEncoding(const std::string& word, SourceReading* out) {
-  out->encodingDefaulted = false;
   if (word == "utf-8" || word == "utf8") {
     out->encoding = SourceEncoding::Utf8;
   } else if (word == "cp932" || word == "shift-jis" || word == "sjis") {
@@ -168,6 +167,65 @@ int FirstUtf8Line(std::string_view text) {
   return found;
 }
 
+EncodingGuess GuessEncoding(std::string_view text) {
+  EncodingGuess guess;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    guess.utf8 = true;
+    text.remove_prefix(3);
+  }
+  if (FirstNonAscii(text) == text.size()) return guess;
+  if (FirstUtf8Line(text) > 0) {
+    guess.utf8 = true;
+    return guess;
+  }
+  // Not UTF-8 as a whole: CP932, unless some lines are plainly UTF-8.
+  guess.utf8 = false;
+  const std::vector<std::string_view> lines = [&] {
+    std::vector<std::string_view> out;
+    size_t from = 0;
+    while (from <= text.size()) {
+      const size_t end = text.find('\n', from);
+      out.push_back(text.substr(from, end == std::string_view::npos ? end : end - from));
+      if (end == std::string_view::npos) break;
+      from = end + 1;
+    }
+    return out;
+  }();
+  int firstKind = -1;  // 1 UTF-8, 0 not
+  bool strongUtf8 = false, notUtf8 = false;
+  int firstDiffering = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    if (FirstNonAscii(line) == line.size()) continue;
+    size_t pos = 0;
+    char32_t point = 0;
+    bool valid = true, wide = false;
+    while (pos < line.size()) {
+      if (static_cast<uint8_t>(line[pos]) < 0x80) {
+        ++pos;
+        continue;
+      }
+      const size_t at = pos;
+      if (!platform::NextCodePoint(line, &pos, &point)) {
+        valid = false;
+        break;
+      }
+      wide = wide || pos - at >= 3;
+    }
+    const int kind = valid ? 1 : 0;
+    strongUtf8 = strongUtf8 || (valid && wide);
+    notUtf8 = notUtf8 || !valid;
+    if (firstKind < 0) {
+      firstKind = kind;
+      guess.firstLine = static_cast<int>(i + 1);
+    } else if (kind != firstKind && firstDiffering == 0) {
+      firstDiffering = static_cast<int>(i + 1);
+    }
+  }
+  if (strongUtf8 && notUtf8) guess.mixedLine = firstDiffering;
+  return guess;
+}
+
 std::optional<std::string> ReadScriptSource(const ScriptSource& source,
                                             const SourceReading& reading, ToolReport& report) {
   std::vector<uint8_t> bytes;
@@ -176,16 +234,21 @@ std::optional<std::string> ReadScriptSource(const ScriptSource& source,
     return std::nullopt;
   }
   std::string text(bytes.begin(), bytes.end());
-  const bool utf8 = reading.encoding == SourceEncoding::Utf8 ||
-                    (reading.encoding == SourceEncoding::Auto && FirstUtf8Line(text) > 0);
-  if (utf8) return ConvertUtf8Source(text, source.label, report);
-  if (reading.encoding == SourceEncoding::Cp932 && reading.encodingDefaulted) {
-    if (const int line = FirstUtf8Line(text); line > 0) {
-      Report(report, {source.label, line, false,
-                      "this line holds non-ASCII text that is valid UTF-8, but the file is read "
-                      "as Shift-JIS (CP932); give --encoding utf-8 if the file is UTF-8"});
+  bool utf8 = reading.encoding == SourceEncoding::Utf8;
+  if (reading.encoding == SourceEncoding::Auto) {
+    const EncodingGuess guess = GuessEncoding(text);
+    if (guess.mixedLine > 0) {
+      Report(report, {source.label, guess.mixedLine, true,
+                      "this file mixes UTF-8 and Shift-JIS (CP932) lines: this line is "
+                      "written in another encoding than line " +
+                          std::to_string(guess.firstLine) +
+                          "; save the whole file in one encoding (UTF-8 is best), or give "
+                          "--encoding"});
+      return std::nullopt;
     }
+    utf8 = guess.utf8;
   }
+  if (utf8) return ConvertUtf8Source(text, source.label, report);
   return text;
 }
 

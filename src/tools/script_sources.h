@@ -17,16 +17,15 @@ enum : int {
   Cp932 = 0,  // Shift-JIS (CP932), as the engine's scripts are written
   Utf8 = 1,
   // Each file by what it holds: valid UTF-8 with non-ASCII text is UTF-8,
-  // anything else CP932 (CP932 text is practically never valid UTF-8).
+  // anything else CP932 (CP932 text is practically never valid UTF-8). A
+  // file with lines of both is refused, naming the first line that differs.
   Auto = 2,
 };
 }
 
+// Every tool reads scripts by the same rule: Auto unless --encoding says.
 struct SourceReading {
-  int encoding = SourceEncoding::Cp932;
-  // CP932 because nothing was said: a file that looks like UTF-8 is warned
-  // about, naming its first non-ASCII line.
-  bool encodingDefaulted = true;
+  int encoding = SourceEncoding::Auto;
 };
 
 // "cp932", "utf-8", "auto" (and "sjis", "shift-jis", "utf8"); false for an
@@ -55,6 +54,17 @@ std::optional<std::string> ReadScriptSource(const ScriptSource& source,
 // The first 1-based line holding non-ASCII text when the whole text is
 // valid UTF-8; 0 otherwise.
 int FirstUtf8Line(std::string_view text);
+
+// How Auto reads a text: `mixedLine` (1-based) is set when the text holds
+// both a line of UTF-8 Japanese (a character of three bytes or more) and a
+// line that is not UTF-8; it names the first line whose kind differs from
+// the first non-ASCII line's, and `firstLine` that line.
+struct EncodingGuess {
+  bool utf8 = false;
+  int mixedLine = 0;
+  int firstLine = 0;
+};
+EncodingGuess GuessEncoding(std::string_view text);
 
 // Reads and compiles one source, reporting its messages; nullopt when it
 // cannot be read.

@@ -98,8 +98,6 @@ bool PrepareSourcePlay(const fs::path& source, const std::string& tool, RunOptio
   play.build.source = source;
   play.build.stateDir = SourceCacheFolder(source);
   play.build.out = play.build.stateDir / "game";
-  play.build.reading.encoding = SourceEncoding::Auto;
-  play.build.reading.encodingDefaulted = false;
   play.build.progress = isatty(STDERR_FILENO) != 0;
   ToolReport report{tool};
   if (!BuildGameFolder(play.build, report)) return false;
@@ -132,7 +130,7 @@ void ReloadSourceGame() {
   if (!LoadCatalogs()) return;  // the build just wrote ov_scr.ovd
   if (GameState.gameMode != GameMode::Script || GameState.overlayScreen != OverlayScreen::None)
     ResetForNewScript();
-  if (GameState.effectBusy != 0) CutTransition();
+  if (GameState.effectBusy != EffectBusy::None) CutTransition();
   GameState.sleepRemainingMs = 0;
   LoadSpriteAndBackgroundSets();
   ReleaseSceneImages();

@@ -8,6 +8,7 @@
 #include "sound/wady/looped_sound.h"
 #include "sound/wady/wady.h"
 #include "sound/wady/wady_encode.h"
+#include "tools/options.h"
 
 namespace orvo {
 
@@ -42,20 +43,26 @@ bool WriteOut(const std::string& path, const std::vector<uint8_t>& bytes) {
 int Encode(const std::vector<std::string>& args) {
   std::vector<std::string> files;
   WadyLoopChoice loop;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--loop-start" || a == "--loop-end") {
-      std::optional<uint32_t> value;
-      if (i + 1 < args.size()) value = ParseFrame(args[++i]);
-      if (!value) return Usage(a + " needs a sample number 0..4294967295");
-      if (a == "--loop-end" && *value == 0) return Usage("--loop-end must be above 0");
-      (a == "--loop-start" ? loop.startFrame : loop.endFrame) = value;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return Usage("unknown option " + a);
-    } else {
-      files.push_back(a);
-    }
-  }
+  constexpr std::string_view kStart = "--loop-start needs a sample number 0..4294967295";
+  constexpr std::string_view kEnd = "--loop-end needs a sample number 0..4294967295";
+  const ToolOption options[] = {
+      {"--loop-start", true,
+       [&](const std::string& v) {
+         loop.startFrame = ParseFrame(v);
+         return loop.startFrame ? std::string() : std::string(kStart);
+       },
+       kStart},
+      {"--loop-end", true,
+       [&](const std::string& v) {
+         loop.endFrame = ParseFrame(v);
+         if (!loop.endFrame) return std::string(kEnd);
+         return *loop.endFrame == 0 ? std::string("--loop-end must be above 0") : std::string();
+       },
+       kEnd},
+  };
+  if (const std::string problem = ReadToolOptions(std::span(args).subspan(1), options, &files);
+      !problem.empty())
+    return Usage(problem);
   if (files.size() != 2) return Usage("encode takes IN.wav (or .ogg) and OUT.wady");
   const std::string& in = files[0];
   std::vector<uint8_t> bytes, wady;

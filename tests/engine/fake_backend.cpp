@@ -80,7 +80,7 @@ void UseScriptScreen(int width, int height) {
   ScreenInfo.gameWidth = width;
   ScreenInfo.gameHeight = height;
   GameState.gameMode = GameMode::Script;
-  SystemFlags[S::playContext] = 1;
+  SystemFlags[S::playContext] = PlayContext::Play;
 }
 
 void UseIdlingFakeBackend() {

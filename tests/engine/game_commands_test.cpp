@@ -161,7 +161,7 @@ TEST_F(GameCommands, ExitGameEndsTheRun) {
 
 TEST_F(GameCommands, ExitReplayOnlyDuringAReplay) {
   EXPECT_EQ(RunOne(Opcode::ExitKaiso), 0);
-  SystemFlags[S::playContext] = 2;
+  SystemFlags[S::playContext] = PlayContext::Replay;
   EXPECT_EQ(RunOne(Opcode::ExitKaiso), 1);
 }
 

@@ -87,7 +87,7 @@ TEST_F(RunLoop, StopAfterStepClearsExtraSteps) {
 TEST_F(RunLoop, EffectBusyStops) {
   results = {0, 0, 0};
   onExecute = [](size_t i) {
-    if (i == 0) GameState.effectBusy = 1;
+    if (i == 0) GameState.effectBusy = EffectBusy::Uncuttable;
     return 0;
   };
   EXPECT_EQ(RunScriptLoop(Execute), 1);

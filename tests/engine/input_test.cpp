@@ -38,7 +38,7 @@ class MessageInput : public ::testing::Test {
     ScreenInfo.gameWidth = 64;
     ScreenInfo.gameHeight = 48;
     GameState.gameMode = GameMode::Script;
-    SystemFlags[S::playContext] = 1;
+    SystemFlags[S::playContext] = PlayContext::Play;
     SystemFlags[S::charsPerLine] = 20;
     SystemFlags[S::rowsPerPage] = 4;
     SystemFlags[S::messageWindowShown] = 1;
@@ -118,7 +118,7 @@ TEST_F(MessageInput, SpaceHidesAndShowsTheWindowInPlay) {
   EXPECT_EQ(HandleMousePress(2), 1);
   EXPECT_EQ(GameState.overlayScreen, OverlayScreen::None);
   // Outside play Space does nothing.
-  SystemFlags[S::playContext] = 0;
+  SystemFlags[S::playContext] = PlayContext::NoGame;
   EXPECT_EQ(HandleKeyDown(platform::kKeySpace), 0);
 }
 
@@ -225,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"AboveTheGameScreen", [] { InputState.mouseY = -5; }, LeftPress, 0, PageStays},
         RouteCase{"OutsideTheGameScreen", [] { InputState.mouseX = 64; }, LeftPress, 0, PageStays},
         RouteCase{"ConfirmationPanel", [] { GameState.confirmKind = 2; }, LeftPress, 1, PageStays},
-        RouteCase{"SideMenu", [] { GameState.sideMenuState = 3; }, LeftPress, 1, PageStays},
+        RouteCase{"SideMenu", [] { GameState.sideMenuState = SideMenu::Side; }, LeftPress, 1,
+                  PageStays},
         RouteCase{"CutsATimedWait", [] { GameState.sleepRemainingMs = 500; }, LeftPress, 1,
                   [] { EXPECT_EQ(GameState.sleepRemainingMs, 0); }},
         RouteCase{"UncuttableTimedWait",
@@ -242,11 +243,13 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { EXPECT_EQ(GameState.overlayScreen, OverlayScreen::None); }},
         RouteCase{"ForcedAutoMode", [] { SystemFlags[S::forcedAutoMode] = 1; }, LeftPress, 0,
                   PageStays},
-        RouteCase{"TitleModeOfItsOwn", [] { GameState.titleMode = 3; }, LeftPress, 0, PageStays},
-        RouteCase{"FullScreenAnimation", [] { GameState.effectBusy = 1; }, LeftPress, 0, PageStays},
+        RouteCase{"TitleModeOfItsOwn", [] { GameState.titleMode = TitleModeValue::OwnSequence; },
+                  LeftPress, 0, PageStays},
+        RouteCase{"FullScreenAnimation", [] { GameState.effectBusy = EffectBusy::Uncuttable; },
+                  LeftPress, 0, PageStays},
         RouteCase{"CutsATransition",
                   [] {
-                    GameState.effectBusy = 2;
+                    GameState.effectBusy = EffectBusy::Cuttable;
                     SystemFlags[S::transitionSpeed] = 3;
                   },
                   LeftPress, 1,
@@ -365,15 +368,16 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"AwayWhileTyping", Typing, WheelAway, 0, Seen("")},
         RouteCase{"OutsideTheGameScreen", [] { InputState.mouseY = 48; }, WheelTowardUser, 0,
                   PageStays},
-        RouteCase{"OutsidePlay", [] { SystemFlags[S::playContext] = 0; }, WheelTowardUser, 0,
-                  PageStays},
+        RouteCase{"OutsidePlay", [] { SystemFlags[S::playContext] = PlayContext::NoGame; },
+                  WheelTowardUser, 0, PageStays},
         RouteCase{"ConfirmationPanelSwallowsIt", [] { GameState.confirmKind = 2; }, WheelTowardUser,
                   1, PageStays},
-        RouteCase{"SideMenu", [] { GameState.sideMenuState = 3; }, WheelTowardUser, 0, PageStays},
+        RouteCase{"SideMenu", [] { GameState.sideMenuState = SideMenu::Side; }, WheelTowardUser, 0,
+                  PageStays},
         RouteCase{"ReplayWithAnEffect",
                   [] {
-                    SystemFlags[S::playContext] = 2;
-                    GameState.effectBusy = 3;
+                    SystemFlags[S::playContext] = PlayContext::Replay;
+                    GameState.effectBusy = EffectBusy::LineUp;
                   },
                   WheelTowardUser, 0, PageStays},
         RouteCase{"BacklogScreenScrolls", Overlay(OverlayScreen::BacklogScreen), WheelAway, 1,
@@ -383,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"GalleryScrollsOutsidePlay",
                   [] {
                     GameState.gameMode = GameMode::Gallery;
-                    SystemFlags[S::playContext] = 0;
+                    SystemFlags[S::playContext] = PlayContext::NoGame;
                   },
                   WheelAway, 1, Seen("wheel ")},
         RouteCase{"Battle", Mode(GameMode::Battle), WheelAway, 1, Seen("wheel ")}),
@@ -422,34 +426,36 @@ INSTANTIATE_TEST_SUITE_P(
                   Key(platform::kKeyS), 0, nullptr},
         RouteCase{"QuickLoadSwitchedOff", [] { Config.keys.disableQuickSaveLoad = 1; },
                   Key(platform::kKeyL), 0, nullptr},
-        RouteCase{"QuickSaveOnlyInNormalPlay", [] { SystemFlags[S::playContext] = 2; },
-                  Key(platform::kKeyS), 0, nullptr},
+        RouteCase{"QuickSaveOnlyInNormalPlay",
+                  [] { SystemFlags[S::playContext] = PlayContext::Replay; }, Key(platform::kKeyS),
+                  0, nullptr},
         RouteCase{"ScreenModesAreNotBuilt", nullptr, Key(platform::kKeyW), 0, nullptr},
         RouteCase{"BackspaceOpensTheBacklog", nullptr, Key(platform::kKeyBackspace), 1,
                   Seen("backlog ")},
-        RouteCase{"BackspaceOutsidePlay", [] { SystemFlags[S::playContext] = 0; },
+        RouteCase{"BackspaceOutsidePlay", [] { SystemFlags[S::playContext] = PlayContext::NoGame; },
                   Key(platform::kKeyBackspace), 0, Seen("")},
-        RouteCase{"NameEntryTakesEveryKey", [] { GameState.confirmKind = 1; },
+        RouteCase{"NameEntryTakesEveryKey", [] { GameState.confirmKind = ConfirmKind::NameEntry; },
                   Key(platform::kKeyBackspace), 1, Seen("")},
-        RouteCase{"SideMenuTakesEveryKey", [] { GameState.sideMenuState = 3; },
+        RouteCase{"SideMenuTakesEveryKey", [] { GameState.sideMenuState = SideMenu::Side; },
                   Key(platform::kKeyReturn), 1, PageStays},
         RouteCase{"AutoKeyInPlay", nullptr, Key(platform::kKeyA), 1,
                   [] { EXPECT_NE(MessageState.autoMode, 0); }},
         RouteCase{"AutoKeySwitchedOff", [] { Config.keys.disableAuto = 1; }, Key(platform::kKeyA),
                   0, [] { EXPECT_EQ(MessageState.autoMode, 0); }},
-        RouteCase{"AutoKeyOutsidePlay", [] { SystemFlags[S::playContext] = 0; },
+        RouteCase{"AutoKeyOutsidePlay", [] { SystemFlags[S::playContext] = PlayContext::NoGame; },
                   Key(platform::kKeyA), 0, [] { EXPECT_EQ(MessageState.autoMode, 0); }},
         RouteCase{"VoiceReplaySwitchedOff", [] { Config.keys.disableVoiceReplay = 1; },
                   Key(platform::kKeyR), 0, nullptr},
-        RouteCase{"VoiceReplayOutsidePlay", [] { SystemFlags[S::playContext] = 0; },
-                  Key(platform::kKeyR), 0, nullptr},
-        RouteCase{"SpaceOutsidePlay", [] { SystemFlags[S::playContext] = 0; },
+        RouteCase{"VoiceReplayOutsidePlay",
+                  [] { SystemFlags[S::playContext] = PlayContext::NoGame; }, Key(platform::kKeyR),
+                  0, nullptr},
+        RouteCase{"SpaceOutsidePlay", [] { SystemFlags[S::playContext] = PlayContext::NoGame; },
                   Key(platform::kKeySpace), 0, PageStays},
         RouteCase{"SpaceWithTheWindowClosed", [] { SystemFlags[S::messageWindowShown] = 0; },
                   Key(platform::kKeySpace), 0, PageStays},
         RouteCase{"PageUpOnlyInTheMessageModes", Mode(GameMode::Battle), Key(platform::kKeyPageUp),
                   0, Seen("")},
-        RouteCase{"ArrowsOutsidePlay", [] { SystemFlags[S::playContext] = 0; },
+        RouteCase{"ArrowsOutsidePlay", [] { SystemFlags[S::playContext] = PlayContext::NoGame; },
                   Key(platform::kKeyUp), 0, Seen("")}),
     [](const auto& p) { return std::string(p.param.name); });
 

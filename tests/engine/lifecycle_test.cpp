@@ -159,7 +159,7 @@ TEST_F(Lifecycle, CommonResetClosesTheScreensAndClearsTheScene) {
   GameState.gameMode = GameMode::Gallery;
   GameState.overlayScreen = OverlayScreen::SaveLoad;
   GameState.extraSteps = 1;
-  SystemFlags[S::playContext] = 2;  // scene replay
+  SystemFlags[S::playContext] = PlayContext::Replay;  // scene replay
   SystemFlags[S::messageWindowShown] = SystemFlags[S::forcedAutoMode] = 1;
   SystemFlags[S::colourFilter] = SystemFlags[S::colourNegative] = 1;
   ShowBackground("BG", -1);
@@ -180,37 +180,38 @@ TEST_F(Lifecycle, CommonResetClosesTheScreensAndClearsTheScene) {
   EXPECT_EQ(BgLayer.name, "");
 }
 
-// A choice or click map open at the common reset ends with it, and the
-// block's CANCEL branch is forgotten.
-TEST_F(Lifecycle, CommonResetEndsChoicesAndClickMaps) {
+// A choice or click map open at the common reset or at a load ends with
+// it, and the block's CANCEL branch is forgotten.
+TEST_F(Lifecycle, CommonResetAndLoadEndChoicesAndClickMaps) {
   AllocateScriptSlots();
-  for (const int mode : {GameMode::Choice, GameMode::ClickMap}) {
-    Interpreter.blockDepth = 1;
-    BranchTable[0] = {};
-    BranchTable[0].texts[0] = "A";
-    BranchTable[0].targets[0] = 40;
-    BranchTable[0].count = 1;
-    BranchBlock = {};
-    BranchBlock.enabled[0] = true;
-    BranchBlock.cancelTarget = 60;
-    GameState.gameMode = GameMode::Script;
-    if (mode == GameMode::Choice) {
-      ScriptUpcalls.openChoices();
-    } else {
-      ScriptUpcalls.loadScript = [](std::string_view, int slot) {
-        ScriptSlots[static_cast<size_t>(slot)].strings = {"#RULE_MAP_OLD", ":M", "0,0,0,9,9"};
-        return true;
-      };
-      ScriptUpcalls.openClickMap("m");
+  for (void (*reset)() : {&ResetForNewScript, &ClearSceneForLoad})
+    for (const int mode : {GameMode::Choice, GameMode::ClickMap}) {
+      Interpreter.blockDepth = 1;
+      BranchTable[0] = {};
+      BranchTable[0].texts[0] = "A";
+      BranchTable[0].targets[0] = 40;
+      BranchTable[0].count = 1;
+      BranchBlock = {};
+      BranchBlock.enabled[0] = true;
+      BranchBlock.cancelTarget = 60;
+      GameState.gameMode = GameMode::Script;
+      if (mode == GameMode::Choice) {
+        ScriptUpcalls.openChoices();
+      } else {
+        ScriptUpcalls.loadScript = [](std::string_view, int slot) {
+          ScriptSlots[static_cast<size_t>(slot)].strings = {"#RULE_MAP_OLD", ":M", "0,0,0,9,9"};
+          return true;
+        };
+        ScriptUpcalls.openClickMap("m");
+      }
+      ASSERT_EQ(GameState.gameMode, mode);
+      ASSERT_EQ(HotSpots.count, 1);
+      reset();
+      EXPECT_EQ(GameState.gameMode, GameMode::Script);
+      EXPECT_EQ(HotSpots.count, 0);
+      EXPECT_EQ(BranchBlock.cancelTarget, 0u);
+      EXPECT_EQ(BgLayer.name, "");
     }
-    ASSERT_EQ(GameState.gameMode, mode);
-    ASSERT_EQ(HotSpots.count, 1);
-    ResetForNewScript();
-    EXPECT_EQ(GameState.gameMode, GameMode::Script);
-    EXPECT_EQ(HotSpots.count, 0);
-    EXPECT_EQ(BranchBlock.cancelTarget, 0u);
-    EXPECT_EQ(BgLayer.name, "");
-  }
 }
 
 // The hidden window's overlay only ends: the window does not open again.

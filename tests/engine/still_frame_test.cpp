@@ -16,6 +16,7 @@
 #include "graphics/makescr.h"
 #include "platform/backends/key_codes.h"
 #include "platform/render/draw.h"
+#include "save/state/save_state.h"
 #include "script/sync_queue.h"
 #include "text/state/text_state.h"
 
@@ -126,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MovingCase{"Typing", [] { MessageState.typing = 1; }},
                       MovingCase{"TimedWait", [] { GameState.sleepRemainingMs = 100000; }},
                       MovingCase{"WindowFading", [] { WindowFade.framesLeft = 1000; }},
+                      MovingCase{"PlayerNotice", [] { SaveNotice.stepsLeft = 1000; }},
                       MovingCase{"ScheduledAction",
                                  [] {
                                    SyncEntry entry;

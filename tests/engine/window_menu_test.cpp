@@ -51,7 +51,7 @@ class WindowMenuTest : public ::testing::Test {
     platform::SetFrameSize(640, 480);
     GameState.inGame = 1;
     GameState.gameMode = GameMode::Script;
-    SystemFlags[S::playContext] = 1;
+    SystemFlags[S::playContext] = PlayContext::Play;
   }
   void TearDown() override { ResetAtStartup(); }
 };
@@ -94,10 +94,10 @@ TEST_F(WindowMenuTest, NoItemsWithoutThemOrInOtherScreenModes) {
   BuildWindowMenu(false);
   EXPECT_EQ(Enabled(), "---------");
   EXPECT_EQ(test::Fake.stripBarHeight, 0);
-  Registry.screenMode = 1;
+  Registry.screenMode = ScreenMode::FullScreen;
   BuildWindowMenu(true);
   EXPECT_EQ(Enabled(), "---------");
-  Registry.screenMode = 0;
+  Registry.screenMode = ScreenMode::Window;
   BuildWindowMenu(true);
   EXPECT_EQ(test::Fake.stripBarHeight, kMenuStripHeight);
   EXPECT_EQ(WindowMenu.strip.width, 640);
@@ -117,7 +117,7 @@ class WindowMenuStateTest : public WindowMenuTest,
 
 TEST_P(WindowMenuStateTest, EnablesTheItemsOfTheState) {
   const StateCase& c = GetParam();
-  SystemFlags[S::playContext] = 2;  // every item present
+  SystemFlags[S::playContext] = PlayContext::Replay;  // every item present
   ScreenInfo.windowScale = 1.5;
   BuildWindowMenu(true);
   SystemFlags[S::saveControl] = c.saveControl;
@@ -157,7 +157,7 @@ struct HitCase {
 class WindowMenuHit : public WindowMenuTest, public ::testing::WithParamInterface<HitCase> {};
 
 TEST_P(WindowMenuHit, FindsTheItemUnderThePointer) {
-  SystemFlags[S::playContext] = 2;
+  SystemFlags[S::playContext] = PlayContext::Replay;
   BuildWindowMenu(true);
   InputState.mouseX = 0;
   InputState.mouseY = 0;
@@ -270,9 +270,9 @@ TEST_F(WindowMenuCommands, BackToTheTitle) {
   EXPECT_EQ(SystemFlags[S::saveControl], 2);
   EXPECT_EQ(SystemFlags[S::playContext], 0);
   // The staff roll goes back at once and keeps the title mode.
-  GameState.titleMode = 0;
+  GameState.titleMode = TitleModeValue::PlayStarted;
   GameState.gameMode = GameMode::StaffRoll;
-  SystemFlags[S::playContext] = 1;
+  SystemFlags[S::playContext] = PlayContext::Play;
   Choose(I::Title);
   EXPECT_TRUE(RunChosenWindowMenuCommand());
   EXPECT_EQ(GameState.titleMode, 0);
@@ -317,7 +317,7 @@ TEST_F(WindowMenuCommands, TheKeyboardChoosesOnTheStripAndNoGameKeyFires) {
 }
 
 TEST_F(WindowMenuCommands, TheEndDropDownOpensByKeyOrClick) {
-  SystemFlags[S::playContext] = 2;
+  SystemFlags[S::playContext] = PlayContext::Replay;
   BuildWindowMenu(true);
   using namespace platform;
   WindowMenu.focused = true;

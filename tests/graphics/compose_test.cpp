@@ -119,7 +119,7 @@ using Calls = std::vector<std::string>;
 
 TEST_F(ComposeTest, SceneAndWindowInOrder) {
   GameState.gameMode = GameMode::Choice;
-  GameState.confirmKind = 1;
+  GameState.confirmKind = ConfirmKind::NameEntry;
   SystemFlags[S::messageWindowShown] = 1;
   Variables.g[G::windowOpacity] = 200;
   ComposeFrame();
@@ -414,7 +414,7 @@ TEST_F(ComposeTest, BarsCoverWhatLiesOutsideTheScreen) {
   EXPECT_EQ(At(50, 51), Grey(255));
   EXPECT_EQ(At(50, 52), Grey(0));
   // With a menu open the top strip is left to it.
-  GameState.sideMenuState = 2;
+  GameState.sideMenuState = SideMenu::Bar;
   ComposeFrame();
   EXPECT_EQ(At(50, 3), Grey(255));
   EXPECT_EQ(At(50, 55), Grey(0));

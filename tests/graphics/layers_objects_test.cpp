@@ -295,7 +295,7 @@ TEST_P(ShakeTest, DecaysAndEndsAfterThreeFramesAStep) {
   EXPECT_EQ(ShakeState.total, c.total);
   const int32_t amplitude = c.amplitude != 0 ? c.amplitude : 10;
   int frames = 0;
-  while (GameState.effectBusy != 0 && frames < 10000) {
+  while (GameState.effectBusy != EffectBusy::None && frames < 10000) {
     const int32_t remaining = ShakeState.remaining;
     StepShake();
     const int32_t expected = (remaining & 1 ? -1 : 1) * (amplitude * remaining / c.total);

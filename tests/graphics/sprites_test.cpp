@@ -307,11 +307,11 @@ TEST_F(SpriteTest, LineUpLeavesCharacterModeAndHoldsItsTransition) {
   AddPicture("A", 10, 10, 0);
   PlaceCharacter(7, "A", 50, 50);
   ASSERT_EQ(Sprites.count, kCharacterMode);
-  GameState.effectBusy = 2;  // as a started transition leaves it
+  GameState.effectBusy = EffectBusy::Cuttable;  // as a started transition leaves it
   Show({"A"}, 1);
   EXPECT_EQ(Sprites.count, 1);
   EXPECT_EQ(GameState.effectBusy, 3);
-  GameState.effectBusy = 2;
+  GameState.effectBusy = EffectBusy::Cuttable;
   Show({"A"}, -1);
   EXPECT_EQ(GameState.effectBusy, 2);
 }

@@ -237,7 +237,7 @@ TEST_P(TransitionWhileSkipping, ShowsTheNewSceneAtOnce) {
   FillFrame(kBefore);
   StartTransition(2);
   EXPECT_EQ(Transition.kind != 0, c.starts);
-  EXPECT_EQ(GameState.effectBusy != 0, c.starts);
+  EXPECT_EQ(GameState.effectBusy != EffectBusy::None, c.starts);
   EXPECT_EQ(GameState.stopAfterStep, c.starts ? 1 : 0);
   FillFrame(kAfter);
   StepTransition();
@@ -277,7 +277,7 @@ TEST_F(TransitionTest, CutReleasesTheGeneratedRule) {
 
 TEST_F(TransitionTest, SideMenuEndsTheTransition) {
   Steps(3, 1);
-  GameState.sideMenuState = 3;
+  GameState.sideMenuState = SideMenu::Side;
   FillFrame(kAfter);
   StepTransition();
   EXPECT_EQ(Transition.kind, 0);

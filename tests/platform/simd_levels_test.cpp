@@ -86,8 +86,24 @@ TEST_P(SimdLevelsTest, EveryLevelDrawsTheSameBytes) {
   }
 }
 
+// A rule of flat blocks of many sizes and ramps between them.
+int TestRule() {
+  static const int rule = [] {
+    SoftImage image = reference::RandomImage(97, 53, 43);
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const uint32_t v = x < 40 ? (x / 9 + y / 7) * 23 : (x * 3 + y) & 0xFF;
+        image.at(x, y) = 0xFF000000u | v * 0x010101u;
+      }
+    }
+    return MakeRuleHandleFrom(image);
+  }();
+  return rule;
+}
+
 const LevelCase kCases[] = {
     {"StretchUp", 47, 23, [](int h, bool t) { DrawImageStretched(-7, 3, 120, 60, h, t); }},
+    {"StretchUpHalf", 80, 44, [](int h, bool t) { DrawImageStretched(-3, 1, 117, 67, h, t); }},
     {"StretchDown", 150, 90, [](int h, bool t) { DrawImageStretched(2, -1, 77, 40, h, t); }},
     {"StretchMirrored", 47, 23, [](int h, bool t) { DrawImageStretched(125, 60, 5, 2, h, t); }},
     {"StretchOneColumn", 1, 23, [](int h, bool t) { DrawImageStretched(10, 0, 61, 67, h, t); }},
@@ -97,6 +113,10 @@ const LevelCase kCases[] = {
     {"RotatedClipped", 90, 50, [](int h, bool t) { DrawImageRotated(5, 60, 1.1, -2.5, h, t); }},
     {"RotatedQuarter", 47, 23, [](int h, bool t) { DrawImageRotated(65, 33, 1, 1.5707963, h, t); }},
     {"RotatedSmall", 47, 23, [](int h, bool t) { DrawImageRotated(65, 33, 0.3, 0.2, h, t); }},
+    {"RuleSoft", 120, 60,
+     [](int h, bool t) { DrawImageThroughRule(4, 3, h, TestRule(), 90, 60, t); }},
+    {"RuleHard", 120, 60,
+     [](int h, bool t) { DrawImageThroughRule(-9, 2, h, TestRule(), 140, 1, t); }},
     {"Quad", 47, 23, [](int h, bool t) { DrawImageQuad(10, 5, 120, 12, 100, 60, 3, 50, h, t); }},
     {"QuadCrossed", 47, 23,
      [](int h, bool t) { DrawImageQuad(120, 5, 10, 8, 100, 60, 3, 50, h, t); }},

@@ -1,6 +1,7 @@
 #pragma once
 // Sounds built in code for the sound tests and benchmarks, and the measures
 // they are judged by.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -71,6 +72,27 @@ inline double ZeroCrossingRate(std::span<const int16_t> samples, int rateHz) {
   for (size_t i = 1; i < samples.size(); ++i)
     if ((samples[i - 1] < 0) != (samples[i] < 0)) ++crossings;
   return samples.size() > 1 ? crossings * static_cast<double>(rateHz) / (samples.size() - 1) : 0;
+}
+
+// Amplitude (as a sample value) of the `hz` tone in `samples` at `rateHz`:
+// twice the magnitude of its discrete Fourier coefficient over the span.
+// Tones whose periods fit the span a whole number of times do not leak into
+// one another (2205 Hz and its multiples over 20-frame multiples at 44100 Hz).
+inline double ToneAmplitude(std::span<const int16_t> samples, double hz, int rateHz = 44100) {
+  if (samples.empty()) return 0;
+  double re = 0, im = 0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const double phase = 2 * std::numbers::pi * hz * static_cast<double>(i) / rateHz;
+    re += samples[i] * std::cos(phase);
+    im -= samples[i] * std::sin(phase);
+  }
+  return 2 * std::hypot(re, im) / static_cast<double>(samples.size());
+}
+
+inline int Peak(std::span<const int16_t> samples) {
+  int peak = 0;
+  for (int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+  return peak;
 }
 
 // Index of the last frame that is not silent, plus one.

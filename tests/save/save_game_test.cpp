@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <climits>
 #include <csignal>
 #include <fstream>
 #include <regex>
@@ -14,9 +15,11 @@
 #include "platform/files/save_folder.h"
 #include "platform/files/settings_store.h"
 #include "save/save.h"
+#include "save/save_check.h"
 #include "save/save_format.h"
 #include "save/save_header.h"
 #include "save/state/save_state.h"
+#include "save_game_fixture.h"
 #include "script/interpreter.h"
 #include "script/interpreter_asm.h"
 #include "sound/state/sound_state.h"
@@ -28,61 +31,10 @@ namespace orvo {
 namespace {
 
 namespace fs = std::filesystem;
-using test::Assembler;
-
-constexpr int kThumbW = 4, kThumbH = 3;
-constexpr size_t kSlotBytes = 100018 + 4 * kThumbW * kThumbH;
-constexpr size_t kVOffset = 32768 + 4 * kThumbW * kThumbH;
-constexpr size_t kSOffset = kSlotBytes - 4000;
-
-class SaveGameTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetTextAtStartup();
-    SetScriptErrorEcho(false);
-    AllocateScriptSlots();
-    dir_ = test::ScratchDir();
-    platform::SetGameFolder(dir_);
-    ASSERT_FALSE(platform::PrepareSaveFolder("SaveTest").empty());
-    platform::SetSettingsFile(dir_ / "settings.ini");
-    platform::ResetSettingsStore();
-    Registry.titleKey = "Software\\SaveTest";
-    Registry.titleSection = "Play";
-    Config.saveScreen.thumbnailWidth = kThumbW;
-    Config.saveScreen.thumbnailHeight = kThumbH;
-    Config.saveScreen.columns = 2;
-    Config.saveScreen.rows = 5;
-    Config.saveScreen.pages = 10;
-    Config.saveScreen.quickSavePage = 10;
-    Config.saveScreen.autoSavePage = 9;
-    test::ScriptLibrary::active = &library_;
-    ScriptUpcalls.loadScript = &test::ScriptLibrary::Load;
-    Assembler a;
-    for (int i = 0; i < 6; ++i) a.Ins(Opcode::ClickWait, {});
-    library_.scripts["MAIN"] = {a.Image(), 0};
-    ASSERT_TRUE(StartScript("MAIN"));
-    ScriptSlots[0].pc = 8;  // the third instruction
-    SystemFlags[S::playContext] = 1;
-  }
-  void TearDown() override {
-    ScriptUpcalls = {};
-    SetScriptErrorEcho(true);
-    platform::SetSettingsFile({});
-  }
-  static std::vector<uint8_t> SlotBytes(int slot) { return test::ReadFile(SlotPath(slot)); }
-  static int16_t SavedV0(int slot) {
-    const std::vector<uint8_t> bytes = SlotBytes(slot);
-    return bytes.size() == kSlotBytes ? static_cast<int16_t>(Le16(&bytes[kVOffset])) : -1;
-  }
-  // Writes the file of `slot` with V0 = value.
-  static void SaveWithV0(int slot, int16_t value) {
-    Variables.v[0] = value;
-    ASSERT_TRUE(SaveGame(slot));
-  }
-
-  fs::path dir_;
-  test::ScriptLibrary library_;
-};
+using test::kSlotBytes;
+using test::kSOffset;
+using test::kVOffset;
+using test::SaveGameTest;
 
 TEST_F(SaveGameTest, ASlotComesBackAsItWasSaved) {
   Variables.v[5] = 123;
@@ -142,9 +94,9 @@ TEST_F(SaveGameTest, TheLatestSaveIsAnOrdinarySlot) {
 }
 
 TEST_F(SaveGameTest, NothingIsSavedOutsidePlayOrWhileAManpuHolds) {
-  SystemFlags[S::playContext] = 0;
+  SystemFlags[S::playContext] = PlayContext::NoGame;
   EXPECT_FALSE(SaveGame(2));
-  SystemFlags[S::playContext] = 1;
+  SystemFlags[S::playContext] = PlayContext::Play;
   GameState.manpuHold = 1;
   EXPECT_FALSE(SaveGame(2));
   GameState.manpuHold = 0;
@@ -201,11 +153,14 @@ void PutS(std::vector<uint8_t>& b, int index, int32_t v) {
 
 class DamagedSlot : public SaveGameTest, public ::testing::WithParamInterface<DamageCase> {};
 
+// Judged without the check file (a save of the game's own engine): the
+// values themselves are checked.
 TEST_P(DamagedSlot, IsRefusedAndChangesNothing) {
   SaveWithV0(6, 11);
   std::vector<uint8_t> bytes = SlotBytes(6);
   GetParam().damage(bytes);
   test::WriteFile(SlotPath(6), bytes);
+  save::RemoveCheck(SlotPath(6));
   Variables.v[0] = 22;
   ScriptSlots[0].pc = 4;
   EXPECT_FALSE(LoadGame(6));
@@ -244,6 +199,13 @@ INSTANTIATE_TEST_SUITE_P(
                      PutS(b, S::currentPc, 5);
                      PutS(b, S::savedResumeLine, 400);
                    }},
+        DamageCase{"WindowXAtIntMax", [](auto& b) { PutS(b, S::windowX, INT32_MAX); }},
+        DamageCase{"CharPitchAtIntMax", [](auto& b) { PutS(b, S::charPitch, INT32_MAX); }},
+        DamageCase{"CharsPerLineAtIntMax", [](auto& b) { PutS(b, S::charsPerLine, INT32_MAX); }},
+        DamageCase{"LinePitchNegative", [](auto& b) { PutS(b, S::linePitch, -1); }},
+        DamageCase{"NamePlateAtIntMin", [](auto& b) { PutS(b, S::namePlateY, INT32_MIN); }},
+        DamageCase{"EveryBankZero",
+                   [](auto& b) { std::fill(b.begin() + kVOffset, b.end(), uint8_t{0}); }},
         DamageCase{"UnknownScript",
                    [](auto& b) {
                      const auto at = std::search(b.begin() + 2, b.begin() + 32768,
@@ -257,6 +219,7 @@ TEST_F(SaveGameTest, AMovedInstructionResumesAtItsLine) {
   std::vector<uint8_t> bytes = SlotBytes(8);
   PutS(bytes, S::currentPc, 5);  // not an instruction start; line 2 is still there
   test::WriteFile(SlotPath(8), bytes);
+  save::RemoveCheck(SlotPath(8));
   ASSERT_TRUE(LoadGame(8));
   EXPECT_EQ(ScriptSlots[0].pc, 8u);
 }

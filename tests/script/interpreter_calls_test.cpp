@@ -162,7 +162,7 @@ TEST_F(Calls, JumpDuringSceneReplayEndsTheReplay) {
   m.Jmp("OTHER");
   Add("MAIN", m);
   ASSERT_TRUE(StartScript("MAIN"));
-  SystemFlags[S::playContext] = 2;
+  SystemFlags[S::playContext] = PlayContext::Replay;
   EXPECT_EQ(ExecuteInstruction(), 1);
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(MainScriptName(), "MAIN");

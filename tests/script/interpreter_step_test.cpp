@@ -30,32 +30,32 @@ TEST_P(EntryCondition, HeldScriptDoesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Step, EntryCondition,
-    ::testing::Values(HoldCase{"Manpu", [] { GameState.manpuHold = 1; }, true},
-                      HoldCase{"SideMenu", [] { GameState.sideMenuState = 3; }, true},
-                      HoldCase{"OtherMenu", [] { GameState.sideMenuState = 1; }, false},
-                      HoldCase{"Waiting", [] { GameState.waitState = WaitState::Click; }, true},
-                      HoldCase{"WaitingInStaffRoll",
-                               [] {
-                                 GameState.waitState = WaitState::Click;
-                                 GameState.gameMode = GameMode::StaffRoll;
-                               },
-                               false},
-                      HoldCase{"Effect", [] { GameState.effectBusy = 1; }, true},
-                      HoldCase{"SmallEffectWithS12",
-                               [] {
-                                 SystemFlags[S::runBesideEffects] = 1;
-                                 GameState.effectBusy = 2;
-                               },
-                               true},
-                      HoldCase{"LargeEffectWithS12",
-                               [] {
-                                 SystemFlags[S::runBesideEffects] = 1;
-                                 GameState.effectBusy = 3;
-                               },
-                               false},
-                      HoldCase{"NoEffectWithS12", [] { SystemFlags[S::runBesideEffects] = 1; },
-                               false},
-                      HoldCase{"WindowAnimating", [] { MessageWindow.animating = 1; }, true}),
+    ::testing::Values(
+        HoldCase{"Manpu", [] { GameState.manpuHold = 1; }, true},
+        HoldCase{"SideMenu", [] { GameState.sideMenuState = SideMenu::Side; }, true},
+        HoldCase{"OtherMenu", [] { GameState.sideMenuState = SideMenu::RightButton; }, false},
+        HoldCase{"Waiting", [] { GameState.waitState = WaitState::Click; }, true},
+        HoldCase{"WaitingInStaffRoll",
+                 [] {
+                   GameState.waitState = WaitState::Click;
+                   GameState.gameMode = GameMode::StaffRoll;
+                 },
+                 false},
+        HoldCase{"Effect", [] { GameState.effectBusy = EffectBusy::Uncuttable; }, true},
+        HoldCase{"SmallEffectWithS12",
+                 [] {
+                   SystemFlags[S::runBesideEffects] = 1;
+                   GameState.effectBusy = EffectBusy::Cuttable;
+                 },
+                 true},
+        HoldCase{"LargeEffectWithS12",
+                 [] {
+                   SystemFlags[S::runBesideEffects] = 1;
+                   GameState.effectBusy = EffectBusy::LineUp;
+                 },
+                 false},
+        HoldCase{"NoEffectWithS12", [] { SystemFlags[S::runBesideEffects] = 1; }, false},
+        HoldCase{"WindowAnimating", [] { MessageWindow.animating = 1; }, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(InterpreterTest, StepMirrorsPcAndLine) {

@@ -66,7 +66,7 @@ TEST_F(SoundCommandsTest, EffectPlaysOnlyWhileItCanBeHeard) {
 }
 
 TEST_F(SoundCommandsTest, VoiceIsRecordedEvenWhileSkipping) {
-  SystemFlags[S::playContext] = 1;
+  SystemFlags[S::playContext] = PlayContext::Play;
   RunCommand(Opcode::Cv, Instruction().S(0), {"HA01"});
   EXPECT_EQ(SoundState.voiceName, "HA01");
   EXPECT_EQ(SoundState.lastVoice, "HA01");

@@ -1,8 +1,11 @@
 // Loop channels: envelopes, fades, cross-fades, stops and channel numbers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "sound/loops.h"
 #include "sound/music.h"
+#include "sound/state/sound_state.h"
 #include "sound/voice.h"
 #include "sound_fixture.h"
 
@@ -154,6 +157,94 @@ TEST_F(LoopsTest, EnvelopesWaitWhilePlatformMusicFades) {
   Tick();
   EXPECT_EQ(SoundState.music, -1);
   EXPECT_EQ(Envelope(1), 0x10000 / 10);
+}
+
+// The amplitude of a tone played at platform volume `level`.
+double AtLevel(int level) {
+  const double share = level / 255.0;
+  return test::SoundModuleTest::kToneAmplitude * share * share;
+}
+
+// A loop ducked under a voice is released from the level it plays at, never
+// from its full volume; the release's 33 one-millisecond steps are mixed, so
+// it is heard headless as in the window.
+TEST_F(LoopsTest, StoppedLoopFadesFromTheLevelItPlaysAt) {
+  Effect("HUM", 3, 0, kToneA);
+  Voice("LINE", 1, 0, kToneB);
+  PlayLoop("HUM", 2);
+  SystemFlags[S::loopDucking] = 6;
+  ASSERT_EQ(PlayVoice("LINE"), VoiceResult::Playing);
+  Tick(3);
+  const double ducked = ToneAt(kToneA, MixedSoFar() - kPassFrames, kPassFrames);
+  EXPECT_NEAR(ducked, AtLevel(ScaleVolume(255 * 4 / 10)), 0.03 * ducked);
+  const size_t release = MixedSoFar();
+  StopLoop(2);
+  ASSERT_GE(MixedSoFar(), release + 33 * 44);
+  EXPECT_GT(ToneAt(kToneA, release, 2 * kMsFrames), 0.8 * ducked);
+  for (size_t ms = 0; ms < 33; ++ms)
+    EXPECT_LE(ToneAt(kToneA, release + ms * 441 / 10, kMsFrames), 1.03 * ducked) << ms;
+  EXPECT_LT(ToneAt(kToneA, release + 31 * 441 / 10, kMsFrames), 0.1 * ducked);
+}
+
+// LPSEFO below a tick silences the loop at once; SELOOP replacing it then
+// releases it silently instead of bringing it back for the release.
+TEST_F(LoopsTest, LoopSilencedByAFadeStaysSilentWhenReplaced) {
+  Effect("HUM", 3, 0, kToneA);
+  Effect("WIND", 3, 0, kToneB);
+  PlayLoop("HUM", 3);
+  FadeOutLoop(3, 40);
+  Tick(2);
+  ASSERT_TRUE(Live(3));
+  const size_t replaced = MixedSoFar();
+  PlayLoop("WIND", 3);
+  ASSERT_GE(MixedSoFar(), replaced + 33 * 44);
+  EXPECT_LT(test::Peak(test::Channel(Mix(), 0, replaced, MixedSoFar())), 30);
+  Tick(4);
+  EXPECT_NEAR(ToneAt(kToneB, MixedSoFar() - kPassFrames, kPassFrames), AtLevel(254),
+              0.03 * kToneAmplitude);
+}
+
+// A cross-fade cut short by the next: the sound that was rising falls from
+// where it was, and the one still falling on the other channel is released
+// from its level rather than cut off.
+TEST_F(LoopsTest, SecondCrossFadeFallsFromTheCurrentEnvelope) {
+  Effect("ONE", 3, 0, kToneA);
+  Effect("TWO", 3, 0, kToneB);
+  Effect("THREE", 3, 0, kToneC);
+  PlayLoop("ONE", 0);
+  CrossFadeLoop("TWO", 1200);  // 20 ticks
+  Tick(10);
+  const int32_t rising = Envelope(1);
+  ASSERT_NEAR(rising, kEnvelopeFull / 2, 0x800);
+  const size_t lastPass = MixedSoFar() - kPassFrames;
+  const double oneBefore = ToneAt(kToneA, lastPass, kPassFrames);
+  const double twoBefore = ToneAt(kToneB, lastPass, kPassFrames);
+  const size_t cut = MixedSoFar();
+  CrossFadeLoop("THREE", 1200);
+  EXPECT_EQ(SoundState.crossFadeChannel, 0);
+  EXPECT_EQ(Envelope(1), rising);
+  EXPECT_EQ(Step(1), -rising / 20);
+  EXPECT_EQ(SoundState.loopSoundNames[0], "THREE");
+  EXPECT_GT(ToneAt(kToneA, cut, 2 * kMsFrames), 0.8 * oneBefore);
+  EXPECT_LT(ToneAt(kToneA, cut + 31 * 441 / 10, kMsFrames), 0.1 * oneBefore);
+  // TWO never passes the level its envelope had when the fade turned.
+  const double turned = AtLevel(static_cast<int>(int64_t{254} * rising / kEnvelopeFull));
+  EXPECT_LE(twoBefore, turned);
+  for (int pass = 0; pass < 4; ++pass) {
+    Tick();
+    EXPECT_LE(ToneAt(kToneB, MixedSoFar() - kPassFrames, kPassFrames), 1.03 * turned) << pass;
+  }
+}
+
+// In fixed volume mode the loop switch (G98) refuses SELOOP, LPSEFI and
+// LPSEXF alike.
+TEST_F(LoopsTest, LoopSwitchRefusesEveryLoopStart) {
+  Variables.g[G::loopSystemOff] = 1;
+  PlayLoop("AMB", 2);
+  FadeInLoop("AMB", 3, 600);
+  CrossFadeLoop("RAIN", 600);
+  for (int ch = 0; ch < kLoopChannels; ++ch) EXPECT_FALSE(Live(ch)) << ch;
+  EXPECT_EQ(SoundState.crossFadeChannel, 0);
 }
 
 }  // namespace

@@ -235,5 +235,100 @@ TEST_F(MusicTest, SlotModeUnmuteRestartsPlatformMusic) {
   EXPECT_EQ(Playing(), 1);
 }
 
+// The loudest sample of the second half of the last pass (the first half
+// may still carry the gain change at its start).
+int LastPassPeak(const std::vector<int16_t>& mix) {
+  const size_t end = mix.size() / 2;
+  return test::Peak(test::Channel(mix, 0, end - 350, end));
+}
+
+// MUSIC −100 lasts ten ticks as it always has; the level falls every pass
+// by the square law, reaches silence a pass before the stream stops, and
+// the stop is no click.
+TEST_F(MusicTest, StreamFadeRampsToSilenceBeforeItStops) {
+  StreamMusic(Wady(6));
+  PlayMusic(1);
+  Tick(3);
+  const int full = LastPassPeak(Mix());
+  ASSERT_GT(full, 4000);
+  FadeOutMusic(100);
+  std::vector<int> peaks;
+  while (MusicStreamSourceExists() && peaks.size() < 20) {
+    Tick();
+    peaks.push_back(LastPassPeak(Mix()));
+  }
+  ASSERT_EQ(peaks.size(), 10u);
+  // Set by tick k: the share r = 1 − (k + 1) / 10, at amplitude r²; the
+  // device glides to each new gain within the pass.
+  for (size_t k = 1; k < 9; ++k) {
+    const double r = 1 - (k + 1) / 10.0, before = r + 0.1;
+    EXPECT_GE(peaks[k - 1], full * r * r - 0.02 * full) << k;
+    EXPECT_LE(peaks[k - 1], full * before * before + 0.02 * full) << k;
+  }
+  EXPECT_LT(peaks[8], 30);
+  EXPECT_EQ(peaks[9], 0);
+}
+
+struct MusicEndCase {
+  const char* name;
+  bool stream;
+  int next;  // 0: MUSIC 0; 2: a change of music
+};
+
+class MusicEndTest : public MusicTest, public testing::WithParamInterface<MusicEndCase> {};
+
+// Music stopped or changed goes down over a few milliseconds instead of
+// being cut in one sample.
+TEST_P(MusicEndTest, RampsDownInsteadOfCutting) {
+  const MusicEndCase& c = GetParam();
+  if (c.stream) {
+    auto entry = Wady(6);
+    Archive(&Archives.streamedMusic, {{"M01", entry}, {"M02", entry}});
+    Archives.streamedMusicInUse = true;
+  } else {
+    PlatformMusic(3);
+  }
+  PlayMusic(1);
+  Tick(3);
+  const int full = LastPassPeak(Mix());
+  ASSERT_GT(full, 4000);
+  const size_t end = MixedSoFar();
+  PlayMusic(c.next);
+  ASSERT_GE(MixedSoFar(), end + kMusicRampMs * 44);
+  const std::vector<int16_t> mix = Mix();
+  EXPECT_GT(test::Peak(test::Channel(mix, 0, end, end + 2 * 44)), full / 2);
+  EXPECT_LT(test::Peak(test::Channel(mix, 0, MixedSoFar() - 44, MixedSoFar())), full / 8);
+  EXPECT_EQ(Playing(), c.next);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBackEnds, MusicEndTest,
+                         testing::Values(MusicEndCase{"StreamStop", true, 0},
+                                         MusicEndCase{"StreamChange", true, 2},
+                                         MusicEndCase{"PlatformStop", false, 0},
+                                         MusicEndCase{"PlatformChange", false, 2}),
+                         [](const testing::TestParamInfo<MusicEndCase>& c) {
+                           return std::string(c.param.name);
+                         });
+
+// Switching music off in fixed volume mode silences platform music as it
+// pauses a stream; the music plays on and is heard again when switched on.
+TEST_F(MusicTest, MutedPlatformMusicIsSilentAndComesBack) {
+  PlatformMusic(3);
+  PlayMusic(1);
+  Tick(2);
+  ASSERT_GT(LastPassPeak(Mix()), 4000);
+  Variables.g[G::musicOff] = 1;
+  ApplyMuteChanges();
+  Tick(2);
+  EXPECT_EQ(SoundState.musicLevel, 0);
+  EXPECT_EQ(LastPassPeak(Mix()), 0);
+  EXPECT_TRUE(platform::SoundPlaying(SoundState.music));
+  Variables.g[G::musicOff] = 0;
+  ApplyMuteChanges();
+  Tick(2);
+  EXPECT_EQ(SoundState.musicLevel, 254);
+  EXPECT_GT(LastPassPeak(Mix()), 4000);
+}
+
 }  // namespace
 }  // namespace orvo

@@ -23,7 +23,15 @@
 namespace orvo::test {
 
 class SoundModuleTest : public LoopbackTest {
+ public:
+  static constexpr double kToneAmplitude = 6000;
+
  protected:
+  // Tones that do not leak into one another over 20-frame multiples.
+  static constexpr double kToneA = 2205, kToneB = 4410, kToneC = 11025;
+  // Frames of one millisecond and of one 16 ms pass, rounded to whole
+  // periods of the tones above.
+  static constexpr size_t kMsFrames = 40, kPassFrames = 700;
   void SetUp() override {
     LoopbackTest::SetUp();
     dir_ = ScratchDir();
@@ -35,7 +43,7 @@ class SoundModuleTest : public LoopbackTest {
     Archives.effects[0] = {true, "ov_se\\"};
     Archives.voices[0] = {true, "ov_cv\\"};
     InputState.windowActive = 1;
-    for (int g = 0; g < kFixedVolumeCount; ++g) Variables.g[G::fixedVolumes + g] = 255;
+    for (int g = 0; g < kFixedVolumeCount; ++g) Variables.g[G::FixedVolume(g)] = 255;
     ASSERT_TRUE(StartSound());
   }
   void TearDown() override {
@@ -43,13 +51,21 @@ class SoundModuleTest : public LoopbackTest {
     LoopbackTest::TearDown();
   }
 
-  // A stereo tone of `seconds` as effect NAME of set `set` (0: ov_se).
-  void Effect(const std::string& name, double seconds = 1, int set = 0) {
-    Write(SetFolder("ov_se", set) / (name + ".ogg"), seconds);
+  // A stereo tone of `hz` and `seconds` as effect NAME of set `set` (0: ov_se).
+  void Effect(const std::string& name, double seconds = 1, int set = 0, double hz = 440) {
+    Write(SetFolder("ov_se", set) / (name + ".ogg"), seconds, hz);
   }
-  void Voice(const std::string& name, double seconds = 1, int set = 0) {
+  void Voice(const std::string& name, double seconds = 1, int set = 0, double hz = 440) {
     Archives.voices[static_cast<size_t>(set)] = {true, SetFolder("ov_cv", set).string() + "\\"};
-    Write(SetFolder("ov_cv", set) / (name + ".ogg"), seconds);
+    Write(SetFolder("ov_cv", set) / (name + ".ogg"), seconds, hz);
+  }
+  // Frames mixed so far: where the mix of what is done next begins.
+  size_t MixedSoFar() const { return Mix().size() / 2; }
+  // The amplitude of the `hz` tone in the left channel over frames
+  // [from, from + frames) of the mix.
+  double ToneAt(double hz, size_t from, size_t frames) const {
+    const std::vector<int16_t> mix = Mix();
+    return ToneAmplitude(Channel(mix, 0, from, from + frames), hz);
   }
   // n passes: the sound tick, then 16 ms mixed.
   void Tick(int n = 1) {
@@ -65,9 +81,9 @@ class SoundModuleTest : public LoopbackTest {
   static std::filesystem::path SetFolder(const std::string& kind, int set) {
     return set == 0 ? kind : kind + std::to_string(set + 1);
   }
-  void Write(const std::filesystem::path& relative, double seconds) {
+  void Write(const std::filesystem::path& relative, double seconds, double hz) {
     WriteFile(dir_ / relative,
-              WavOf(Sine(44100, 2, 440, 6000, static_cast<int64_t>(seconds * 44100))));
+              WavOf(Sine(44100, 2, hz, kToneAmplitude, static_cast<int64_t>(seconds * 44100))));
   }
   std::filesystem::path dir_;
 };

@@ -2,7 +2,11 @@
 // voice sets, the voice channel and the background voices.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "archive/packer.h"
 #include "platform/audio/sound.h"
+#include "platform/files/ov_archive.h"
 #include "sound/effects.h"
 #include "sound/voice.h"
 #include "sound_fixture.h"
@@ -150,11 +154,10 @@ TEST_F(VoiceTest, TwoBackgroundVoicesAndTheVoiceSilencesA) {
   EXPECT_EQ(SoundState.backgroundVoiceLevel[1], 0);
   Tick(3);
   EXPECT_EQ(SoundState.backgroundVoiceLevel[0], 0);
-  // Once the voice has ended A is heard again with its factor; B waits for
-  // the voice stop.
+  // Once the voice has ended both are heard again with their factor.
   Tick(15);
   EXPECT_EQ(SoundState.backgroundVoiceLevel[0], 254);
-  EXPECT_EQ(SoundState.backgroundVoiceLevel[1], 0);
+  EXPECT_EQ(SoundState.backgroundVoiceLevel[1], 254);
   StopVoiceFaded();
   EXPECT_EQ(SoundState.backgroundVoiceLevel[1], 254);
   PlayBackgroundVoice("OFF");
@@ -177,6 +180,86 @@ TEST_F(VoiceTest, PoolTakesVoicesWithTheirFactor) {
   PlayPooled("HA01");
   ASSERT_GE(SoundState.pool[0], 0);
   EXPECT_EQ(platform::SoundFrames(SoundState.pool[0]), 44100);
+}
+
+// A background voice whose character has half the voice volume sounds the
+// same before a voice, while the finished voice keeps the channel occupied,
+// and after the voice stop.
+TEST_F(VoiceTest, BackgroundVoiceKeepsItsFactorAroundAVoice) {
+  Voice("BG01", 3, 0, kToneA);
+  Voice("LINE", 0.1, 0, kToneB);
+  Group(0, "BG", 256);
+  Setting(10) = 128;  // factor 256 × 128 / 255 = 128
+  PlayBackgroundVoice("BG01");
+  const auto heard = [&] { return ToneAt(kToneA, MixedSoFar() - kPassFrames, kPassFrames); };
+  Tick(2);
+  const double before = heard();
+  const double share = ScaleVolume(WithFactor(255, 128)) / 255.0;
+  EXPECT_NEAR(before, kToneAmplitude * share * share, 0.03 * before);
+  ASSERT_EQ(PlayVoice("LINE"), VoiceResult::Playing);
+  Tick(12);
+  ASSERT_EQ(SoundState.voicePlaying, 0);
+  EXPECT_NEAR(heard(), before, 0.03 * before);
+  StopVoiceFaded();
+  Tick(4);
+  EXPECT_NEAR(heard(), before, 0.03 * before);
+}
+
+// "A.B" started while a voice plays: once the voice has ended B is heard
+// again as A is.
+TEST_F(VoiceTest, SecondBackgroundVoiceComesBackLikeTheFirst) {
+  Voice("A1", 3, 0, kToneA);
+  Voice("B1", 3, 0, kToneB);
+  Voice("LINE", 0.1, 0, kToneC);
+  ASSERT_EQ(PlayVoice("LINE"), VoiceResult::Playing);
+  PlayBackgroundVoice("A1.B1");
+  Tick(2);
+  EXPECT_LT(ToneAt(kToneB, MixedSoFar() - kPassFrames, kPassFrames), 30);
+  Tick(10);
+  ASSERT_EQ(SoundState.voicePlaying, 0);
+  const size_t from = MixedSoFar() - kPassFrames;
+  const double a = ToneAt(kToneA, from, kPassFrames);
+  EXPECT_GT(a, 0.9 * kToneAmplitude);
+  EXPECT_NEAR(ToneAt(kToneB, from, kPassFrames), a, 0.03 * a);
+}
+
+// A voice whose file is there but cannot be decoded is reported with its
+// archive and what is wrong, not as missing.
+TEST_F(VoiceTest, DamagedVoiceIsReportedWithItsArchiveAndWhy) {
+  std::vector<uint8_t> ogg = test::OggOf(test::Sine(22050, 1, 300, 8000, 3 * 22050));
+  ogg[ogg.size() * 2 / 3] ^= 0x5A;
+  test::WriteFile(Dir() / "src" / "HA0001.ogg", ogg);
+  std::string error;
+  ASSERT_TRUE(PackFolder(ArchiveKind::Platform, Dir() / "src", Dir() / "ov_cv.ovd", &error))
+      << error;
+  platform::ForgetGameArchives();
+  EXPECT_EQ(PlayVoice("HA0001"), VoiceResult::Missing);
+  ASSERT_EQ(ScriptErrors().size(), 1u) << Errors();
+  EXPECT_NE(ScriptErrors()[0].find("ov_cv.ovd: HA0001: "), std::string::npos) << Errors();
+  EXPECT_EQ(Errors().find("\x82\xaa\x82\xc8\x82\xa2"), std::string::npos);  // no "がない"
+  // The same file in the folder form of the set names the folder.
+  test::WriteFile(Dir() / "ov_cv" / "HA0002.ogg", ogg);
+  EXPECT_EQ(PlayVoice("HA0002"), VoiceResult::Missing);
+  ASSERT_EQ(ScriptErrors().size(), 2u) << Errors();
+  EXPECT_NE(ScriptErrors()[1].find("ov_cv: HA0002: "), std::string::npos) << Errors();
+}
+
+// Where sounds decode on a worker (the window), damage found after the load
+// returned is reported by the next sound tick in the same form.
+TEST_F(VoiceTest, DamageFoundByTheWorkerIsReportedByTheTick) {
+  std::vector<uint8_t> ogg = test::OggOf(test::Sine(22050, 1, 300, 8000, 3 * 22050));
+  ogg[ogg.size() * 2 / 3] ^= 0x5A;
+  test::WriteFile(Dir() / "ov_cv" / "HA0003.ogg", ogg);
+  platform::ForceBackgroundSoundDecodes(true);
+  testing::internal::CaptureStderr();
+  const int result = PlayVoice("HA0003");
+  if (SoundState.voice >= 0) (void)platform::SoundFrames(SoundState.voice);  // the decode's end
+  SoundTick();
+  (void)testing::internal::GetCapturedStderr();
+  platform::ForceBackgroundSoundDecodes(false);
+  EXPECT_EQ(result, VoiceResult::Playing);
+  ASSERT_EQ(ScriptErrors().size(), 1u) << Errors();
+  EXPECT_NE(ScriptErrors()[0].find("ov_cv: HA0003: OGG "), std::string::npos) << Errors();
 }
 
 }  // namespace

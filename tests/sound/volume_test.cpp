@@ -119,8 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         MuteCase{"FixedEffectOff", false, 97, 1, MuteRule::Effect, true},
         MuteCase{"FixedEffectVolumeZero", false, 93, 0, MuteRule::Effect, true},
         MuteCase{"FixedLoopVolumeZero", false, 94, 0, MuteRule::Loop, true},
-        MuteCase{"FixedLoopSwitchSparesPlayLoop", false, 98, 1, MuteRule::Loop, false},
-        MuteCase{"FixedLoopSwitchStopsCrossFade", false, 98, 1, MuteRule::CrossFade, true},
+        // One loop switch for SELOOP, LPSEFI and LPSEXF alike.
+        MuteCase{"FixedLoopSwitchStopsEveryLoop", false, 98, 1, MuteRule::Loop, true},
+        MuteCase{"FixedAllOffStopsLoops", false, 53, 1, MuteRule::Loop, true},
+        MuteCase{"FixedEffectSwitchSparesLoops", false, 97, 1, MuteRule::Loop, false},
         MuteCase{"FixedLoopSwitchStopsSystem", false, 98, 1, MuteRule::System, true},
         MuteCase{"FixedVoiceOff", false, 96, 1, MuteRule::Voice, true},
         MuteCase{"FixedVoiceOffStopsBackgroundVoices", false, 96, 1, MuteRule::BackgroundVoice,
@@ -134,11 +136,22 @@ INSTANTIATE_TEST_SUITE_P(
         MuteCase{"SlotVoiceVolumeZero", true, 73, 0, MuteRule::Voice, true},
         MuteCase{"SlotEffectBit", true, 81, 1 << 3, MuteRule::Effect, true},
         MuteCase{"SlotOtherBitLeavesEffect", true, 81, 1 << 4, MuteRule::Effect, false},
-        MuteCase{"SlotLoopBitStopsCrossFade", true, 81, 1 << 4, MuteRule::CrossFade, true},
-        MuteCase{"SlotCrossFadeIgnoresVolumeZero", true, 75, 0, MuteRule::CrossFade, false},
+        MuteCase{"SlotLoopBit", true, 81, 1 << 4, MuteRule::Loop, true},
+        MuteCase{"SlotLoopVolumeZero", true, 75, 0, MuteRule::Loop, true},
         MuteCase{"SlotBackgroundVoiceBit", true, 81, 1 << 6, MuteRule::BackgroundVoice, true},
         MuteCase{"SlotFixedSwitchIgnored", true, 53, 1, MuteRule::Effect, false}),
     [](const testing::TestParamInfo<MuteCase>& c) { return std::string(c.param.name); });
+
+// With the swap flag the loops read the effect volume, and the effect
+// switch is theirs.
+TEST_F(VolumeTest, SwapFlagMakesTheEffectSwitchTheLoopSwitch) {
+  for (int g = 90; g <= 94; ++g) Setting(g) = 255;
+  Config.volumeSwapFlag = 1;
+  Setting(G::loopSystemOff) = 1;
+  EXPECT_FALSE(Muted(MuteRule::Loop));
+  Setting(G::effectOff) = 1;
+  EXPECT_TRUE(Muted(MuteRule::Loop));
+}
 
 TEST_F(VolumeTest, DefaultsFillOnlyGroupsThatAreAllZero) {
   Config.fixedVolumeDefaults = {200, 180, 160, 140, 120};

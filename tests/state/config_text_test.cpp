@@ -16,6 +16,51 @@ GameConfig FromText(const std::string& text) {
   return c;
 }
 
+// A text that leaves the message window unset gets one that fits its
+// screen, readable: rows of many characters inside the screen; a text that
+// sets any window key keeps exactly what it says.
+struct WindowCase {
+  const char* text;
+  int width, height;
+};
+
+class DefaultWindow : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(DefaultWindow, FitsTheScreen) {
+  const GameConfig c = FromText(GetParam().text);
+  const TextWindowLayout& t = c.textWindow[0];
+  EXPECT_EQ(c.screenWidth, GetParam().width);
+  EXPECT_GE(t.charsPerLine, 18);
+  EXPECT_EQ(t.rowsPerPage, 3);
+  EXPECT_GE(c.fontSize, 16);
+  EXPECT_GT(t.charPitch, c.fontSize);
+  EXPECT_LE(t.charsPerLine * t.charPitch, t.textAreaWidth);
+  EXPECT_LE(t.rowsPerPage * t.linePitch, t.textAreaHeight);
+  EXPECT_GE(t.x, 0);
+  EXPECT_LE(t.x + t.width, GetParam().width);
+  EXPECT_GT(t.y, GetParam().height / 2);
+  EXPECT_LE(t.y + t.height, GetParam().height);
+  EXPECT_GT(c.namePlate.imageWidth, 0);
+  EXPECT_GE(t.y + c.namePlate.offsetY, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, DefaultWindow,
+                         testing::Values(WindowCase{"screenSizeCode = 0\n", 640, 480},
+                                         WindowCase{"screenSizeCode = 1\n", 800, 600},
+                                         WindowCase{"screenSizeCode = 3\nfontSize = 30\n", 1280,
+                                                    720}));
+
+TEST(ConfigText, AGivenWindowIsKeptAsWritten) {
+  const GameConfig c = FromText("textWindow0.x = 7\n");
+  EXPECT_EQ(c.textWindow[0].x, 7);
+  EXPECT_EQ(c.textWindow[0].charsPerLine, 0);
+  EXPECT_EQ(c.fontSize, 0);
+  const GameConfig defaulted = FromText("fontSize = 20\n");
+  EXPECT_EQ(defaulted.fontSize, 20);
+  EXPECT_EQ(defaulted.textWindow[0].charPitch, 22);
+  EXPECT_EQ(defaulted.textWindow[0].x, 20);
+}
+
 TEST(ConfigText, ReadsNamedFields) {
   GameConfig c = FromText(
       "# comment\n"

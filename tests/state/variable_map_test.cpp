@@ -1,13 +1,10 @@
-// The variable map's own check, and that its tables list every name.
+// The variable map's own check, its helpers and its name table.
 #include "engine/state/variable_map.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <regex>
 #include <set>
-#include <sstream>
-#include <string>
+#include <string_view>
 
 namespace orvo {
 namespace {
@@ -41,37 +38,24 @@ INSTANTIATE_TEST_SUITE_P(
 static_assert(S::Object(0, ObjectField::layer) == 200);
 static_assert(S::Object(31, ObjectField::count - 1) == 455);
 static_assert(S::SpriteX(kPositionTableSize) == S::spriteXTable + kPositionTableSize);
+static_assert(G::FixedVolume(FixedVolume::fifth) == G::fixedVolumes + kFixedVolumeCount - 1);
+static_assert(G::SlotOfVolume(G::SlotVolume(9)) == 9);
 
-// The first capture of every match.
-std::set<std::string> Names(const std::string& text, const std::regex& pattern) {
-  std::set<std::string> names;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern);
-       it != std::sregex_iterator(); ++it)
-    names.insert((*it)[1]);
-  return names;
+// The name table comes from the same list as the names.
+template <size_t N>
+int FirstOf(const std::array<NamedIndices, N>& table, std::string_view name) {
+  for (const NamedIndices& n : table)
+    if (n.name == name) return n.first;
+  return -1;
 }
 
-TEST(VariableMapTest, TablesListEveryName) {
-  std::ifstream in(ORVO_SOURCE_DIR "/src/engine/state/variable_map.h");
-  ASSERT_TRUE(in) << "variable_map.h not found";
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string header = text.str();
-  for (const std::string bank : {"S", "G"}) {
-    const size_t begin = header.find("namespace " + bank + " {");
-    const size_t end = header.find("}  // namespace " + bank, begin);
-    ASSERT_NE(begin, std::string::npos);
-    ASSERT_NE(end, std::string::npos);
-    const std::set<std::string> declared =
-        Names(header.substr(begin, end - begin), std::regex(R"(\n  (\w+) = \d+,)"));
-    const size_t table = header.find("kNamed" + bank + " = {");
-    ASSERT_NE(table, std::string::npos);
-    const std::string entries = header.substr(table, header.find("};", table) - table);
-    const std::set<std::string> listed =
-        Names(entries, std::regex("NamedIndices\\{" + bank + "::(\\w+)"));
-    EXPECT_FALSE(declared.empty());
-    EXPECT_EQ(declared, listed) << "bank " << bank;
-  }
+TEST(VariableMapTest, TheNameTableNamesEveryIndexByItsName) {
+  EXPECT_EQ(FirstOf(kNamedS, "playContext"), S::playContext);
+  EXPECT_EQ(FirstOf(kNamedS, "savedResumeLine"), S::savedResumeLine);
+  EXPECT_EQ(FirstOf(kNamedG, "fixedVolumes"), G::fixedVolumes);
+  EXPECT_EQ(FirstOf(kNamedS, "noSuchName"), -1);
+  std::set<std::string_view> names;
+  for (const NamedIndices& n : kNamedS) EXPECT_TRUE(names.insert(n.name).second) << n.name;
 }
 
 }  // namespace

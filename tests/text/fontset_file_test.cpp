@@ -9,15 +9,13 @@
 #include "platform/backends/backend.h"
 #include "platform/files/files.h"
 #include "platform/render/draw.h"
+#include "text/atlas_internal.h"
 #include "text/fontset_file.h"
 
 namespace orvo {
 namespace {
 
 namespace fs = std::filesystem;
-
-// ＭＳ ゴシック, the default of font kind 1.
-const std::string kGothic = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
 
 std::vector<uint8_t> FileImage(const AtlasGeometry& g, std::string_view name) {
   std::vector<uint8_t> file(FontsetFileBytes(g), 0xAB);

@@ -177,7 +177,7 @@ TEST_F(Reveal, ABackgroundTagTheRevealHasNotReachedStillChangesTheBackgroundAfte
 TEST_F(Reveal, SceneTagsOfAPageSkipModeClosesAtOnceAllTakeEffectInOrder) {
   MessageState.skip = 1;
   CloseMessagePage();
-  SystemFlags[S::playContext] = 1;
+  SystemFlags[S::playContext] = PlayContext::Play;
   static std::vector<BacklogEntry> entries;
   entries.clear();
   TextUpcalls.addBacklogEntry = [](const BacklogEntry& e) { entries.push_back(e); };
@@ -334,7 +334,7 @@ TEST_F(Reveal, ClosingThePageHandsItsTextToTheBacklog) {
   static std::vector<BacklogEntry> entries;
   entries.clear();
   TextUpcalls.addBacklogEntry = [](const BacklogEntry& e) { entries.push_back(e); };
-  SystemFlags[S::playContext] = 1;  // in play
+  SystemFlags[S::playContext] = PlayContext::Play;  // in play
   BgLayer.name = "BG_SKY";
   ShowMessage("[cv a001]" + Sj("こんにちは") + "\\n" + Sj("またね") + "[C F00]", 0xFFFFFF);
   ShowMessage("", 0xFFFFFF);
@@ -349,7 +349,7 @@ TEST_F(Reveal, ClosingThePageHandsItsTextToTheBacklog) {
   EXPECT_EQ(MessagePage.count, 0);
   EXPECT_TRUE(MessagePage.lines.empty());
   // Outside play nothing is handed over.
-  SystemFlags[S::playContext] = 0;
+  SystemFlags[S::playContext] = PlayContext::NoGame;
   ShowMessage("a", 0xFFFFFF);
   CloseMessagePage();
   EXPECT_EQ(entries.size(), 1u);

@@ -222,7 +222,7 @@ class Buttons : public test::TextTest {
     }
     LoadSystemParts();
     SystemFlags[S::messageWindowShown] = 1;
-    SystemFlags[S::playContext] = 1;
+    SystemFlags[S::playContext] = PlayContext::Play;
   }
   static void MouseOver(int button) {
     InputState.mouseX = 40 + 10 + 30 * (button - 1) + 5;
@@ -263,7 +263,7 @@ TEST_F(Buttons, ZoomGrowsInFourFramesAndShrinksInEight) {
 
 TEST_F(Buttons, ReplayDrawsSaveButtonsHalfTransparentAndKeepsThemFromHover) {
   Config.replayQuickButtons = 2;
-  SystemFlags[S::playContext] = 2;
+  SystemFlags[S::playContext] = PlayContext::Replay;
   MouseOver(5);
   UpdateButtonHover();
   EXPECT_EQ(QuickButtons.hovered, 0);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/files/files.h"
+#include "platform/fonts/fonts.h"
 #include "support/test_support.h"
 #include "tools/game_source_fixture.h"
 
@@ -65,9 +66,29 @@ TEST(BuildGame, AFailedBuildLeavesTheGameFolderAsItWas) {
   // A good build replaces the whole folder (named here with a trailing slash).
   test::WriteText(src / "scripts" / "_start.S", "!V1=2\n=\n");
   ASSERT_EQ(test::RunOrvo({"build-game", src.string(), game.string() + "/"}, &out), 0) << out;
-  EXPECT_EQ(Entries(game), (std::vector<std::string>{"_CONFIG.OVD", "ov_scr.ovd"}));
+  std::vector<std::string> entries = Entries(game);
+  std::erase(entries, "_FONTSET.OVD");  // where Japanese fonts are installed
+  EXPECT_EQ(entries, (std::vector<std::string>{"_CONFIG.OVD", "ov_scr.ovd"}));
   EXPECT_NE(test::ReadFile(game / "ov_scr.ovd"), before.at("ov_scr.ovd"));
   EXPECT_EQ(fs::status(game).permissions() & fs::perms::others_read, fs::perms::others_read);
+}
+
+// The atlas the build writes is the one a new player's first start would
+// write: the start finds it and does not build its own.
+TEST(BuildGame, WritesTheAtlasOfTheFirstStart) {
+  const fs::path dir = test::ScratchDir();
+  const fs::path src = WriteGameSource(dir, "=\n");
+  const fs::path game = dir / "game";
+  std::string out;
+  ASSERT_EQ(test::RunOrvo({"build-game", src.string(), game.string()}, &out), 0) << out;
+  if (platform::ListJapaneseFonts().empty()) {
+    EXPECT_FALSE(fs::exists(game / "_FONTSET.OVD"));
+    GTEST_SKIP() << "no Japanese font installed";
+  }
+  const std::vector<uint8_t> built = test::ReadFile(game / "_FONTSET.OVD");
+  fs::remove(game / "_FONTSET.OVD");
+  ASSERT_EQ(test::RunOrvo({"run", game.string(), "--headless", "--frames", "1"}, &out), 0) << out;
+  EXPECT_TRUE(test::ReadFile(game / "_FONTSET.OVD") == built);
 }
 
 TEST(BuildGame, RefusesAFolderThatHoldsNoGame) {
@@ -83,23 +104,37 @@ TEST(BuildGame, RefusesAFolderThatHoldsNoGame) {
   EXPECT_TRUE(fs::exists(dir / "home" / "letter.txt"));
 }
 
-TEST(BuildGame, WarnsAboutUtf8ReadAsShiftJis) {
+// Every tool reads a script by one rule: UTF-8 when it is valid UTF-8 with
+// non-ASCII text, else CP932; a file mixing both is refused at its first
+// line of the other kind.
+TEST(BuildGame, ReadsScriptsByTheOneEncodingRule) {
   const fs::path dir = test::ScratchDir();
   const fs::path src = WriteGameSource(dir, "; start\n=\nこんにちは\n=\n");
   const fs::path start = src / "scripts" / "_start.S";
   std::string out;
-  EXPECT_EQ(test::RunOrvo({"build-game", src.string(), (dir / "game").string()}, &out), 0);
-  EXPECT_EQ(out, start.string() +
-                     ":3: warning: this line holds non-ASCII text that is valid UTF-8, but the "
-                     "file is read as Shift-JIS (CP932); give --encoding utf-8 if the file is "
-                     "UTF-8\n");
-  for (const char* encoding : {"cp932", "utf-8"}) {
-    EXPECT_EQ(
-        test::RunOrvo({"build-game", src.string(), (dir / "game").string(), "--encoding", encoding},
-                      &out),
-        0);
-    EXPECT_EQ(out, "") << encoding;
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{}, {"--encoding", "cp932"}, {"--encoding", "utf-8"}}) {
+    std::vector<std::string> args = {"build-game", src.string(), (dir / "game").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    EXPECT_EQ(test::RunOrvo(args, &out), 0) << out;
+    EXPECT_EQ(out, "");
   }
+  test::WriteText(start, "; start\n=\nこんにちは\n\x82\xb1\x82\xf1\n=\n");
+  for (const char* tool : {"build-game", "compile", "lint"}) {
+    std::vector<std::string> args = {tool, src.string()};
+    if (std::string(tool) == "build-game") args.push_back((dir / "game").string());
+    EXPECT_EQ(test::RunOrvo(args, &out), 1) << tool;
+    EXPECT_NE(out.find(start.string() +
+                       ":4: error: this file mixes UTF-8 and Shift-JIS (CP932) lines: this line "
+                       "is written in another encoding than line 3"),
+              std::string::npos)
+        << tool << ": " << out;
+  }
+  // Forced, the file is read as told.
+  EXPECT_EQ(test::RunOrvo(
+                {"build-game", src.string(), (dir / "game").string(), "--encoding", "cp932"}, &out),
+            0)
+      << out;
 }
 
 struct UsageCase {

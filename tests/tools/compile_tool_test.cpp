@@ -113,6 +113,22 @@ TEST(CompileTool, ModesComeFromTheConfigurationFileUnlessGiven) {
   EXPECT_EQ(ReadFile(dir / "A.CMP"), Image("Hi\n", "", {0, 0}));
 }
 
+// A game source folder is compiled from its scripts/ with the modes of its
+// config.ini; the images and the archive go beside the scripts.
+TEST(CompileTool, TakesTheGameSourceFolder) {
+  const fs::path dir = ScratchDir();
+  WriteText(dir / "config.ini", "gameTitle = \"T\"\ntextWaitMode = 1\n");
+  WriteText(dir / "scripts" / "_DEF.S", "_DEF\n");
+  WriteText(dir / "scripts" / "A.S", "Hi\n");
+  std::string errors;
+  ASSERT_EQ(Compile({dir.string()}, &errors), 0) << errors;
+  EXPECT_EQ(ReadFile(dir / "scripts" / "A.CMP"), Image("Hi\n", "", {1, 0}));
+  EXPECT_TRUE(fs::exists(dir / "scripts" / "ov_scr.ovd"));
+  WriteText(dir / "config.ini", "textWaitMode = x\n");
+  EXPECT_EQ(Compile({dir.string()}, &errors), 1);
+  EXPECT_NE(errors.find((dir / "config.ini").string() + ":1:"), std::string::npos) << errors;
+}
+
 TEST(CompileTool, Utf8SourcesAreConvertedAndUnmappableCharactersReported) {
   const fs::path dir = ScratchDir();
   WriteText(dir / "_DEF.S", "\xEF\xBB\xBF_DEF\n#WHO 花子\n");

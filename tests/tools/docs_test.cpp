@@ -221,14 +221,16 @@ TEST(ScriptLanguagePage, ListsExactlyTheTagsTheLayoutKnows) {
   EXPECT_GE(known.size(), 20u);
 }
 
-// The tutorial: its files come from the page's blocks marked file=PATH
-// (the first version) and later=PATH (the same file in the dialogue and
-// the choice sections; built and checked, the choice also played), its
-// pictures from the table of gra/ files with their sizes.
+// The tutorial starts from `orvo new`: its blocks marked file=PATH are the
+// first version of those files (the configuration and the definitions are
+// the starter's own), later=PATH the same file in the dialogue and the
+// choice sections, mistakes=PATH a script with slips and lint=FOLDER what
+// orvo lint says of it.
 struct Tutorial {
   std::map<std::string, std::string> files;
   std::vector<std::map<std::string, std::string>> later;  // each a whole version
-  std::map<std::string, std::pair<int, int>> pictures;    // "gra/BG_ROOM.png" -> size
+  std::map<std::string, std::string> mistakes;
+  std::string lintOutput;
 };
 
 Tutorial ReadTutorial() {
@@ -236,56 +238,27 @@ Tutorial ReadTutorial() {
   const std::vector<std::string> lines = PageLines("first-game.md");
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
-    if (line.rfind("```", 0) == 0 && line.size() > 3) {
-      const size_t mark = line.find_first_of("=", 3);
-      const size_t key = line.rfind(' ', mark);
-      if (mark == std::string::npos || key == std::string::npos) continue;
-      const std::string kind = line.substr(key + 1, mark - key - 1);
-      const std::string path = line.substr(mark + 1);
-      std::string text;
-      for (++i; i < lines.size() && lines[i] != "```"; ++i) text += lines[i] + "\n";
-      if (kind == "file") {
-        t.files[path] = text;
-      } else if (kind == "later") {
-        t.later.push_back(t.later.empty() ? t.files : t.later.back());
-        t.later.back()[path] = text;
-      }
-      continue;
-    }
-    const std::vector<std::string> cells = Cells(line);
-    if (line.rfind("| `gra/", 0) == 0 && cells.size() >= 2) {
-      const std::string file = cells[0].substr(1, cells[0].size() - 2);
-      const size_t times = cells[1].find(" × ");
-      t.pictures[file] = {std::stoi(cells[1]), std::stoi(cells[1].substr(times + 4))};
+    if (line.rfind("```", 0) != 0 || line.size() <= 3) continue;
+    const size_t mark = line.find_first_of("=", 3);
+    const size_t key = line.rfind(' ', mark);
+    if (mark == std::string::npos || key == std::string::npos) continue;
+    const std::string kind = line.substr(key + 1, mark - key - 1);
+    const std::string path = line.substr(mark + 1);
+    std::string text;
+    for (++i; i < lines.size() && lines[i] != "```"; ++i) text += lines[i] + "\n";
+    if (kind == "file") {
+      t.files[path] = text;
+    } else if (kind == "later") {
+      t.later.push_back(t.later.empty() ? t.files : t.later.back());
+      t.later.back()[path] = text;
+    } else if (kind == "mistakes") {
+      t.mistakes = t.files;
+      t.mistakes[path] = text;
+    } else if (kind == "lint") {
+      t.lintOutput = text;
     }
   }
   return t;
-}
-
-// One colour per picture; a character's picture is opaque only in its
-// middle, as a standing figure is.
-uint32_t PictureColour(const std::string& file) {
-  if (file.find("BG_ROOM") != std::string::npos) return 0xFFC8A070;
-  if (file.find("BG_PARK") != std::string::npos) return 0xFF60A060;
-  return 0xFFE07090;
-}
-
-void WriteTutorial(const fs::path& folder, const std::map<std::string, std::string>& files,
-                   const Tutorial& t) {
-  for (const auto& [path, text] : files) test::WriteText(folder / path, text);
-  for (const auto& [file, size] : t.pictures) {
-    platform::SoftImage image;
-    image.width = size.first;
-    image.height = size.second;
-    const bool character = file.find("CH_") != std::string::npos;
-    image.pixels.assign(static_cast<size_t>(image.width) * image.height,
-                        character ? 0 : PictureColour(file));
-    for (int y = 20; character && y < image.height; ++y)
-      for (int x = image.width / 5; x < image.width * 4 / 5; ++x)
-        image.at(x, y) = PictureColour(file);
-    fs::create_directories((folder / file).parent_path());
-    ASSERT_TRUE(platform::WritePng(image, folder / file));
-  }
 }
 
 std::string ReadText(const fs::path& path) {
@@ -293,26 +266,51 @@ std::string ReadText(const fs::path& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-TEST(FirstGamePage, BuildsAndPlaysAsThePageSays) {
+// `orvo new FOLDER/mygame`, then the tutorial's files over it.
+fs::path MakeTutorialGame(const fs::path& dir, const std::map<std::string, std::string>& files) {
+  const fs::path game = dir / "mygame";
+  std::string out;
+  EXPECT_EQ(test::RunOrvo({"new", game.string()}, &out), 0) << out;
+  for (const auto& [path, text] : files) test::WriteText(game / path, text);
+  return game;
+}
+
+void ExpectLintsClean(const fs::path& game) {
+  std::string out;
+  EXPECT_EQ(test::RunOrvo({"lint", game.string()}, &out), 0) << out;
+  EXPECT_NE(out.find("orvo lint: 0 errors, 0 warnings"), std::string::npos) << out;
+}
+
+test::Game BuildTutorialGame(const fs::path& game) {
+  std::string out;
+  EXPECT_EQ(
+      test::RunOrvo({"build-game", game.string(), (game.parent_path() / "game").string()}, &out), 0)
+      << out;
+  return test::Game{game, game.parent_path() / "game"};
+}
+
+// The page shows the configuration and the definitions orvo new writes.
+TEST(FirstGamePage, StartsFromTheStarterGame) {
   const Tutorial t = ReadTutorial();
   ASSERT_TRUE(t.files.count("config.ini"));
+  ASSERT_TRUE(t.files.count("scripts/_DEF.S"));
+  const fs::path game = MakeTutorialGame(test::ScratchDir(), {});
+  EXPECT_EQ(ReadText(game / "config.ini"), t.files.at("config.ini"));
+  EXPECT_EQ(ReadText(game / "scripts" / "_DEF.S"), t.files.at("scripts/_DEF.S"));
+}
+
+TEST(FirstGamePage, BuildsAndPlaysAsThePageSays) {
+  const Tutorial t = ReadTutorial();
   ASSERT_TRUE(t.files.count("scripts/_start.S"));
-  ASSERT_EQ(t.pictures.size(), 3u);
   const fs::path dir = test::ScratchDir();
-  WriteTutorial(dir / "mygame", t.files, t);
-  std::string out;
-  EXPECT_EQ(test::RunOrvo({"lint", (dir / "mygame").string()}, &out), 0) << out;
-  EXPECT_NE(out.find("orvo lint: 0 errors, 0 warnings"), std::string::npos) << out;
-  ASSERT_EQ(test::RunOrvo({"build-game", (dir / "mygame").string(), (dir / "mygame-game").string(),
-                           "--encoding", "utf-8"},
-                          &out),
-            0)
-      << out;
+  const fs::path source = MakeTutorialGame(dir, t.files);
+  ExpectLintsClean(source);
+  const test::Game game = BuildTutorialGame(source);
 
   // Three clicks: Hana comes in, the park opens round her, the end waits.
   test::WriteText(dir / "clicks.txt", "5 click 320 240\n40 click 320 240\n80 click 320 240\n");
   std::vector<std::string> args = {"run",
-                                   (dir / "mygame-game").string(),
+                                   game.folder.string(),
                                    "--headless",
                                    "--frames",
                                    "120",
@@ -323,6 +321,7 @@ TEST(FirstGamePage, BuildsAndPlaysAsThePageSays) {
   for (int frame : {4, 35, 119})
     args.insert(args.end(), {"--state", std::to_string(frame) + ":" +
                                             (dir / (std::to_string(frame) + ".json")).string()});
+  std::string out;
   ASSERT_EQ(test::RunOrvo(args, &out), 0) << out;
   const std::string room = ReadText(dir / "4.json"), hana = ReadText(dir / "35.json"),
                     end = ReadText(dir / "119.json");
@@ -335,28 +334,39 @@ TEST(FirstGamePage, BuildsAndPlaysAsThePageSays) {
   EXPECT_NE(end.find("\"errors\": []"), std::string::npos) << end;
   EXPECT_NE(end.find("\"script\": \"_START\""), std::string::npos) << end;
 
-  platform::SoftImage shot;
+  platform::SoftImage shot, park;
   ASSERT_TRUE(platform::DecodeImageFile(test::ReadFile(dir / "end.png"), &shot));
-  EXPECT_EQ(shot.at(5, 5), PictureColour("BG_PARK"));
-  EXPECT_EQ(shot.at(320, 300), PictureColour("CH_HANA"));  // centred, standing on the bottom
+  ASSERT_TRUE(platform::DecodeImageFile(test::ReadFile(source / "gra" / "BG_PARK.png"), &park));
+  EXPECT_EQ(shot.at(5, 5), park.at(5, 5));
+  EXPECT_NE(shot.at(320, 300), park.at(320, 300));  // Hana, centred, standing on the bottom
 }
 
-// The dialogue and the choice versions build and lint clean.
-TEST(FirstGamePage, LaterVersionsBuildCleanly) {
+// The dialogue, played: each click turns the page the section shows, with
+// the speaker's name on its plate.
+TEST(FirstGamePage, TheDialogueIsPlayed) {
   const Tutorial t = ReadTutorial();
   ASSERT_EQ(t.later.size(), 2u);
-  for (size_t k = 0; k < t.later.size(); ++k) {
-    SCOPED_TRACE("version " + std::to_string(k + 1));
-    const fs::path dir = test::ScratchDir() / std::to_string(k);
-    WriteTutorial(dir / "mygame", t.later[k], t);
-    std::string out;
-    EXPECT_EQ(test::RunOrvo({"lint", (dir / "mygame").string()}, &out), 0) << out;
-    EXPECT_NE(out.find("orvo lint: 0 errors"), std::string::npos) << out;
-    EXPECT_EQ(test::RunOrvo({"build-game", (dir / "mygame").string(), (dir / "game").string(),
-                             "--encoding", "utf-8"},
-                            &out),
-              0)
-        << out;
+  const fs::path source = MakeTutorialGame(test::ScratchDir(), t.later[0]);
+  ExpectLintsClean(source);
+  const test::Game game = BuildTutorialGame(source);
+  struct Page {
+    int frames;
+    const char* message;
+    const char* background;
+    bool hana;
+  };
+  // A click while a page types finishes it; the pages here are typed out
+  // within 60 frames.
+  const std::string clicks = "60 click 600 20\n130 click 600 20\n";
+  for (const Page& p : {Page{59, "Good morning! What a fine day.", "BG_ROOM", false},
+                        Page{129, "Shall we go out?", "BG_ROOM", true},
+                        Page{220, "The park is lovely in spring.", "BG_PARK", true}}) {
+    const std::string state = test::RunAndState(game, p.frames, clicks);
+    EXPECT_EQ(test::FlatMessage(state), p.message) << state;
+    EXPECT_EQ(test::StringField(state, "speaker"), "Hana") << state;
+    EXPECT_EQ(test::StringField(state, "background"), p.background) << state;
+    EXPECT_EQ(state.find("CH_HANA") != std::string::npos, p.hana) << state;
+    EXPECT_NE(state.find("\"errors\": []"), std::string::npos) << state;
   }
 }
 
@@ -365,15 +375,9 @@ TEST(FirstGamePage, LaterVersionsBuildCleanly) {
 TEST(FirstGamePage, TheChoiceIsPlayed) {
   const Tutorial t = ReadTutorial();
   ASSERT_EQ(t.later.size(), 2u);
-  const fs::path dir = test::ScratchDir();
-  WriteTutorial(dir / "mygame", t.later[1], t);
-  std::string out;
-  ASSERT_EQ(test::RunOrvo({"build-game", (dir / "mygame").string(), (dir / "game").string(),
-                           "--encoding", "utf-8"},
-                          &out),
-            0)
-      << out;
-  const test::Game game{dir / "mygame", dir / "game"};
+  const fs::path source = MakeTutorialGame(test::ScratchDir(), t.later[1]);
+  ExpectLintsClean(source);
+  const test::Game game = BuildTutorialGame(source);
   // Two clicks: the greeting, then the question with the choices under it.
   const std::string clicks = "40 click 600 20\n100 click 600 20\n";
   const std::string asked = test::RunAndState(game, 180, clicks);
@@ -396,6 +400,26 @@ TEST(FirstGamePage, TheChoiceIsPlayed) {
     EXPECT_EQ(test::FlatMessage(state), p.message) << state;
     EXPECT_NE(state.find("\"errors\": []"), std::string::npos) << state;
   }
+}
+
+// The slips of the last section are named as the page shows.
+TEST(FirstGamePage, LintNamesTheMistakesAsShown) {
+  const Tutorial t = ReadTutorial();
+  ASSERT_FALSE(t.mistakes.empty());
+  ASSERT_FALSE(t.lintOutput.empty());
+  const fs::path dir = test::ScratchDir();
+  const fs::path source = MakeTutorialGame(dir, t.mistakes);
+  std::string out;
+  EXPECT_EQ(test::RunOrvo({"lint", source.string()}, &out), 1);
+  std::string expected;
+  std::istringstream in(t.lintOutput);
+  for (std::string line; std::getline(in, line);) {
+    for (size_t at = line.find("mygame/"); at != std::string::npos;
+         at = line.find("mygame/", at + source.string().size()))
+      line.replace(at, 6, source.string());
+    expected += line + "\n";
+  }
+  EXPECT_EQ(out, expected);
 }
 
 }  // namespace

@@ -34,7 +34,10 @@ std::ostream& operator<<(std::ostream& os, const LintCase& c) { return os << c.n
 fs::path WriteSource(const fs::path& dir, const std::map<std::string, std::string>& files) {
   const fs::path src = dir / "src";
   std::map<std::string, std::string> all = {
-      {"config.ini", "gameTitle = \"Lint\"\nscreenSizeCode = 0\n"},
+      {"config.ini",
+       "gameTitle = \"Lint\"\nscreenSizeCode = 0\ntextWindow0.charsPerLine = 20\n"
+       "textWindow0.rowsPerPage = 3\ntextWindow0.linePitch = 36\n"
+       "saveScreen.quickSavePage = 10\n"},
       {"scripts/_DEF.S", "; definitions\n#WHO V1\n"},
       {"gra/BG.png", ""},
   };
@@ -47,7 +50,7 @@ std::vector<Diagnostic> Lint(const fs::path& folder, LintSummary* summary = null
   std::vector<Diagnostic> findings;
   ToolReport report{"lint", 0, 0, &findings};
   LintSummary s;
-  EXPECT_TRUE(LintFolder(folder, {SourceEncoding::Auto, false}, report, &s));
+  EXPECT_TRUE(LintFolder(folder, {SourceEncoding::Auto}, report, &s));
   if (summary) *summary = s;
   std::stable_sort(findings.begin(), findings.end(), [](const Diagnostic& a, const Diagnostic& b) {
     return a.file != b.file ? a.file < b.file : a.line < b.line;
@@ -79,8 +82,9 @@ TEST_P(LintChecks, FindExactlyWhatIsWrong) {
 }
 
 const std::string kStart = "scripts/_start.S";
-// A script that ends as a top-level script must.
-const std::string kEnd = ":end\n=\n@GO end\n";
+// A script that ends as a top-level script must, with normal play and
+// saving switched on.
+const std::string kEnd = "!S1=1\n@SAVECTRL 0\n:end\n=\n@GO end\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, LintChecks,
@@ -89,6 +93,86 @@ INSTANTIATE_TEST_SUITE_P(
         LintCase{"UnknownCommand",
                  {{kStart, "@NOPE 1\n" + kEnd}},
                  {{kStart, 1, true, "Syntax: NOPE 1 \u2014 unknown command"}}},
+        // Each of the classic slips, named with its line and what was meant.
+        LintCase{
+            "Misspellings",
+            {{kStart, "@BG BG_ROMO,0\n@SPRR CH\n@SRP CH\n@GO ende\n@BG #CHRA\n" + kEnd},
+             {"gra/BG_ROOM.png", ""},
+             {"gra/CH.png", ""},
+             {"scripts/_DEF.S", "; definitions\n#CHAR CH\n"}},
+            {{kStart, 1, true, "no picture BG_ROMO in gra/ or pg/ (did you mean BG_ROOM?)"},
+             {kStart, 2, true, "GRA:RCH"},
+             {kStart, 2, true,
+              "SPRR is no command: the line is read as SPR with the argument text \"RCH\" "
+              "(did you mean SPR with a blank after it?)"},
+             {kStart, 3, true, "unknown command SRP (did you mean SPR?)"},
+             {kStart, 4, true, "no label ENDE in"},
+             {kStart, 5, true, "no set #CHRA in _sprset.S or _bgset.S (did you mean #CHAR?)"}}},
+        LintCase{
+            "ArgumentCountsAndKinds",
+            {{kStart,
+              "@OBJ_SET 0,BG\n@SHAKE 1\n@FLAGSET V,1\n@FLAGSET X,1,2,3\n@SELOOP 0,9\n"
+              "@SLEEP V1\n@MUSIC 0,2\n@OBJ V1,2,X\n@IN_SPR 0,100,20\n@BG BG,60\n"
+              "@END 5\n" +
+                  kEnd}},
+            {{kStart, 1, true,
+              "OBJ_SET takes 5 arguments (number, name, number, number, "
+              "number); 2 given"},
+             {kStart, 2, true, "SHAKE takes 3 arguments"},
+             {kStart, 3, true, "FLAGSET takes 4 arguments (bank letter, first, last, value)"},
+             {kStart, 4, true, "\"X\" is no bank letter"},
+             {kStart, 5, true, "SELOOP: loop channel 9 is out of range (0..7)"},
+             {kStart, 6, true, "SLEEP: argument 1 \"V1\" is not a number"},
+             {kStart, 7, true, "MUSIC takes 1 argument (number); 2 given: the rest is ignored"},
+             {kStart, 8, true, "OBJ: \"X\" is not a variable"},
+             {kStart, 10, false, "BG: transition 60 is no effect"},
+             {kStart, 11, false, "END takes no arguments"}}},
+        LintCase{
+            "FlowMistakes",
+            {{kStart,
+              "@LOOP\n{\n=\n@BREAK\n}\n@BREAK\n@SELECT\n{\n<a\n@BREAK\n<b\n@IF V1=1\n{\n"
+              "@BREAK\n}\n}\n@CALL SUB\n@RETURN\n" +
+                  kEnd},
+             {"scripts/SUB.S", "@RETURN\n"}},
+            {{kStart, 1, false, "this LOOP has no condition and nothing in its block leaves it"},
+             {kStart, 4, true, "BREAK inside a LOOP block does not leave the loop"},
+             {kStart, 6, true, "BREAK outside a branch block leaves nothing"},
+             {kStart, 14, true, "BREAK inside an IF or plain block leaves nothing"},
+             {kStart, 18, true, "RETURN in _START, which no CALL or CALL2 names"}}},
+        LintCase{
+            "UnclosedBlock",
+            {{kStart, "@IF V1=1\n{\n=\n" + kEnd}},
+            {{kStart, 2, true, "this { is never closed"}, {kStart, 9, true, "unbalanced block"}}},
+        LintCase{"SettingsAGameNeeds",
+                 {{kStart, "@BG BG,0\n:end\n=\n@GO end\n"},
+                  {"config.ini",
+                   "gameTitle = \"Lint\"\nvoiceGroupNames = \"HA\", \"MI\"\n"
+                   "voiceFilterDefaults = 255, 0\n"}},
+                 {{"config.ini", 0, false,
+                   "sets no message window (textWindow0.*): the default "
+                   "one for 640 x 480 is used"},
+                  {"config.ini", 0, false, "saveScreen.quickSavePage is 0"},
+                  {"config.ini", 0, false, "voice group 1 (MI) has voiceFilterDefaults 0"},
+                  {kStart, 0, false, "no script sets S1"},
+                  {kStart, 0, false, "no script runs @SAVECTRL"}}},
+        LintCase{"MixedEncodings",
+                 {{kStart, "こんにちは\n" + kEnd + "\x82\xb1\x82\xf1\n"}},
+                 {{kStart, 7, true,
+                   "this file mixes UTF-8 and Shift-JIS (CP932) lines: this line "
+                   "is written in another encoding than line 1"}}},
+        LintCase{"TagsInMessages",
+                 {{kStart,
+                   "Hi [CV V1][SE BOOM][BG BG,0][FACE NOFACE][W 100][~ruby]\nOh [FAC BG] no\n"
+                   "Half [open\nEmpty [CV]\n" +
+                       kEnd},
+                  {"cv/V1.ogg", ""}},
+                 {{kStart, 1, true, "SE: BOOM がない"},
+                  {kStart, 1, true, "GRA:NOFACE がない"},
+                  {kStart, 2, true,
+                   "[FAC BG]: no tag FAC; it does nothing and is not shown (did "
+                   "you mean FACE?)"},
+                  {kStart, 3, true, "a [ with no ] after it"},
+                  {kStart, 4, true, "[CV]: the tag names nothing"}}},
         LintCase{"VariableOutOfRange",
                  {{kStart, "!V10000=1\n" + kEnd}},
                  {{kStart, 1, true,
@@ -141,7 +225,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"scripts/_bgset.S", 4, true, "GRA:LAMP がない"}}},
         LintCase{"MissingStart",
                  {{"scripts/OTHER.S", "=\n"}},
-                 {{"scripts", 0, true, "no _start script"}}},
+                 {{"scripts", 0, true, "no _start script"},
+                  {"scripts", 0, false, "no script sets S1"},
+                  {"scripts", 0, false, "no script runs @SAVECTRL"}}},
         LintCase{"DefinitionOnTheFirstLineOfDef",
                  {{"scripts/_DEF.S", "#WHO V1\n"}, {kStart, "!#WHO=1\n" + kEnd}},
                  {{"scripts/_DEF.S", 1, false, "this definition is never read"},
@@ -169,9 +255,9 @@ TEST(LintCommand, ReportsAndExitsLikeACompiler) {
   EXPECT_EQ(out, file + ":1: error: GRA:NOPIC がない \u2014 no picture NOPIC in gra/ or pg/\n" +
                      file + ":2: warning: label unused is never reached: no GO, JMP, CHAIN, " +
                      "CALL or CALL2 names it\n" +
-                     "orvo lint: 1 error, 1 warning in 2 files (7 lines)\n");
+                     "orvo lint: 1 error, 1 warning in 2 files (9 lines)\n");
   EXPECT_EQ(test::RunOrvo({"lint", src.string(), "--format", "json"}, &out), 1);
-  EXPECT_NE(out.find("{\"errors\": 1, \"warnings\": 1, \"files\": 2, \"lines\": 7"),
+  EXPECT_NE(out.find("{\"errors\": 1, \"warnings\": 1, \"files\": 2, \"lines\": 9"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("{\"file\": \"" + file + "\", \"line\": 1, \"severity\": \"error\""),

@@ -217,7 +217,7 @@ TEST(WadyStream, FadeStopsOnceItsAmountPassesAThousand) {
 }
 
 struct VolumeCase {
-  int master, bgm, fade;
+  int master, bgm, fade, step;
   bool silenced;
   int base, total;
 };
@@ -226,21 +226,26 @@ class WadyStreamVolume : public ::testing::TestWithParam<VolumeCase> {};
 
 TEST_P(WadyStreamVolume, AttenuationInHundredthsOfADecibel) {
   const VolumeCase& c = GetParam();
-  const WadyAttenuation a = WadyStreamAttenuation(c.master, c.bgm, c.fade, c.silenced);
+  const WadyAttenuation a = WadyStreamAttenuation(c.master, c.bgm, c.fade, c.step, c.silenced);
   EXPECT_EQ(a.base, c.base);
   EXPECT_EQ(a.total, c.total);
 }
 
+// The fade follows the square law from the stream's level down to silence:
+// halfway through, half the amplitude twice over (−12.04 dB).
 INSTANTIATE_TEST_SUITE_P(
     Volumes, WadyStreamVolume,
-    ::testing::Values(VolumeCase{255, 255, 0, false, 2, 2},
-                      VolumeCase{128, 128, 0, false, 4055, 4055},  // 5420 − 16384 / 12
-                      VolumeCase{255, 255, 1000, false, 2, 4},     // the fade doubles it
-                      VolumeCase{128, 128, 500, false, 4055, 6082},
-                      VolumeCase{1, 1, 1000, false, 5420, 10000},  // 10840, held at silence
-                      VolumeCase{255, 255, 0, true, 2, 9999},      // inactive or panic
-                      VolumeCase{0, 255, 0, false, 9999, 9999},
-                      VolumeCase{255, 0, 500, true, 9999, 9999}));
+    ::testing::Values(VolumeCase{255, 255, 0, 0, false, 2, 2},
+                      VolumeCase{128, 128, 0, 0, false, 4055, 4055},  // 5420 − 16384 / 12
+                      VolumeCase{255, 255, 500, 100, false, 2, 1206},
+                      VolumeCase{128, 128, 500, 100, false, 4055, 5259},
+                      VolumeCase{255, 255, 100, 100, false, 2, 185},     // r = 0.9
+                      VolumeCase{255, 255, 1000, 100, false, 2, 10000},  // silent before the stop
+                      VolumeCase{255, 255, 900, 300, false, 2, 10000},   // the last tick of 300s
+                      VolumeCase{255, 255, 600, 300, false, 2, 1910},    // r = 1 / 3
+                      VolumeCase{255, 255, 0, 0, true, 2, 9999},         // inactive or panic
+                      VolumeCase{0, 255, 0, 0, false, 9999, 9999},
+                      VolumeCase{255, 0, 500, 100, true, 9999, 9999}));
 
 TEST(WadyStream, AttenuationFactorIsTwentiethsOfADecadePerDecibel) {
   EXPECT_DOUBLE_EQ(AttenuationFactor(0), 1.0);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include "platform/files/cp932.h"
 
 namespace orvo {
 
@@ -34,12 +35,10 @@ std::string FieldAt(std::string_view line, size_t start) {
   return std::string(line.substr(start, end - start));
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    if (UpperAsciiLetter(a[i]) != UpperAsciiLetter(b[i])) return false;
   }
   return true;
 }
@@ -77,7 +76,7 @@ int32_t ParseNumber(std::string_view text) {
   }
   uint32_t value = 0;
   for (char c : text) {
-    c = UpperAscii(c);
+    c = UpperAsciiLetter(c);
     uint32_t digit;
     if (c >= '0' && c <= '9') {
       digit = static_cast<uint32_t>(c - '0');
@@ -94,7 +93,7 @@ int32_t ParseNumber(std::string_view text) {
 
 std::string LongPathName(std::string_view path) {
   namespace fs = std::filesystem;
-  if (path.size() == 2 && path[1] == ':') return {UpperAscii(path[0]), ':'};
+  if (path.size() == 2 && path[1] == ':') return {UpperAsciiLetter(path[0]), ':'};
   if (path.empty() || (path.front() != '\\' && path.front() != '/')) return std::string(path);
 
   fs::path current = "/";

@@ -397,21 +397,6 @@ int32_t ReadNumber(const uint8_t* p, uint8_t type) {
   }
 }
 
-// Upper-cases ASCII letters, stepping over double-byte characters so that no
-// trail byte is changed.
-std::string UpperCp932(std::string_view text) {
-  std::string out(text);
-  for (size_t i = 0; i < out.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(out[i]);
-    if (IsCp932LeadByte(c)) {
-      ++i;
-    } else if (c >= 'a' && c <= 'z') {
-      out[i] = static_cast<char>(c - 32);
-    }
-  }
-  return out;
-}
-
 bool Counts(const ScreenElement& e, uint8_t rule) {
   switch (rule) {
     case PresenceRule::X1NonZero:
@@ -466,7 +451,7 @@ void ApplyConfigRules(GameConfig* c) {
   c->volumeSwapFlag = static_cast<uint16_t>(elements[275].x1) & 0xFF;
   c->voiceGroupCount = kVoiceGroupCount;
   for (int k = 0; k < kVoiceGroupCount; ++k) {
-    c->voiceGroupNames[k] = UpperCp932(c->storedVoiceGroupNames[k]);
+    c->voiceGroupNames[k] = platform::UpperCaseCp932(c->storedVoiceGroupNames[k]);
     if (c->voiceGroupNames[k].empty()) {
       elements[32 + k].present = false;
       if (c->voiceGroupCount == kVoiceGroupCount) c->voiceGroupCount = k;

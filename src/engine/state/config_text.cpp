@@ -1,5 +1,6 @@
 #include "engine/state/config_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -16,6 +17,10 @@ namespace {
 
 using platform::Cp932ToUtf8;
 using platform::Utf8ToCp932;
+
+// The keys of the message window; a text that gives none of them gets the
+// default window.
+constexpr std::string_view kWindowKeyHead = "textWindow0.";
 
 // ---- Writing ----------------------------------------------------------------
 
@@ -44,7 +49,7 @@ std::string QuoteText(std::string_view cp932) {
       ++i;
       continue;
     }
-    size_t length = (IsCp932LeadByte(c) && i + 1 < cp932.size()) ? 2 : 1;
+    const size_t length = cp932::CharBytes(cp932, i);
     std::string utf8;
     if (c >= 0x80 && ConvertsBothWays(cp932.substr(i, length), &utf8)) {
       out += utf8;
@@ -418,8 +423,42 @@ bool ParseConfigText(std::string_view text, std::string_view fileName, GameConfi
     }
   }
   ApplyConfigRules(&c);
+  const bool windowGiven = std::any_of(seen.begin(), seen.end(), [](std::string_view key) {
+    return key.substr(0, kWindowKeyHead.size()) == kWindowKeyHead;
+  });
+  if (!windowGiven) SetDefaultMessageWindow(&c);
   *out = std::move(c);
   return true;
+}
+
+void SetDefaultMessageWindow(GameConfig* c) {
+  const int w = c->screenWidth, h = c->screenHeight;
+  if (c->fontSize == 0) c->fontSize = std::clamp(h / 20, 16, 48);
+  const int font = c->fontSize;
+  const int margin = w / 32;
+  TextWindowLayout& t = c->textWindow[0];
+  t.charPitch = font + 2;
+  t.linePitch = font * 3 / 2;
+  t.rowsPerPage = 3;
+  t.width = w - 2 * margin;
+  t.textOffsetX = font;
+  t.textOffsetY = font * 5 / 6;
+  t.textAreaWidth = t.width - 2 * t.textOffsetX;
+  t.charsPerLine = t.textAreaWidth / t.charPitch;
+  t.textAreaHeight = t.rowsPerPage * t.linePitch;
+  t.height = t.textAreaHeight + 2 * t.textOffsetY;
+  t.x = margin;
+  t.y = h - t.height - margin / 2;
+  NamePlateLayout& plate = c->namePlate;
+  if (plate.imageWidth == 0 && plate.imageHeight == 0) {
+    // A plate over the window's left end, room for eight characters.
+    plate.imageWidth = font * 8;
+    plate.imageHeight = font + 8;
+    plate.offsetX = font / 2;
+    plate.offsetY = -(plate.imageHeight + 4);
+    plate.nameX = font / 2;
+    plate.nameY = 4;
+  }
 }
 
 }  // namespace orvo

@@ -59,6 +59,55 @@ enum : int32_t {
 };
 }
 
+// GameState.effectBusy: what holds the script while an effect runs.
+namespace EffectBusy {
+enum : int32_t {
+  None = 0,
+  // A click does not cut it: a full-screen animation or movie, a shake, a
+  // transition while S effectsUnskippable is set.
+  Uncuttable = 1,
+  Cuttable = 2,  // a transition a click cuts short (CutTransition)
+  LineUp = 3,    // set by the line-up command after its transition
+};
+}
+
+// GameState.sideMenuState: which in-game menu is open.
+namespace SideMenu {
+enum : int32_t {
+  None = 0,
+  RightButton = 1,
+  Bar = 2,
+  Side = 3,  // takes the whole tick while open
+};
+}
+
+// GameState.confirmKind: the open confirmation panel's question, 0 none.
+namespace ConfirmKind {
+enum : int32_t {
+  None = 0,
+  NameEntry = 1,
+  Quit = 2,
+  Title = 3,
+  Overwrite = 4,  // the save screen: save over an existing slot
+  Delete = 5,
+  QuickSaveNotice = 6,
+  Load = 7,
+  ReplayEnd = 8,
+  CopyOver = 9,
+  Notice = 10,  // a notice with one button
+};
+}
+
+// GameState.titleMode, set by TITLEMODE.
+namespace TitleModeValue {
+enum : int32_t { PlayStarted = 0, TitleScreen = 1, NoGame = 2, OwnSequence = 3 };
+}
+
+// S playContext: whether a game runs.
+namespace PlayContext {
+enum : int32_t { NoGame = 0, Play = 1, Replay = 2 };
+}
+
 struct FrameTimingRecord {
   int64_t tickStartMs = 0;  // platform clock at the start of the main-loop pass
   int32_t frameCounter = 0;
@@ -94,16 +143,16 @@ struct GameStateRecord {
   int32_t previousOverlay = OverlayScreen::None;
   int32_t waitState = WaitState::Running;
   int32_t inGame = 0;
-  int32_t confirmKind = 0;
-  int32_t sideMenuState = 0;
+  int32_t confirmKind = ConfirmKind::None;
+  int32_t sideMenuState = SideMenu::None;
   int32_t manpuHold = 0;
   int32_t pageClickMark = 0;
-  int32_t effectBusy = 0;
+  int32_t effectBusy = EffectBusy::None;
   int32_t extraSteps = 0;
   int32_t stopAfterStep = 0;
   int32_t sleepRemainingMs = 0;
   int32_t rollRunsScript = 0;
-  int32_t titleMode = 0;  // TITLEMODE: 0 play started, 1 title screen, 2, 3 (a sequence of its own)
+  int32_t titleMode = TitleModeValue::PlayStarted;
 };
 
 extern FrameTimingRecord FrameTiming;
@@ -112,6 +161,8 @@ extern InputStateRecord InputState;
 extern GameStateRecord GameState;
 // The S variables of the scripts; their names are in variable_map.h.
 extern std::array<int32_t, kSystemFlagCount> SystemFlags;
+
+inline bool InReplay() { return SystemFlags[S::playContext] == PlayContext::Replay; }
 
 // Puts every record of this library back to its start-up state, the screen
 // table included (start-up; the lifecycle of each library above calls it).

@@ -18,6 +18,11 @@
 
 namespace orvo {
 
+// Registry.screenMode (CFG_SCR).
+namespace ScreenMode {
+enum : int32_t { Window = 0, FullScreen = 1, Maximised = 2 };
+}
+
 // A rectangle of game-screen pixels (x2, y2 exclusive) and whether it counts.
 struct ScreenElement {
   int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -231,7 +236,7 @@ struct UserSettings {
   // Per-title key.
   std::string titleKey, titleSection;  // "Software\" + registryKeyName, registrySection
   int32_t initLog = 0;
-  int32_t screenMode = 0;  // CFG_SCR: 0 window, 1 full screen, 2 maximised
+  int32_t screenMode = ScreenMode::Window;  // CFG_SCR
   int32_t soundGlobal = 0;
   int32_t fullScreenWidth = 0, fullScreenHeight = 0;  // 0 = automatic
   int32_t fontPrimitive = 0;

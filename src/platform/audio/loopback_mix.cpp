@@ -20,6 +20,7 @@ constexpr uint64_t kMaxKeptBytes = (uint64_t{UINT32_MAX} - 36) / kBytesPerFrame 
 
 struct LoopbackMix {
   int64_t framesRendered = 0;
+  int64_t renderedToMs = 0;  // the clock time the mix reaches, ahead of it after waits
   bool keep = false;
   bool overflow = false;  // the kept mix outgrew a WAV file or memory
   // A WAV file in the making: room for the header, then the kept frames.
@@ -51,11 +52,10 @@ void Keep(const float* samples, int frames) {
   }
 }
 
-}  // namespace
-
-void AdvanceLoopbackMix(int64_t clockMs) {
-  // round(clockMs × 44.1); × 441 is exact in 64 bits for any run.
-  const int64_t target = (std::max<int64_t>(clockMs, 0) * 441 + 5) / 10;
+void RenderTo(int64_t ms) {
+  mix.renderedToMs = std::max(mix.renderedToMs, ms);
+  // round(ms × 44.1); × 441 is exact in 64 bits for any run.
+  const int64_t target = (mix.renderedToMs * 441 + 5) / 10;
   while (mix.framesRendered < target) {
     const int frames =
         static_cast<int>(std::min<int64_t>(kRenderChunkFrames, target - mix.framesRendered));
@@ -64,6 +64,14 @@ void AdvanceLoopbackMix(int64_t clockMs) {
     if (mixListener) mixListener(rendered ? mix.scratch.data() : nullptr, frames);
     mix.framesRendered += frames;
   }
+}
+
+}  // namespace
+
+void AdvanceLoopbackMix(int64_t clockMs) { RenderTo(clockMs); }
+
+void AdvanceLoopbackMixAhead(int ms) {
+  if (ms > 0) RenderTo(mix.renderedToMs + ms);
 }
 
 void ResetLoopbackMix() { mix = LoopbackMix(); }

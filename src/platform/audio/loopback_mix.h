@@ -20,6 +20,13 @@ void AdvanceLoopbackMix(int64_t clockMs);
 // reset.
 using LoopbackMixListener = void (*)(const float* samples, int frames);
 void SetLoopbackMixListener(LoopbackMixListener listener);
+// A wait inside a pass (the sound module's short fades block the engine for
+// a few milliseconds): `ms` more of the mix rendered at once, ahead of the
+// virtual clock, which does not move. The presents that follow render only
+// what the clock has not yet passed, so the mix is round(max(clock, time
+// rendered ahead) × 44.1) frames long and comes back in step with the clock
+// once it has caught up.
+void AdvanceLoopbackMixAhead(int ms);
 // Back to clock 0, nothing kept, keeping switched off.
 void ResetLoopbackMix();
 void KeepLoopbackMix(bool keep);

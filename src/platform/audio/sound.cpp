@@ -18,11 +18,14 @@
 #include <vector>
 
 #include "platform/audio/al_output.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/loopback_mix.h"
 #include "platform/audio/sound_codec.h"
 #include "platform/audio/sound_decodes.h"
 #include "platform/audio/sound_internal.h"
 #include "platform/audio/time_stretch.h"
 #include "platform/backends/backend.h"
+#include "platform/files/files.h"
 #include "platform/files/ov_archive.h"
 #include "platform/render/handle_table.h"
 
@@ -49,6 +52,7 @@ struct SoundItem {
   bool playRequested = false;
   int64_t requestedLoopFrame = 0;
   std::string name;
+  std::string place;
 
   SoundItem() = default;
   SoundItem(const SoundItem&) = delete;
@@ -79,6 +83,19 @@ std::vector<int>& PendingHandles() {
 }
 
 bool forceBackgroundDecodes = false;
+// As the game file loader allows: 2 GiB.
+constexpr uint64_t kMaxSoundFileBytes = uint64_t{1} << 31;
+
+std::vector<SoundDecodeFailure>& DecodeFailures() {
+  static std::vector<SoundDecodeFailure> failures;
+  return failures;
+}
+
+void Fail(SoundLoadError* error, std::string reason) {
+  if (!error) return;
+  error->found = true;
+  error->reason = std::move(reason);
+}
 
 // Makes the AL buffer and source on the open output, once per output.
 bool EnsureOnOutput(SoundItem& item) {
@@ -152,10 +169,17 @@ void ReportFailedDecode(const SoundItem& item, const std::string& error) {
 // loop point is checked against the length, and a play asked for starts.
 void Arrive(SoundItem& item) {
   SoundDecodeJob& job = *item.decode;
-  if (job.ok)
+  if (job.ok) {
     item.pcm = std::move(job.pcm);
-  else
+  } else {
     ReportFailedDecode(item, job.error);
+    if (!item.name.empty()) {
+      try {
+        DecodeFailures().push_back({item.name, {true, item.place, job.error}});
+      } catch (const std::bad_alloc&) {
+      }
+    }
+  }
   item.decode.reset();
   ApplyLoopPoint(item, item.requestedLoopFrame);
   if (item.playRequested) {
@@ -171,9 +195,13 @@ bool BackgroundDecodes() {
 // Headers checked here, the decode queued; the bytes are moved from `owned`
 // when given, else copied.
 int LoadInBackground(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned, double stretch,
-                     std::string_view name) {
+                     std::string_view name, std::string_view place, SoundLoadError* error) {
   SoundHeader header;
-  if (!ProbeSound(bytes, &header, nullptr)) return -1;
+  std::string why;
+  if (!ProbeSound(bytes, &header, &why)) {
+    Fail(error, why);
+    return -1;
+  }
   auto job = std::make_shared<SoundDecodeJob>();
   if (owned)
     job->bytes = std::move(*owned);
@@ -185,6 +213,7 @@ int LoadInBackground(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned
   item->stretch = job->stretch;
   item->decode = job;
   item->name = std::string(name);
+  item->place = std::string(place);
   PendingHandles().reserve(PendingHandles().size() + 1);
   const int handle = Sounds().Add(std::move(item));
   if (handle < 0) return -1;
@@ -193,25 +222,43 @@ int LoadInBackground(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned
   return handle;
 }
 
-int LoadNow(std::span<const uint8_t> bytes, double stretch) {
+int LoadNow(std::span<const uint8_t> bytes, double stretch, SoundLoadError* error) {
   auto item = std::make_unique<SoundItem>();
   DecodedSound decoded;
-  if (!DecodeSound(bytes, &decoded, nullptr)) return -1;
+  std::string why;
+  if (!DecodeSound(bytes, &decoded, &why)) {
+    Fail(error, why);
+    return -1;
+  }
   item->stretch = ClampStretch(stretch);
-  if (!StretchSound(decoded, item->stretch, &item->pcm)) return -1;
+  if (!StretchSound(decoded, item->stretch, &item->pcm)) {
+    Fail(error, "time stretch failed");
+    return -1;
+  }
   item->rateHz = item->pcm.rateHz;
   return Sounds().Add(std::move(item));
 }
 
 int Load(std::span<const uint8_t> bytes, std::vector<uint8_t>* owned, double stretch,
-         std::string_view name) {
+         std::string_view name, std::string_view place, SoundLoadError* error) {
   FinishSoundLoads();
   try {
-    return BackgroundDecodes() ? LoadInBackground(bytes, owned, stretch, name)
-                               : LoadNow(bytes, stretch);
+    return BackgroundDecodes() ? LoadInBackground(bytes, owned, stretch, name, place, error)
+                               : LoadNow(bytes, stretch, error);
   } catch (const std::bad_alloc&) {
+    Fail(error, "out of memory");
     return -1;
   }
+}
+
+// Where a located game path is, as reports name it: the archive's file name
+// for an entry ("ov_cv.ovd"), else the folder the path starts with ("ov_cv").
+std::string PlaceOf(std::string_view gamePath, const GameFileLocation& where) {
+  const size_t slash = gamePath.find('\\');
+  if (slash == std::string_view::npos) return std::string(gamePath);
+  const std::string fileName = where.file.filename().string();
+  const bool entry = UpperCaseCp932(fileName) != UpperCaseCp932(gamePath.substr(slash + 1));
+  return entry ? fileName : std::string(gamePath.substr(0, slash));
 }
 
 }  // namespace
@@ -233,6 +280,14 @@ bool OpenSoundDevice() {
 void CloseSoundDevice() { CloseOutput(); }
 
 bool SoundDeviceOpen() { return OutputOpen(); }
+
+void SoundWaitMs(int ms) {
+  const AudioDevice* device = ActiveBackend().audio;
+  if (device && device->loopback)
+    AdvanceLoopbackMixAhead(ms);
+  else
+    SleepMs(ms);
+}
 
 float VolumeGain(int volume) {
   const float share = static_cast<float>(std::clamp(volume, 0, kMaxVolume)) / kMaxVolume;
@@ -260,14 +315,28 @@ void ForceBackgroundSoundDecodes(bool force) { forceBackgroundDecodes = force; }
 
 void HoldSoundDecodes(bool hold) { HoldSoundDecodeWorker(hold); }
 
-int LoadSoundMemory(std::span<const uint8_t> fileBytes, double stretch) {
-  return Load(fileBytes, nullptr, stretch, {});
+std::vector<SoundDecodeFailure> TakeSoundDecodeFailures() {
+  FinishSoundLoads();
+  return std::exchange(DecodeFailures(), {});
 }
 
-int LoadSoundFile(std::string_view gamePath, double stretch) {
+int LoadSoundMemory(std::span<const uint8_t> fileBytes, double stretch) {
+  return Load(fileBytes, nullptr, stretch, {}, {}, nullptr);
+}
+
+int LoadSoundFile(std::string_view gamePath, double stretch, SoundLoadError* error) {
+  if (error) *error = {};
+  GameFileLocation where;
+  if (!LocateGameFile(gamePath, &where)) return -1;
+  const std::string place = PlaceOf(gamePath, where);
+  if (error) error->place = place;
   std::vector<uint8_t> bytes;
-  if (!LoadGameFile(gamePath, &bytes)) return -1;
-  return Load(bytes, &bytes, stretch, gamePath);
+  if (where.length > kMaxSoundFileBytes ||
+      !ReadFileRange(where.file, where.offset, where.length, &bytes)) {
+    Fail(error, "cannot be read");
+    return -1;
+  }
+  return Load(bytes, &bytes, stretch, gamePath, place, error);
 }
 
 bool PlaySound(int handle, int playMode) {

@@ -34,7 +34,9 @@
 // so they stay the same run after run.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvo::platform {
 
@@ -49,6 +51,12 @@ namespace orvo::platform {
 // and go on as on a silent device, stopped.
 void CloseSoundDevice();
 bool SoundDeviceOpen();
+
+// Blocks the engine `ms` milliseconds while the sounds go on playing: the
+// window sleeps (its device mixes meanwhile); headless renders that much of
+// the loopback mix at once, ahead of the virtual clock (loopback_mix.h). The
+// sound module's short fades wait this way, so they are heard in both.
+void SoundWaitMs(int ms);
 
 // ---- Volume
 
@@ -74,7 +82,18 @@ enum : int { Once = 0, Loop = 1 };
 // leaves it as decoded; clamped to 0.25..4). -1 when the file is missing,
 // not a sound these formats allow, truncated or damaged (see DecodeSound in
 // sound_codec.h).
-[[nodiscard]] int LoadSoundFile(std::string_view gamePath, double stretch = 1.0);
+//
+// `error`, when given, says why a load gave -1: `found` false when no file or
+// entry has the path; else `place` names where it is (the archive file,
+// "ov_cv.ovd", or the game folder's folder, "ov_cv") and `reason` what is
+// wrong with it ("OGG data damaged").
+struct SoundLoadError {
+  bool found = false;
+  std::string place;
+  std::string reason;
+};
+[[nodiscard]] int LoadSoundFile(std::string_view gamePath, double stretch = 1.0,
+                                SoundLoadError* error = nullptr);
 [[nodiscard]] int LoadSoundMemory(std::span<const uint8_t> fileBytes, double stretch = 1.0);
 // Starts the sound from its beginning, also when it was playing. A looped
 // sound runs to its end, then again from its loop point, until stopped.
@@ -100,6 +119,14 @@ int64_t SoundFrames(int handle);
 // them; never waits. The sound tick calls it once a frame, and every handle
 // operation above first.
 void FinishSoundLoads();
+// Loads of a file whose decode failed on the worker since the last call
+// (besides the line on standard error): the game path, and where and why as
+// SoundLoadError says.
+struct SoundDecodeFailure {
+  std::string gamePath;
+  SoundLoadError error;
+};
+std::vector<SoundDecodeFailure> TakeSoundDecodeFailures();
 // For tests: loads decode on the worker whatever the backend says (true), or
 // as it says (false); and while held, the worker starts no decode.
 void ForceBackgroundSoundDecodes(bool force);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include "platform/files/cp932.h"
 
 namespace orvo::platform {
 namespace {
@@ -190,12 +191,10 @@ constexpr NamedKey kNamedKeys[] = {
 constexpr std::string_view kLetterRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
 constexpr int kLetterRowStart[] = {0x10, 0x1E, 0x2C};
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool EqualsUpper(std::string_view name, std::string_view upper) {
   if (name.size() != upper.size()) return false;
   for (size_t i = 0; i < name.size(); ++i) {
-    if (Upper(name[i]) != upper[i]) return false;
+    if (UpperAsciiLetter(name[i]) != upper[i]) return false;
   }
   return true;
 }
@@ -219,7 +218,7 @@ int KeyCodeFromName(std::string_view name) {
     if (EqualsUpper(name, key.name)) return key.code;
   }
   if (name.size() == 1) {
-    const char c = Upper(name[0]);
+    const char c = UpperAsciiLetter(name[0]);
     if (c >= '1' && c <= '9') return 0x02 + (c - '1');
     if (c == '0') return 0x0B;
     for (size_t row = 0; row < std::size(kLetterRows); ++row) {
@@ -228,7 +227,7 @@ int KeyCodeFromName(std::string_view name) {
     }
     return -1;
   }
-  if (name.size() <= 3 && Upper(name[0]) == 'F') {
+  if (name.size() <= 3 && UpperAsciiLetter(name[0]) == 'F') {
     int number = 0;
     for (char c : name.substr(1)) {
       if (c < '0' || c > '9') return -1;
@@ -240,7 +239,7 @@ int KeyCodeFromName(std::string_view name) {
   if (name.size() == 4 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
     int code = 0;
     for (char c : name.substr(2)) {
-      const char u = Upper(c);
+      const char u = UpperAsciiLetter(c);
       const int digit = u >= '0' && u <= '9' ? u - '0' : u >= 'A' && u <= 'F' ? u - 'A' + 10 : -1;
       if (digit < 0) return -1;
       code = code * 16 + digit;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include "platform/files/cp932.h"
 
 namespace orvo::platform {
 
@@ -43,12 +44,10 @@ bool IsSafeGamePath(std::string_view name) {
   return true;
 }
 
-static char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 static bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    if (UpperAsciiLetter(a[i]) != UpperAsciiLetter(b[i])) return false;
   }
   return true;
 }

@@ -106,19 +106,6 @@ bool ReadOvCatalogFile(const std::filesystem::path& path, size_t tailSize, OvCat
   return ParseOvCatalog(head, tailSize, *size, out, error);
 }
 
-std::string UpperCaseCp932(std::string_view name) {
-  std::string upper(name);
-  for (size_t i = 0; i < upper.size(); ++i) {
-    const uint8_t c = static_cast<uint8_t>(upper[i]);
-    if (IsCp932LeadByte(c)) {
-      ++i;  // the trail byte may look like an ASCII letter; it is not one
-    } else if (c >= 'a' && c <= 'z') {
-      upper[i] = static_cast<char>(c - 'a' + 'A');
-    }
-  }
-  return upper;
-}
-
 uint64_t HashName(std::string_view upperName) {
   uint64_t h = 14695981039346656037ull;  // FNV-1a
   for (unsigned char c : upperName) {

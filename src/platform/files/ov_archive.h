@@ -35,6 +35,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/cp932.h"
+
 namespace orvo::platform {
 
 inline constexpr size_t kOvHeaderSize = 16;
@@ -93,10 +95,7 @@ struct OvCatalog {
 [[nodiscard]] bool ReadOvCatalogFile(const std::filesystem::path& path, size_t tailSize,
                                      OvCatalog* out, std::string* error);
 
-// Resource-name case rule: ASCII letters upper-cased, the two bytes of a CP932
-// double-byte character (lead 0x81..0x9F or 0xE0..0xFC) left unchanged even
-// when the trail byte lies in the ASCII letter range.
-std::string UpperCaseCp932(std::string_view name);
+// The resource-name case rule is UpperCaseCp932 (platform/files/cp932.h).
 
 // A hashed name index over a list of upper-cased names: (hash, position)
 // pairs sorted by hash, then position, so the first match in list order wins.

@@ -250,13 +250,21 @@ ORVO_TARGET_AVX2 void BlendKernelAvx2(const SpanBlender& b, uint32_t* dst, const
   int i = 0;
   for (; i + 8 <= count; i += 8) {
     __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    // Halves of four clear pixels keep the frame's bytes (alpha included), as
+    // the SSE2 loop leaves such groups alone.
+    bool halfClear = false;
+    __m256i keep = zero;
     if constexpr (Kind != AlphaFrom::Parameter) {
       auto clear = static_cast<uint32_t>(
           _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), zero)));
       if (clear == 0xFFFFFFFFu) continue;
-      if ((clear & 0xFFFF) == 0xFFFF || (clear >> 16) == 0xFFFF) {
-        BlendKernel<Mode, Bright, Kind, true>(b, dst + i, src + i, 8);
-        continue;
+      const bool lowClear = (clear & 0xFFFF) == 0xFFFF;
+      const bool highClear = (clear >> 16) == 0xFFFF;
+      halfClear = lowClear || highClear;
+      if (halfClear) {
+        const __m128i ones = _mm_set1_epi32(-1);
+        const __m128i none = _mm_setzero_si128();
+        keep = _mm256_set_m128i(highClear ? ones : none, lowClear ? ones : none);
       }
       if constexpr (Mode == BlendMode::Alpha && Kind == AlphaFrom::Pixel && !Bright) {
         __m256i full = _mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), opaque);
@@ -297,7 +305,9 @@ ORVO_TARGET_AVX2 void BlendKernelAvx2(const SpanBlender& b, uint32_t* dst, const
                                       Div255x16(_mm256_mullo_epi16(sh, ah)));
       out = Mode == BlendMode::Add ? _mm256_adds_epu8(d, k) : _mm256_subs_epu8(d, k);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(out, opaque));
+    out = _mm256_or_si256(out, opaque);
+    if (halfClear) out = _mm256_blendv_epi8(out, d, keep);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
   }
   BlendKernel<Mode, Bright, Kind, true>(b, dst + i, src + i, count - i);
 }

@@ -15,9 +15,7 @@
 #include <new>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/render/simd.h"
 
 #include "platform/render/compositor.h"
 #include "platform/render/draw.h"
@@ -77,6 +75,50 @@ void FoldRow(const uint32_t* src, const uint8_t* values, const uint8_t* coverage
   }
 }
 
+#if ORVO_AVX2
+// The same fold eight pixels at a time, the coverage computed rather than
+// looked up: for r > threshold, n = (r - threshold) * 510 + range (below
+// 2^17) over 2 * range, the quotient taken from a single-precision product
+// with the reciprocal (within 1/100 of it) and put right by the remainder;
+// every threshold, range and value gives the table's coverage.
+template <bool KeepAlpha>
+ORVO_TARGET_AVX2 void FoldRowAvx2(const uint32_t* src, const uint8_t* values, int threshold,
+                                  int range, const uint8_t* coverage, int count, uint32_t* out) {
+  const __m256i colour = _mm256_set1_epi32(0xFFFFFF);
+  const __m256i round = _mm256_set1_epi32(128);
+  const __m256i t = _mm256_set1_epi32(threshold);
+  const __m256i half = _mm256_set1_epi32(range);
+  const __m256i divisor = _mm256_set1_epi32(2 * range);
+  const __m256i lastRest = _mm256_set1_epi32(2 * range - 1);
+  const __m256 inverse = _mm256_set1_ps(1.0f / static_cast<float>(2 * range));
+  const __m256i top = _mm256_set1_epi32(255);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i r =
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + i)));
+    const __m256i n =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(r, t), _mm256_set1_epi32(510)), half);
+    __m256i c = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), inverse));
+    // The product lies within 1/100 of the quotient: one short of it, or
+    // one past it, at most.
+    const __m256i rest = _mm256_sub_epi32(n, _mm256_mullo_epi32(c, divisor));
+    c = _mm256_add_epi32(c, _mm256_cmpgt_epi32(_mm256_setzero_si256(), rest));
+    c = _mm256_sub_epi32(c, _mm256_cmpgt_epi32(rest, lastRest));
+    c = _mm256_min_epi32(c, top);
+    c = _mm256_and_si256(c, _mm256_cmpgt_epi32(r, t));
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    if constexpr (KeepAlpha) {
+      // Div255 of alpha x coverage, as Div255 does it.
+      __m256i x = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(s, 24), c), round);
+      c = _mm256_srli_epi32(_mm256_add_epi32(x, _mm256_srli_epi32(x, 8)), 8);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        _mm256_or_si256(_mm256_and_si256(s, colour), _mm256_slli_epi32(c, 24)));
+  }
+  FoldRow<KeepAlpha>(src + i, values + i, coverage, count - i, out + i);
+}
+#endif
+
 // How a stretch of rule values covers the picture.
 namespace Cover {
 enum : int {
@@ -89,6 +131,10 @@ enum : int {
 
 constexpr int kGroup = 16;
 constexpr int kMinRun = 8;  // shorter stretches are folded with their neighbours
+// A Flat stretch needs a loop of its own; below this length, changing loops
+// (a call, its set-up and a mispredicted branch or two) costs more than
+// folding the coverage in with its neighbours.
+constexpr int kMinFlat = 64;
 
 // Whether a value belongs to a stretch of this kind: hidden (at most
 // lastClear), shown (at least firstFull) or equal to `value`.
@@ -129,6 +175,9 @@ struct RuleDraw {
   SpanBlender full;        // Full stretches of an opaque draw: alpha 255
   bool keepAlpha = false;  // the picture's alpha is multiplied in
   std::array<uint8_t, 256> coverage{};
+  int threshold = 0;  // what the coverage is made of
+  int range = 1;
+  bool wide = false;  // the AVX2 fold is in use
   int lastClear = 0;
   int firstFull = 256;
   // Flat stretches of an opaque draw, by coverage, made when first needed.
@@ -170,6 +219,19 @@ void DrawStretch(RuleDraw& d, int kind, const uint32_t* src, const uint8_t* valu
       return;
     }
   }
+#if ORVO_AVX2
+  if (d.wide) {
+    if (d.keepAlpha) {
+      FoldRowAvx2<true>(src + from, values + from, d.threshold, d.range, d.coverage.data(), count,
+                        scratch);
+    } else {
+      FoldRowAvx2<false>(src + from, values + from, d.threshold, d.range, d.coverage.data(), count,
+                         scratch);
+    }
+    BlendSpan(d.perPixel, dst + from, scratch, count);
+    return;
+  }
+#endif
   if (d.keepAlpha) {
     FoldRow<true>(src + from, values + from, d.coverage.data(), count, scratch);
   } else {
@@ -205,6 +267,8 @@ void DrawRow(RuleDraw& d, const uint32_t* src, const uint8_t* values, int count,
     if (end - i < kMinRun) {
       next = Cover::Mixed;
       end = std::min(count, i + kGroup);
+    } else if (next == Cover::Flat && end - i < kMinFlat) {
+      next = Cover::Mixed;
     }
     if (next != kind || (kind == Cover::Flat && c != level)) {
       DrawStretch(d, kind, src, values, start, i, dst, scratch);
@@ -276,6 +340,7 @@ bool DrawImageThroughRule(int x, int y, int imageHandle, int ruleHandle, int thr
   static RuleDraw d;
   d.op = CurrentSpanOp(*pic, true);
   d.op.sourceOpaque = false;  // the coverage makes every row transparent
+  d.op.dense = true;          // folded stretches are mostly of coverage above 0
   d.perPixel = MakeSpanBlender(d.op);
   if (!d.perPixel.kernel) return true;
   SpanOp full = d.op;
@@ -284,7 +349,10 @@ bool DrawImageThroughRule(int x, int y, int imageHandle, int ruleHandle, int thr
   d.full = MakeSpanBlender(full);
   d.keepAlpha = transparent && !pic->opaque;
   const int t = std::clamp(threshold, 0, 255);
-  d.coverage = CoverageTable(t, std::clamp(edgeRange, 1, 255));
+  d.threshold = t;
+  d.range = std::clamp(edgeRange, 1, 255);
+  d.coverage = CoverageTable(d.threshold, d.range);
+  d.wide = ActiveSimdLevel() >= SimdLevel::Avx2 && CpuHasAvx2();
   d.lastClear = t;
   d.firstFull =
       static_cast<int>(std::find(d.coverage.begin(), d.coverage.end(), 255) - d.coverage.begin());

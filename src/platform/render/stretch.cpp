@@ -27,7 +27,11 @@
 //
 // The portable, SSE2 and AVX2 loops do the same integer and IEEE steps in
 // the same order and give the same bytes; the level in use is the
-// compositor's (ActiveSimdLevel).
+// compositor's (ActiveSimdLevel). Where AVX2 runs and each eight frame
+// columns reach at most eight source columns (a zoom in), the mixed columns
+// are kept as four planes, one a channel, so that eight pixels take their
+// taps with one load and two permutes per channel, and the plain Alpha
+// blend at full strength is done on the way instead of through a row.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -123,6 +127,8 @@ struct Scratch {
   // vertically mixed source columns, 4 lanes each.
   std::vector<float> columnWeights;
   std::vector<float> columns;
+  // The same weights as two planes (1 - wx, wx), for the planar loop.
+  std::vector<float> planarWeights[2];
 };
 
 Scratch& GetScratch() {
@@ -501,6 +507,203 @@ ORVO_TARGET_AVX2 void UnpremultiplyColumnsAvx2(const float* mixed, const Scratch
 }
 #endif
 
+// ---- With alpha, in planes: one float plane per channel ----
+
+// The same premultiplied mix with the mixed columns kept as four planes of
+// `stride` floats (blue, green, red, alpha), so that eight frame columns
+// take their taps from one load per channel where they reach at most eight
+// neighbouring source columns (a zoom in). Each lane does the same integer
+// and IEEE steps as above, and so gives the same bytes.
+#if ORVO_AVX2
+void PremultiplyPlanarPortable(const uint32_t* top, const uint32_t* bottom, RowWeights w, int lo,
+                               int hi, float* planes, size_t stride) {
+  for (int i = lo; i <= hi; ++i) {
+    const uint32_t a0 = top[i] >> 24;
+    const uint32_t a1 = bottom[i] >> 24;
+    for (int c = 0; c < 4; ++c) {
+      const uint32_t c0 = c == 3 ? 255 : (top[i] >> (8 * c)) & 0xFF;
+      const uint32_t c1 = c == 3 ? 255 : (bottom[i] >> (8 * c)) & 0xFF;
+      planes[c * stride + static_cast<size_t>(i)] = static_cast<float>(
+          static_cast<int32_t>(c0 * a0) * w.w0 + static_cast<int32_t>(c1 * a1) * w.w1);
+    }
+  }
+}
+
+void UnpremultiplyPlanarPortable(const float* planes, size_t stride, const Scratch& s,
+                                 float alphaScale, int from, int to, uint32_t* out) {
+  for (int i = from; i < to; ++i) {
+    const auto t = static_cast<size_t>(s.taps[i]);
+    const float* w = &s.columnWeights[2 * static_cast<size_t>(i)];
+    float n[4];
+    for (int c = 0; c < 4; ++c) {
+      const float* plane = planes + c * stride;
+      n[c] = plane[t] * w[0] + plane[t + 1] * w[1];
+    }
+    out[i] = Unpremultiply(n, alphaScale);
+  }
+}
+
+// One channel of eight pixels (each in the low byte of its lane), times
+// the alpha lanes, for both rows; mixed with the row weights, exactly.
+ORVO_TARGET_AVX2 inline __m256 MixChannel(__m256i c0, __m256i a0, __m256i c1, __m256i a1,
+                                          __m256i weights, __m256i unbias) {
+  const __m256i q0 = _mm256_mullo_epi16(c0, a0);  // c x a < 2^16, high halves 0
+  const __m256i q1 = _mm256_mullo_epi16(c1, a1);
+  // (q0 - 32768, q1 - 32768) as signed 16-bit pairs for the multiply-add.
+  const __m256i pairs = _mm256_xor_si256(_mm256_or_si256(q0, _mm256_slli_epi32(q1, 16)),
+                                         _mm256_set1_epi32(static_cast<int>(0x80008000u)));
+  return _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_madd_epi16(pairs, weights), unbias));
+}
+
+ORVO_TARGET_AVX2 void PremultiplyPlanarAvx2(const uint32_t* top, const uint32_t* bottom,
+                                            RowWeights w, int lo, int hi, float* planes,
+                                            size_t stride) {
+  const __m256i weights = _mm256_set1_epi32(w.w1 << 16 | w.w0);
+  const __m256i unbias = _mm256_set1_epi32(32768 * w.unit);
+  const __m256i byte = _mm256_set1_epi32(0xFF);
+  const __m256i full = _mm256_set1_epi32(255);
+  int i = lo;
+  for (; i + 8 <= hi + 1; i += 8) {
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i));
+    const __m256i ta = _mm256_srli_epi32(t, 24);
+    const __m256i ba = _mm256_srli_epi32(b, 24);
+    _mm256_storeu_ps(planes + i, MixChannel(_mm256_and_si256(t, byte), ta,
+                                            _mm256_and_si256(b, byte), ba, weights, unbias));
+    _mm256_storeu_ps(
+        planes + stride + i,
+        MixChannel(_mm256_and_si256(_mm256_srli_epi32(t, 8), byte), ta,
+                   _mm256_and_si256(_mm256_srli_epi32(b, 8), byte), ba, weights, unbias));
+    _mm256_storeu_ps(
+        planes + 2 * stride + i,
+        MixChannel(_mm256_and_si256(_mm256_srli_epi32(t, 16), byte), ta,
+                   _mm256_and_si256(_mm256_srli_epi32(b, 16), byte), ba, weights, unbias));
+    _mm256_storeu_ps(planes + 3 * stride + i, MixChannel(full, ta, full, ba, weights, unbias));
+  }
+  if (i <= hi) PremultiplyPlanarPortable(top, bottom, w, i, hi, planes, stride);
+}
+
+// Eight sampled pixels over eight frame pixels as the compositor's plain
+// Alpha blend at full strength does them (its AVX2 loop, in groups of four
+// as its SSE2 one): a group of four clear pixels leaves the frame as it is,
+// eight solid ones are stored, anything else blends.
+ORVO_TARGET_AVX2 inline void BlendEight(uint32_t* dst, __m256i s) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i alphas = _mm256_and_si256(s, opaque);
+  const auto clear = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, zero)));
+  if (clear == 0xFFFFFFFFu) return;
+  if (static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, opaque))) ==
+      0xFFFFFFFFu) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), s);
+    return;
+  }
+  const __m256i v255 = _mm256_set1_epi16(255);
+  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
+  const __m256i sl = _mm256_unpacklo_epi8(s, zero);
+  const __m256i sh = _mm256_unpackhi_epi8(s, zero);
+  const __m256i al = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sl, 0xFF), 0xFF);
+  const __m256i ah = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sh, 0xFF), 0xFF);
+  const __m256i ol = _mm256_add_epi16(
+      _mm256_mullo_epi16(sl, al),
+      _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(v255, al)));
+  const __m256i oh = _mm256_add_epi16(
+      _mm256_mullo_epi16(sh, ah),
+      _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(v255, ah)));
+  const __m256i round = _mm256_set1_epi16(128);
+  const __m256i by257 = _mm256_set1_epi16(257);
+  __m256i out =
+      _mm256_or_si256(_mm256_packus_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(ol, round), by257),
+                                          _mm256_mulhi_epu16(_mm256_add_epi16(oh, round), by257)),
+                      opaque);
+  // A half of four clear pixels keeps the frame's bytes, alpha included.
+  const __m256i keep =
+      _mm256_setr_epi32((clear & 0xFFFF) == 0xFFFF ? -1 : 0, (clear & 0xFFFF) == 0xFFFF ? -1 : 0,
+                        (clear & 0xFFFF) == 0xFFFF ? -1 : 0, (clear & 0xFFFF) == 0xFFFF ? -1 : 0,
+                        (clear >> 16) == 0xFFFF ? -1 : 0, (clear >> 16) == 0xFFFF ? -1 : 0,
+                        (clear >> 16) == 0xFFFF ? -1 : 0, (clear >> 16) == 0xFFFF ? -1 : 0);
+  out = _mm256_blendv_epi8(out, d, keep);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), out);
+}
+
+// The sampled pixels of the eight frame columns from i; where their taps
+// reach too far apart the portable loop writes them to out[] first.
+ORVO_TARGET_AVX2 inline __m256i SampleEight(const float* planes, size_t stride, const Scratch& s,
+                                            float alphaScale, int i, uint32_t* out) {
+  const int* taps = s.taps.data();
+  const int base = std::min(taps[i], taps[i + 7]);
+  if (std::max(taps[i], taps[i + 7]) + 1 - base > 7) {
+    UnpremultiplyPlanarPortable(planes, stride, s, alphaScale, i, i + 8, out);
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+  }
+  const __m256i at0 = _mm256_sub_epi32(
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps + i)), _mm256_set1_epi32(base));
+  const __m256i at1 = _mm256_add_epi32(at0, _mm256_set1_epi32(1));
+  const __m256 w0 = _mm256_loadu_ps(s.planarWeights[0].data() + i);
+  const __m256 w1 = _mm256_loadu_ps(s.planarWeights[1].data() + i);
+  __m256 n[4];
+  for (int c = 0; c < 4; ++c) {
+    const __m256 v = _mm256_loadu_ps(planes + c * stride + base);
+    n[c] = _mm256_add_ps(_mm256_mul_ps(_mm256_permutevar8x32_ps(v, at0), w0),
+                         _mm256_mul_ps(_mm256_permutevar8x32_ps(v, at1), w1));
+  }
+  const __m256 half = _mm256_set1_ps(0.5f);
+  const __m256 colourScale =
+      _mm256_div_ps(_mm256_set1_ps(255.0f), _mm256_max_ps(n[3], _mm256_set1_ps(1.0f)));
+  const __m256i blue = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(n[0], colourScale), half));
+  const __m256i green = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(n[1], colourScale), half));
+  const __m256i red = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(n[2], colourScale), half));
+  const __m256i alpha = _mm256_cvttps_epi32(_mm256_add_ps(
+      _mm256_mul_ps(n[3], _mm256_set1_ps(alphaScale)), _mm256_set1_ps(0.5f + kHalfUp)));
+  const __m256i bytes =
+      _mm256_packus_epi16(_mm256_packs_epi32(blue, green), _mm256_packs_epi32(red, alpha));
+  // B0-3 G0-3 R0-3 A0-3 per half back to pixels.
+  const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4,
+                                         8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  return _mm256_shuffle_epi8(bytes, order);
+}
+
+// Frame columns [from, to) sampled into out[from, to), or, with `Onto`,
+// blended straight onto dst[from, to) by the plain Alpha blend (BlendEight),
+// leaving out[] for the columns it could not take in eights, which the
+// caller blends: the tail, and on return *done tells where it starts.
+template <bool Onto>
+ORVO_TARGET_AVX2 void UnpremultiplyPlanarAvx2(const float* planes, size_t stride, const Scratch& s,
+                                              float alphaScale, int from, int to, uint32_t* out,
+                                              uint32_t* dst, int* done) {
+  int i = from;
+  for (; i + 8 <= to; i += 8) {
+    const __m256i pixels = SampleEight(planes, stride, s, alphaScale, i, out);
+    if constexpr (Onto) {
+      BlendEight(dst + i, pixels);
+    } else {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), pixels);
+    }
+  }
+  *done = i;
+  if (i == to) return;
+  if (to - from < 8) {
+    UnpremultiplyPlanarPortable(planes, stride, s, alphaScale, i, to, out);
+    return;
+  }
+  // The last eight columns again, reaching back over ones already done:
+  // out[] gets the same bytes there, and the tail is left to the caller
+  // (with `Onto`) or done.
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + to - 8),
+                      SampleEight(planes, stride, s, alphaScale, to - 8, out));
+  if constexpr (!Onto) *done = to;
+}
+
+// Whether every group of eight frame columns reaches at most eight
+// neighbouring source columns, so that the planar loop takes them at once.
+bool TapsFitPlanes(const Scratch& s, int count) {
+  for (int i = 0; i + 8 <= count; i += 8) {
+    if (std::abs(s.taps[i + 7] - s.taps[i]) + 1 > 7) return false;
+  }
+  return true;
+}
+#endif
+
 using PremultiplyRowsFn = void (*)(const uint32_t*, const uint32_t*, RowWeights, int, int, float*);
 using UnpremultiplyFn = void (*)(const float*, const Scratch&, float, int, int, uint32_t*);
 
@@ -609,6 +812,11 @@ void SetColumnTaps(const Axis& ax, int sourceWidth, Scratch& s, int* count, int*
     s.columnWeights[2 * static_cast<size_t>(i)] = 1.0f - t.weight;
     s.columnWeights[2 * static_cast<size_t>(i) + 1] = t.weight;
   }
+  for (int k = 0; k < 2; ++k) {
+    s.planarWeights[k].resize(*padded);
+    for (int i = 0; i < *padded; ++i)
+      s.planarWeights[k][i] = s.columnWeights[2 * static_cast<size_t>(i) + k];
+  }
   // Taps run monotonically along the row, one way or the other; they are
   // kept relative to the first source column the row reaches.
   s.firstColumn = std::min(s.taps.front(), s.taps[*count - 1]);
@@ -685,7 +893,18 @@ bool DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transpa
   int padded = 0;
   SetColumnTaps(ax, found->width, s, &count, &padded);
   const Loops loops = PickLoops(level);
-  s.columns.resize(4 * static_cast<size_t>(s.lastColumn - s.firstColumn + 1));
+  const size_t sourceColumns = static_cast<size_t>(s.lastColumn - s.firstColumn + 1);
+#if ORVO_AVX2
+  const bool planar = level >= SimdLevel::Avx2 && CpuHasAvx2() && TapsFitPlanes(s, count);
+  // The plain Alpha blend at full strength is done on the way (BlendEight).
+  const bool plainBlend = op.mode == BlendMode::Alpha && op.parameter == 255 && op.red == 255 &&
+                          op.green == 255 && op.blue == 255;
+#else
+  const bool planar = false;
+#endif
+  // Planes are padded so that a load of eight from the last column stays inside.
+  const size_t stride = sourceColumns + 8;
+  s.columns.resize(planar ? 4 * stride : 4 * sourceColumns);
   for (int y = ay.clipStart; y < ay.clipEnd; ++y) {
     const Tap ty = AxisTap(ay, y, pic.height);
     int lo = pic.width;
@@ -700,10 +919,27 @@ bool DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transpa
     const int last = std::max(s.taps[from], s.taps[to - 1]) + 1;
     const size_t offset = static_cast<size_t>(s.firstColumn);
     const RowWeights w = WeightsOf(ty);
-    loops.premultiplyRows(&pic.pixels[static_cast<size_t>(ty.i0) * pic.width + offset],
-                          &pic.pixels[static_cast<size_t>(ty.i1) * pic.width + offset], w, first,
-                          last, s.columns.data());
+    const uint32_t* topRow = &pic.pixels[static_cast<size_t>(ty.i0) * pic.width + offset];
+    const uint32_t* bottomRow = &pic.pixels[static_cast<size_t>(ty.i1) * pic.width + offset];
     const float alphaScale = 1.0f / (255.0f * static_cast<float>(w.unit));
+#if ORVO_AVX2
+    if (planar) {
+      PremultiplyPlanarAvx2(topRow, bottomRow, w, first, last, s.columns.data(), stride);
+      uint32_t* dst = &frame.at(ax.clipStart, y);
+      int done = to;
+      if (plainBlend) {
+        UnpremultiplyPlanarAvx2<true>(s.columns.data(), stride, s, alphaScale, from, to,
+                                      s.row.data(), dst, &done);
+        BlendSpan(blender, dst + done, s.row.data() + done, to - done);
+      } else {
+        UnpremultiplyPlanarAvx2<false>(s.columns.data(), stride, s, alphaScale, from, to,
+                                       s.row.data(), nullptr, &done);
+        BlendSpan(blender, dst + from, s.row.data() + from, to - from);
+      }
+      continue;
+    }
+#endif
+    loops.premultiplyRows(topRow, bottomRow, w, first, last, s.columns.data());
     loops.unpremultiply(s.columns.data(), s, alphaScale, from, to, s.row.data());
     BlendSpan(blender, &frame.at(ax.clipStart + from, y), s.row.data() + from, to - from);
   }

@@ -4,10 +4,12 @@ namespace orvo {
 
 SaveStateRecord SaveState;
 SaveRecordsRecord SaveRecords;
+SaveNoticeRecord SaveNotice;
 
 void ResetSaveRecords() {
   SaveState = {};
   SaveRecords = {};
+  SaveNotice = {};
 }
 
 }  // namespace orvo

@@ -47,11 +47,22 @@ struct SaveRecordsRecord {
   int32_t currentPage = 0;                   // page the screens show, 0-based
   int32_t latestSave = 0;                    // slot last saved on an ordinary page, 0 none
   int32_t latestPage = 0;                    // page to open the screens on
+  // The damaged save00.sav of this run was copied aside (it may be
+  // replaced now).
+  bool damagedGlobalKept = false;
   // Why the last save or load failed (ASCII and CP932 names), empty after a success.
   std::string lastFailure;
 };
 
 extern SaveRecordsRecord SaveRecords;
+
+// The notice that tells the player of a failed save or load
+// (save/save_notice.h draws it).
+struct SaveNoticeRecord {
+  std::string text;       // CP932; lines split at "\n"
+  int32_t stepsLeft = 0;  // 16 ms steps still to show; 0: none shown
+};
+extern SaveNoticeRecord SaveNotice;
 
 void ResetSaveRecords();
 

@@ -22,6 +22,9 @@ namespace orvo {
 inline constexpr int kScriptSlotCount = 4;
 inline constexpr uint32_t kMaxCodeSize = 60000;
 inline constexpr int kMaxLabels = 256;
+// Blocks nest at most this deep: the compiler refuses more, the interpreter
+// and a save slot keep this many.
+inline constexpr int kMaxBlockDepth = 10;
 inline constexpr size_t kImageHeaderSize = 16;
 // The largest script image the engine loads (an archive entry above it is
 // refused before anything is allocated); the compiler keeps its images below.

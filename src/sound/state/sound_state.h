@@ -66,7 +66,10 @@ struct SoundStateRecord {
 
   std::array<int, kBackgroundVoices> backgroundVoice{-1, -1};  // A and B
   int32_t backgroundVoiceFactor = 256;  // of the background voice last started
-  std::string backgroundVoiceName;      // the last BGCV text ("" for OFF), for resume and saves
+  // Each background voice's own per-character factor, applied wherever its
+  // volume is set.
+  std::array<int32_t, kBackgroundVoices> backgroundVoiceFactors{256, 256};
+  std::string backgroundVoiceName;  // the last BGCV text ("" for OFF), for resume and saves
 
   std::array<int, kSystemRingSlots> systemRing{-1, -1, -1, -1};
   int32_t systemNext = 0;

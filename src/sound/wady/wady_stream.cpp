@@ -95,19 +95,32 @@ int RefillWadyChunk(WadyStream* s, std::span<const uint8_t> coded, bool playOnce
 
 void StartWadyFade(WadyStream* s, int step) { s->fadeAmount = s->fadeStep = std::max(step, 0); }
 
-WadyAttenuation WadyStreamAttenuation(int masterVolume, int bgmVolume, int fadeAmount,
+double WadyFadeShare(int fadeAmount, int fadeStep) {
+  if (fadeAmount <= 0 || fadeStep <= 0) return 1.0;
+  const int last = fadeStep * (kWadyFadeEnd / fadeStep);
+  if (fadeAmount >= last) return 0.0;
+  return 1.0 - static_cast<double>(fadeAmount) / last;
+}
+
+int SquareLawAttenuation(double share) {
+  constexpr int kSilence = 10000;
+  if (share >= 1.0) return 0;
+  if (share <= 0.0) return kSilence;
+  return std::min(kSilence, static_cast<int>(std::lround(-4000.0 * std::log10(share))));
+}
+
+WadyAttenuation WadyStreamAttenuation(int masterVolume, int bgmVolume, int fadeAmount, int fadeStep,
                                       bool silenced) {
   constexpr int kSilent = 9999;
   const int m = std::clamp(masterVolume, 0, 255), b = std::clamp(bgmVolume, 0, 255);
   int base = 5420 - m * b / 12;
-  int extra = fadeAmount != 0 ? base * fadeAmount / kWadyFadeEnd : 0;
+  int extra = SquareLawAttenuation(WadyFadeShare(fadeAmount, fadeStep));
   if (silenced) extra = kSilent - base;
   if (m == 0 || b == 0) {
     base = kSilent;
     extra = 0;
   }
-  // Late in a fade at low volume the sum passes 10000, which the buffer's
-  // volume range ends at.
+  // Late in a fade the sum passes 10000, which the source's range ends at.
   return {base, std::clamp(base + extra, 0, 10000)};
 }
 

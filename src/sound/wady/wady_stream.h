@@ -82,16 +82,26 @@ void FillWadySamples(WadyStream* stream, std::span<const uint8_t> coded, bool pl
 void StartWadyFade(WadyStream* stream, int step);
 
 // The stream's attenuation in hundredths of a decibel from the master and BGM
-// volumes (0..255) and the fade amount: 5420 − master × bgm / 12 (2 at full
-// volume), plus that much again × fade / 1000 during a fade; 9999 in all
-// while `silenced` (sound inactive, or the panic screen); 9999 when either
-// volume is 0. At most 10000 (silence).
+// volumes (0..255) and the fade: 5420 − master × bgm / 12 (2 at full
+// volume), plus the fade's share (WadyFadeShare) under the square law
+// (SquareLawAttenuation); 9999 in all while `silenced` (sound inactive, or
+// the panic screen); 9999 when either volume is 0. At most 10000 (silence).
 struct WadyAttenuation {
   int base = 0;   // before the fade and the silencing
   int total = 0;  // what the source is set to (as −total / 100 dB)
 };
-WadyAttenuation WadyStreamAttenuation(int masterVolume, int bgmVolume, int fadeAmount,
+WadyAttenuation WadyStreamAttenuation(int masterVolume, int bgmVolume, int fadeAmount, int fadeStep,
                                       bool silenced);
+
+// How far through its fade a stream is, as the share r of the level left
+// (1 no fade, 0 silent): 1 − amount / last, where `last` is the last amount
+// below the stop (step × ⌊1000 / step⌋). The fade thus reaches silence on
+// the tick before the stream stops, after ⌊1000 / step⌋ ticks (at least 1).
+double WadyFadeShare(int fadeAmount, int fadeStep);
+// The attenuation that plays a sound at amplitude share² (the square law the
+// volume curve of sound handles follows): −4000 × log10(share) hundredths of
+// a decibel, rounded; 0 at a share of 1 or more, 10000 (silence) at 0.
+int SquareLawAttenuation(double share);
 
 // Linear amplitude factor of an attenuation in hundredths of a decibel:
 // 10^(−a / 2000); 1 at 0 or below, 0 at 10000 or more.
