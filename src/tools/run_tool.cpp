@@ -117,6 +117,7 @@ int RunRunCommand(const std::vector<std::string>& args) {
       frameFile("--shot", &shots),
       frameFile("--state", &states),
       text("--audio", &audioFile, "--audio needs a file"),
+      text("--record", &recordFile, "--record needs a file"),
       {"--settings", true,
        [](const std::string& v) { return platform::SetSettingsFile(v), std::string(); },
        "--settings needs a file"},

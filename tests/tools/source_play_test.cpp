@@ -206,6 +206,15 @@ TEST_P(BlockReload, RestartsAtTheEnclosingBlockWithNoNestingError) {
 
 // F5 at the first page inside the block, then a click for each of its two
 // pages, which leaves "Done" shown.
+// F5 while a choice waits opens the same choice again.
+TEST(SourcePlay, ReloadKeyAtAChoiceOpensItAgain) {
+  const std::string script = "Pick one.\n@SELECT\n{\n<A\n!V7=1\n<B\n!V7=2\n}\nDone\n=\n";
+  const ReloadRun run = PlayAndReload(script, script, "20 click 10 10\n120 key F5\n", 240);
+  EXPECT_EQ(test::IntField(run.state, "gameMode"), 2) << run.state << run.errors;
+  EXPECT_EQ(test::ChoicesOf(run.state).size(), 2u) << run.state;
+  EXPECT_NE(run.errors.find("restarts at line 2"), std::string::npos) << run.errors;
+}
+
 constexpr char kClicks[] = "60 key F5\n150 click 10 10\n230 click 10 10\n";
 
 INSTANTIATE_TEST_SUITE_P(
