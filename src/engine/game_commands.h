@@ -34,5 +34,9 @@ void InstallUnbuiltScreenCommands();
 // True for a command whose handler only stands in for a screen not built
 // yet (it reports so).
 [[nodiscard]] bool ScreenNotBuilt(uint8_t opcode);
+// True for a command that runs but lacks a part not built yet: a command of
+// a screen not built whose other work runs (ANIM stops the voice), or a
+// built handler that reports or leaves out one part (SYNC's manpu form).
+[[nodiscard]] bool BuiltInPart(uint8_t opcode);
 
 }  // namespace orvo

@@ -79,6 +79,16 @@ void PrepareSaves() {
 
 }  // namespace
 
+// Until the screen modes exist the game stays in the window; the stored
+// mode is kept in the settings for when they do. The window menu, built
+// empty for the stored mode, is built again for the window.
+void ApplyStoredScreenMode() {
+  if (Registry.screenMode == ScreenMode::Window) return;
+  if (CallUp(Services.switchScreenMode, Registry.screenMode)) return;
+  Registry.screenMode = ScreenMode::Window;
+  BuildWindowMenu(true);
+}
+
 uint32_t SeedFromLocalTime() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -119,11 +129,7 @@ int RunStartup(std::optional<uint32_t> seed) {
     return StartupEnd::Quit;
   }
   Log("スクリーンモード変更");
-  // Until the screen modes exist the game stays in the window; the stored
-  // mode is kept in the settings for when they do.
-  if (Registry.screenMode != ScreenMode::Window &&
-      !CallUp(Services.switchScreenMode, Registry.screenMode))
-    Registry.screenMode = ScreenMode::Window;
+  ApplyStoredScreenMode();
   platform::TempFolder();
 
   Log("DXサウンド初期化開始");
@@ -145,7 +151,9 @@ int RunStartup(std::optional<uint32_t> seed) {
   Log("バッファ作成開始");
   AllocateScriptSlots();
   LoadSystemSettings();
-  if (SystemSettings.sideMenuOn) BuildWindowMenu(false);
+  // The side menu replaces the window menu's items once it is built; until
+  // then the items stay, the game's way to quit.
+  if (SystemSettings.sideMenuOn) BuildWindowMenu(true);
   // The volumes still all zero take their defaults, once the system settings
   // script has given the voice filters and volume slots.
   RestoreDefaultVolumes();

@@ -18,6 +18,10 @@ enum : int {
 // and Failed have shown their notice and set FrameTiming.quitRequested.
 [[nodiscard]] int RunStartup(std::optional<uint32_t> seed = std::nullopt);
 
+// The start-up's screen-mode step: the stored mode (CFG_SCR) switched to,
+// or the window where it cannot be, with the window menu built for it.
+void ApplyStoredScreenMode();
+
 // Day of month x 86400 + hour x 3600 + minute x 60 + second, local time.
 uint32_t SeedFromLocalTime();
 

@@ -235,13 +235,21 @@ int DroppedFiles(const platform::Backend& backend) {
 
 }  // namespace
 
+namespace {
+
+// Where a press came from: a real button, or a key that stands for one
+// (Enter, Esc). Only a real press reaches the window menu's strip: a key
+// pressed with the pointer resting over ゲーム終了 must not quit.
+enum class PressFrom { Button, Key };
+
 // In this order: the window menu's strip while it is modal, the menus, the
 // area above the game screen, the confirmation panel and the side menu,
 // timed waits, the voice, the page's click mark, the overlay screens, the
 // effects a click cuts, a manpu effect waiting for a click, then the game
 // mode's screen.
-int HandleMousePress(int buttons) {
-  if (WindowMenuModal()) {
+int RoutePress(int buttons, PressFrom from) {
+  const bool button = from == PressFrom::Button;
+  if (button && WindowMenuModal()) {
     PressOnWindowMenu(buttons);
     return 1;
   }
@@ -249,7 +257,7 @@ int HandleMousePress(int buttons) {
       CallUp(Services.menuPress, buttons))
     return 1;
   if (InputState.mouseY < 0) {
-    PressOnWindowMenu(buttons);
+    if (button) PressOnWindowMenu(buttons);
     return 0;
   }
   if (GameState.confirmKind != ConfirmKind::None) {
@@ -286,6 +294,10 @@ int HandleMousePress(int buttons) {
   }
   return GameModePress(buttons);
 }
+
+}  // namespace
+
+int HandleMousePress(int buttons) { return RoutePress(buttons, PressFrom::Button); }
 
 // The side menu's release first; then an overlay screen that takes
 // releases, else the game mode's screen takes or sees it.
@@ -362,9 +374,9 @@ void (*DeveloperReloadKey)() = nullptr;
 
 // The window menu's keys first; every key goes to the name-entry panel or
 // the side menu while one is open; an open screen that takes keys is asked
-// next; then the key map. Enter stands for the
-// left button and Esc for the right one; Ctrl skips while held; the keys of
-// the quick buttons run their actions in play.
+// next; then the key map. Enter stands for the left button and Esc for the
+// right one, everywhere but on the window menu's strip; Ctrl skips while
+// held; the keys of the quick buttons run their actions in play.
 int HandleKeyDown(int code) {
   using namespace platform;
   if (KeyOnWindowMenu(code)) return 1;
@@ -382,9 +394,9 @@ int HandleKeyDown(int code) {
   switch (code) {
     case kKeyReturn:
     case kKeyNumpadEnter:
-      return HandleMousePress(1);
+      return RoutePress(1, PressFrom::Key);
     case kKeyEscape:
-      return HandleMousePress(2);
+      return RoutePress(2, PressFrom::Key);
     case kKeyLeftCtrl:
     case kKeyRightCtrl:
       StopVoiceFaded();

@@ -16,7 +16,9 @@ void PollInputInline();
 
 // Routers; each answers 1 when it took the event. They reach the screens
 // through the screen table, reading which input each entry takes, and the
-// menus and the confirmation panel through the service table.
+// menus and the confirmation panel through the service table. The press of
+// a real button; Enter and Esc press for the buttons too, but never on the
+// window menu's strip.
 int HandleMousePress(int buttons);
 int HandleMouseRelease(int buttons);
 int HandleMouseMove();

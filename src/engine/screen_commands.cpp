@@ -3,7 +3,9 @@
 // opening its screen, opens the screen through its screen-table entry,
 // reports while its part is not built, and ends its step as the command
 // does, so that a game using them keeps running.
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <string>
 
 #include "engine/game_commands.h"
@@ -29,6 +31,9 @@ struct UnbuiltCommand {
   const char* part;  // its name in the built table (engine/wiring.h)
   const char* what;
   Besides besides;
+  // The part its work besides the screen needs ("" none): with that part
+  // built the command runs in part; nullptr when it has no work of its own.
+  const char* besidesNeeds;
 };
 
 const char* Nothing(OperandReader&, const char* what) { return what; }
@@ -58,15 +63,33 @@ const char* RunAnimationTransition(OperandReader& r, const char* what) {
 }
 
 constexpr UnbuiltCommand kUnbuilt[] = {
-    {Opcode::SetName, "nameEntry", "the name entry", &Nothing},
-    {Opcode::Config, "config", "the configuration screen", &Nothing},
-    {Opcode::Viewer, "gallery", "the gallery", &Nothing},
-    {Opcode::Map, "battle", "the battle sequence", &LeaveSideMenu},
-    {Opcode::SelTree, "selectionTree", "the selection tree", &Nothing},
-    {Opcode::Anim, "movies", "movie playback", &StopVoiceAndEffects},
-    {Opcode::RollMode, "staffRoll", "the staff roll", &StopVoiceForRoll},
-    {Opcode::Manpu, "manpu", "manpu effects", &Nothing},
-    {Opcode::BgAnim, "backgroundAnimation", "background animation", &RunAnimationTransition},
+    {Opcode::SetName, "nameEntry", "the name entry", &Nothing, nullptr},
+    {Opcode::Config, "config", "the configuration screen", &Nothing, nullptr},
+    {Opcode::Viewer, "gallery", "the gallery", &Nothing, nullptr},
+    {Opcode::Map, "battle", "the battle sequence", &LeaveSideMenu, "menus"},
+    {Opcode::SelTree, "selectionTree", "the selection tree", &Nothing, nullptr},
+    {Opcode::Anim, "movies", "movie playback", &StopVoiceAndEffects, ""},
+    {Opcode::RollMode, "staffRoll", "the staff roll", &StopVoiceForRoll, ""},
+    {Opcode::Manpu, "manpu", "manpu effects", &Nothing, nullptr},
+    {Opcode::BgAnim, "backgroundAnimation", "background animation", &RunAnimationTransition, ""},
+};
+
+// Commands whose handlers are built but for one part they lack, which they
+// report or leave out while it is not built.
+struct CommandLackingPart {
+  uint8_t opcode;
+  const char* part;  // its name in the built table
+};
+
+constexpr CommandLackingPart kLackingPart[] = {
+    {Opcode::Sync, "manpu"},              // the M form
+    {Opcode::DbgMode, "developerWatch"},  // the mode is kept for the debugger
+    {Opcode::Watch, "developerWatch"},    // the slots are kept for the debugger
+    {Opcode::ExitGame, "confirmPanel"},   // the question
+    {Opcode::Load, "saveLoad"},           // LOAD 0, the load screen
+    {Opcode::GraEntry, "gallery"},
+    {Opcode::ExitKaiso, "replay"},
+    {Opcode::FullOpen, "gallery"},
 };
 
 constexpr std::array<int8_t, 256> kUnbuiltIndex = [] {
@@ -114,6 +137,16 @@ int UnbuiltScreenCommand(OperandReader& r) {
 bool ScreenNotBuilt(uint8_t opcode) {
   const int8_t at = kUnbuiltIndex[opcode];
   return at >= 0 && !IsBuilt(kUnbuilt[at].part);
+}
+
+bool BuiltInPart(uint8_t opcode) {
+  if (const int8_t at = kUnbuiltIndex[opcode]; at >= 0) {
+    const UnbuiltCommand& c = kUnbuilt[at];
+    return !IsBuilt(c.part) && c.besidesNeeds != nullptr && IsBuilt(c.besidesNeeds);
+  }
+  return std::any_of(
+      std::begin(kLackingPart), std::end(kLackingPart),
+      [&](const CommandLackingPart& c) { return c.opcode == opcode && !IsBuilt(c.part); });
 }
 
 void InstallUnbuiltScreenCommands() {

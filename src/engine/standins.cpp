@@ -5,13 +5,6 @@ namespace orvo::standin {
 int TakeButtons(int) { return 0; }
 int TakePointer() { return 0; }
 void OpenNothing(int) {}
-void AddBacklogEntry(const BacklogEntry&) {}
-void OpenBacklog(int) {}
-void OpenBacklogInWindow(int) {}
-void BacklogScreenStep() {}
-void ClearBacklog() {}
-void CaptureBacklog(save::SlotHeader&) {}
-void RestoreBacklog(const save::SlotHeader&, const save::SlotBanks&) {}
 void OpenSaveLoadScreen(int) {}
 void OpenConfigScreen(int) {}
 void ConfigScreenStep() {}

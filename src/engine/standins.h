@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "save/save_header.h"
 #include "text/upcalls.h"
 
 namespace orvo::standin {
@@ -19,16 +18,6 @@ namespace orvo::standin {
 int TakeButtons(int buttons);
 int TakePointer();
 void OpenNothing(int how);
-// Backlog: a closed page handed over; the backlog screen and the backlog
-// in the message window opened; their tick; emptied (the game reset);
-// its entries (none) for a save's header; a restored save's (dropped).
-void AddBacklogEntry(const BacklogEntry& entry);
-void OpenBacklog(int how);
-void OpenBacklogInWindow(int how);
-void BacklogScreenStep();
-void ClearBacklog();
-void CaptureBacklog(save::SlotHeader& header);
-void RestoreBacklog(const save::SlotHeader& header, const save::SlotBanks& banks);
 // The save and load screens (ScreenOpen::Save or Load) and the
 // configuration screen opened; the configuration screen's tick.
 void OpenSaveLoadScreen(int how);

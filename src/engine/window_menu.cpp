@@ -52,6 +52,9 @@ WindowMenuEntry& Entry(Item item) { return WindowMenu.items[static_cast<size_t>(
 void Enable(Item item, bool on) { Entry(item).enabled = on; }
 
 bool ScreenModeIsWindow() { return Registry.screenMode == ScreenMode::Window; }
+// The side menu takes the items' place once it exists; until then the
+// window menu keeps them, or a game with the side menu on could not quit.
+bool SideMenuReplacesItems() { return SystemSettings.sideMenuOn && IsBuilt("menus"); }
 bool FullScreenAnimationRuns() { return GameState.effectBusy == EffectBusy::Uncuttable; }
 
 // Two scales are the same when they give the same window width.
@@ -158,7 +161,7 @@ void RunCommand(Item item) {
 // when it is not the standard size.
 void TakeScale(double scale) {
   WindowMenuEntry& standard = Entry(I::StandardSize);
-  if (!SameScale(scale, 1.0) && !standard.present && !SystemSettings.sideMenuOn &&
+  if (!SameScale(scale, 1.0) && !standard.present && !SideMenuReplacesItems() &&
       ScreenModeIsWindow()) {
     standard = {true, true, false};
     RefreshWindowMenuStrip();
@@ -171,7 +174,7 @@ void TakeScale(double scale) {
 void BuildWindowMenu(bool withItems) {
   for (WindowMenuEntry& e : WindowMenu.items) e = {};
   ClearStripInteraction();
-  if (ScreenModeIsWindow() && !SystemSettings.sideMenuOn && withItems) {
+  if (ScreenModeIsWindow() && !SideMenuReplacesItems() && withItems) {
     for (Item item : {I::Exit, I::Title, I::Save, I::Load, I::Config, I::Maximise})
       Entry(item).present = true;
     Entry(I::StandardSize).present = !SameScale(ScreenInfo.windowScale, 1.0);
@@ -215,7 +218,7 @@ bool RunChosenWindowMenuCommand() {
     for (WindowMenuEntry& e : WindowMenu.items) e.chosen = false;
     return false;
   }
-  if (SystemSettings.sideMenuOn) return false;
+  if (SideMenuReplacesItems()) return false;
   for (Item item : kPollOrder) {
     if (item == I::End && GameState.gameMode == GameMode::Blank) continue;
     WindowMenuEntry& e = Entry(item);

@@ -66,7 +66,8 @@ struct WindowMenuRecord {
 extern WindowMenuRecord WindowMenu;
 
 // The menu rebuilt empty, then (with `withItems`) with its items and their
-// enabling rules. Nothing in screen modes 1 and 2 or with the side menu on.
+// enabling rules. Nothing in screen modes 1 and 2, nor with the side menu on
+// once the side menu is built (until then its items are the way to quit).
 void BuildWindowMenu(bool withItems);
 // The items enabled for a state (Normal, SaveLoadScreen, Dialog) and the
 // quick-save refusal set with them.

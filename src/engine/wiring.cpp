@@ -1,6 +1,7 @@
 #include "engine/wiring.h"
 
 #include "archive/file.h"
+#include "backlog/backlog.h"
 #include "engine/developer_logs.h"
 #include "engine/game_commands.h"
 #include "engine/gamemain.h"
@@ -114,7 +115,7 @@ void WireGraphicsUpcalls() {
 
 void WireTextUpcalls() {
   TextUpcallTable& up = TextUpcalls;
-  up.addBacklogEntry = &standin::AddBacklogEntry;
+  up.addBacklogEntry = &AddBacklogEntry;
   up.quickSave = &QuickSave;
   up.quickLoad = &QuickLoad;
   up.openConfirm = &standin::OpenConfirm;

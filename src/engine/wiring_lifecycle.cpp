@@ -4,6 +4,7 @@
 // lands adds its record here (or fills its stand-in record) in the place
 // its steps need; the walks themselves do not change. Some records hold
 // steps of several owners where the sequences need them interleaved.
+#include "backlog/backlog.h"
 #include "engine/standins.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
@@ -166,9 +167,9 @@ std::vector<SubsystemRecord> Records() {
   add("gameModeScreen").clearForNewScript = &CloseGameModeScreen;
   add("messagePage").clearForNewScript = &CloseMessagePage;
   SubsystemRecord& backlog = add("backlog");
-  backlog.clearForNewGame = &standin::ClearBacklog;
-  backlog.capture = &standin::CaptureBacklog;
-  backlog.restore = &standin::RestoreBacklog;
+  backlog.clearForNewGame = &ClearBacklog;
+  backlog.capture = &CaptureBacklog;
+  backlog.restore = &RestoreBacklog;
   return list;
 }
 

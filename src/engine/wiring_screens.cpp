@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "backlog/backlog.h"
 #include "engine/gamemain.h"
 #include "engine/input.h"
 #include "engine/standins.h"
@@ -40,8 +41,8 @@ constexpr Part kParts[] = {
     {"staffRoll", false},
     {"selectionTree", false},
     {"titleScreen", false},
-    {"backlog", false},
-    {"backlogInWindow", false},
+    {"backlog", true},
+    {"backlogInWindow", true},
     {"config", false},
     {"saveLoad", false},
     {"titleOverlay", false},
@@ -152,17 +153,21 @@ void WireStandInModes() {
 void WireStandInOverlays() {
   ScreenDriver& backlog = OverlayScreenDriver(OverlayScreen::BacklogScreen);
   backlog.input = Presses | Releases | Hover | Wheel | HoldsTick;
-  backlog.open = &standin::OpenBacklog;
-  backlog.tick = &standin::BacklogScreenStep;
-  backlog.press = &standin::TakeButtons;
-  backlog.release = &standin::TakeButtons;
-  backlog.move = &standin::TakePointer;
-  backlog.wheel = &standin::TakePointer;
+  backlog.open = &OpenBacklogScreen;
+  backlog.tick = &TickBacklogScreen;
+  backlog.draw = &DrawBacklogScreen;
+  backlog.press = &PressBacklogScreen;
+  backlog.release = &ReleaseBacklogScreen;
+  backlog.move = &HoverBacklogScreen;
+  backlog.wheel = &WheelBacklogScreen;
+  backlog.rebuild = &RebuildBacklogScreen;
+  backlog.close = &CloseBacklogScreen;
   ScreenDriver& inWindow = OverlayScreenDriver(OverlayScreen::BacklogInWindow);
   inWindow.input = Presses | Wheel | Keys | HoldsTick;
-  inWindow.open = &standin::OpenBacklogInWindow;
-  inWindow.press = &standin::TakeButtons;
-  inWindow.wheel = &standin::TakePointer;
+  inWindow.open = &OpenBacklogInWindow;
+  inWindow.press = &PressBacklogInWindow;
+  inWindow.wheel = &WheelBacklogInWindow;
+  inWindow.close = &CloseBacklogInWindow;
   inWindow.key = &PageKeysScroll;
   ScreenDriver& config = OverlayScreenDriver(OverlayScreen::Config);
   config.input = Presses | Releases | Hover | Menus | HoldsTick;

@@ -158,7 +158,13 @@ void LoadGlobalData() {
   if (t[GlobalPart::SeenBits]) OrInto(SaveState.seenImageBits, d.seenBits);
   if (t[GlobalPart::ReservedArea]) OrInto(SaveState.globalReservedArea, d.reservedArea);
   if (t[GlobalPart::EBits]) OrInto(Variables.e, d.eBits);
-  if (t[GlobalPart::G]) Variables.g = d.g;
+  if (t[GlobalPart::G]) {
+    // The movie type is the setting's (MOVIE_TYPE), put in G before the
+    // file is read: what the file holds does not replace it.
+    const int32_t movieType = Variables.g[G::movieType];
+    Variables.g = d.g;
+    Variables.g[G::movieType] = movieType;
+  }
   if (t[GlobalPart::GlobalB])
     std::copy(d.globalB.begin(), d.globalB.end(), Variables.b.begin() + kGlobalBFirst);
   if (t[GlobalPart::Reserved]) SaveState.globalReserved = d.reserved;

@@ -167,6 +167,10 @@ void CloseMessagePage();
 // The same without running what the reveal has not reached: a new game or
 // a new script starts over a scene of its own.
 void DiscardMessagePage();
+// The page cleared without handing it to the backlog or running what the
+// reveal has not reached (the backlog in the window shows its entries there
+// and puts the page back when it closes).
+void ClearPageDisplay();
 // What the backlog receives for the page lines: the text without tags and
 // line marks, the scene descriptors and the speaker with the page's voices.
 BacklogEntry MakeBacklogEntry(const std::vector<std::string>& lines, std::string_view speaker);

@@ -177,6 +177,12 @@ void CloseMessagePage() {
   }
 }
 
+void ClearPageDisplay() {
+  SpendPageEvents();
+  MessagePage.lines.clear();
+  CloseMessagePage();
+}
+
 void DiscardMessagePage() {
   SpendPageEvents();
   CloseMessagePage();

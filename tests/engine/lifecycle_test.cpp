@@ -103,7 +103,8 @@ TEST_F(Lifecycle, TheBuiltTableKnowsEveryScreen) {
   }
   EXPECT_TRUE(IsBuilt(""));
   EXPECT_TRUE(IsBuilt("choice"));
-  EXPECT_FALSE(IsBuilt("backlog"));
+  EXPECT_TRUE(IsBuilt("backlog"));
+  EXPECT_FALSE(IsBuilt("gallery"));
   EXPECT_FALSE(IsBuilt("no such part"));
 }
 

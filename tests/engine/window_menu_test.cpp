@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/init.h"
 #include "engine/input.h"
 #include "engine/lifecycle.h"
 #include "engine/state/global.h"
@@ -19,6 +20,7 @@
 #include "platform/backends/key_codes.h"
 #include "platform/render/draw.h"
 #include "save/state/save_state.h"
+#include "system/system_settings.h"
 #include "text/upcalls.h"
 
 namespace orvo {
@@ -102,6 +104,40 @@ TEST_F(WindowMenuTest, NoItemsWithoutThemOrInOtherScreenModes) {
   EXPECT_EQ(test::Fake.stripBarHeight, kMenuStripHeight);
   EXPECT_EQ(WindowMenu.strip.width, 640);
   EXPECT_EQ(WindowMenu.strip.height, kMenuStripHeight);
+}
+
+// The window is built before the start-up knows that a stored full-screen
+// or maximised mode cannot be shown; the window it falls back to gets the
+// window's menu.
+class StoredScreenMode : public WindowMenuTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StoredScreenMode, ThatCannotBeShownLeavesTheWindowWithItsMenu) {
+  Registry.screenMode = GetParam();
+  BuildWindowMenu(true);
+  ASSERT_EQ(Enabled(), "---------");
+  ApplyStoredScreenMode();
+  EXPECT_EQ(Registry.screenMode, 0);
+  EXPECT_EQ(Enabled(), "XTSLCM---");
+  EXPECT_EQ(test::Fake.stripBarHeight, kMenuStripHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StoredScreenMode, ::testing::Values(1, 2));
+
+// With the side menu switched on but not built, the window menu keeps its
+// items, and ゲーム終了 still quits: nothing else would.
+TEST_F(WindowMenuTest, ASideMenuNotBuiltLeavesTheWindowMenuAndItsWayToQuit) {
+  ASSERT_FALSE(IsBuilt("menus"));
+  SystemSettings.sideMenuOn = true;
+  BuildWindowMenu(true);
+  EXPECT_EQ(Enabled(), "XTSLCM---");
+  test::Fake.windowScale = 1.25;
+  TrackWindowScale();
+  EXPECT_TRUE(WindowMenu.items[I::StandardSize].present);
+  InputState.mouseX = 50;
+  InputState.mouseY = -10;
+  (void)HandleMousePress(1);
+  EXPECT_EQ(PollInput(), 1);
+  EXPECT_EQ(FrameTiming.quitRequested, 1);
 }
 
 struct StateCase {
@@ -231,6 +267,39 @@ TEST_F(WindowMenuCommands, AClickOnTheStripRunsItsItemAtTheNextPoll) {
   EXPECT_EQ(FrameTiming.quitRequested, 1);  // no panel yet: taken as yes
   EXPECT_FALSE(WindowMenu.items[I::Exit].chosen);
 }
+
+// Enter and Esc stand for the buttons, but the pointer resting over the
+// strip does not make them choose its item: Enter over ゲーム終了 must not
+// quit, Esc over 終了 must not open its drop-down.
+struct KeyOverStripCase {
+  const char* name;
+  int key;
+  int x;  // over the strip, y -10
+};
+
+class KeysOverTheStrip : public WindowMenuCommands,
+                         public ::testing::WithParamInterface<KeyOverStripCase> {};
+
+TEST_P(KeysOverTheStrip, NeverChooseTheItemUnderThePointer) {
+  SystemFlags[S::playContext] = 2;  // 終了 present
+  BuildWindowMenu(true);
+  InputState.mouseX = GetParam().x;
+  InputState.mouseY = -10;
+  (void)HandleKeyDown(GetParam().key);
+  for (int i = 0; i < I::Count; ++i) EXPECT_FALSE(WindowMenu.items[static_cast<size_t>(i)].chosen);
+  EXPECT_FALSE(WindowMenuModal());
+  EXPECT_EQ(PollInput(), 0);
+  EXPECT_EQ(FrameTiming.quitRequested, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeysOverTheStrip,
+    ::testing::Values(KeyOverStripCase{"ReturnOverExit", platform::kKeyReturn, 50},
+                      KeyOverStripCase{"NumpadEnterOverExit", platform::kKeyNumpadEnter, 50},
+                      KeyOverStripCase{"EscapeOverExit", platform::kKeyEscape, 50},
+                      KeyOverStripCase{"ReturnOverTitle", platform::kKeyReturn, 150},
+                      KeyOverStripCase{"EscapeOverEnd", platform::kKeyEscape, 470}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // A command's own frame loop polls too; a restart or a menu command there
 // would pull the script from under the running instruction.

@@ -55,6 +55,8 @@ struct Play {
 inline std::filesystem::path NewDemo() {
   const std::filesystem::path game = ScratchDir() / "demo";
   std::filesystem::copy(ORVO_DEMO_GAME, game, std::filesystem::copy_options::recursive);
+  // Saves of someone who played the built demo are not the copy's.
+  std::filesystem::remove_all(game / "save");
   return game;
 }
 

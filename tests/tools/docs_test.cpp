@@ -63,6 +63,7 @@ struct DocumentedCommand {
   std::string usage;  // the summary line
   int opcode = -1;
   bool built = false;
+  bool inPart = false;  // **built** (in part)
 };
 
 std::map<std::string, DocumentedCommand> DocumentedCommands() {
@@ -82,6 +83,7 @@ std::map<std::string, DocumentedCommand> DocumentedCommands() {
     EXPECT_NE(built, notYet) << word << ": the summary line says exactly one of **built** and "
                              << "**not yet built**: " << c.usage;
     c.built = built;
+    c.inPart = c.usage.find("**built** (in part)") != std::string::npos;
   }
   return commands;
 }
@@ -135,7 +137,8 @@ TEST(ScriptLanguagePage, CallsBuiltOnlyWhatTheEngineRuns) {
   for (const auto& [word, c] : DocumentedCommands()) {
     if (!c.built || c.opcode < 0 || c.opcode > 255) continue;
     const auto op = static_cast<uint8_t>(c.opcode);
-    EXPECT_FALSE(ScreenNotBuilt(op)) << word << " is marked built, but its screen is not";
+    EXPECT_FALSE(ScreenNotBuilt(op) && !BuiltInPart(op))
+        << word << " is marked built, but its screen is not and nothing else of it runs";
     const bool handled = CommandTable[op] != &SkipCommand || IsCoreOpcode(op) ||
                          std::find(std::begin(kCompleteByDefault), std::end(kCompleteByDefault),
                                    op) != std::end(kCompleteByDefault);
@@ -154,6 +157,22 @@ TEST(ScriptLanguagePage, MarksBuiltWhatTheEngineRuns) {
     if (ScreenNotBuilt(op)) continue;
     EXPECT_EQ(CommandTable[op], &SkipCommand)
         << word << " is marked not yet built, but a subsystem installs its handler";
+  }
+}
+
+// "(in part)" marks exactly the commands that run but lack a part not built
+// yet, by the handlers' own list: a screen command whose other work runs
+// (ANIM stops the voice), or a built command that leaves out one part
+// (SYNC's manpu form).
+TEST(ScriptLanguagePage, MarksInPartWhatLacksAPart) {
+  ResetAtStartup();
+  for (const auto& [word, c] : DocumentedCommands()) {
+    if (c.opcode < 0 || c.opcode > 255) continue;
+    EXPECT_EQ(c.inPart, BuiltInPart(static_cast<uint8_t>(c.opcode)))
+        << word
+        << (c.inPart ? " is marked built (in part), but the list of BuiltInPart does not name it"
+                     : " runs but lacks a part (the list of BuiltInPart), yet is not marked built "
+                       "(in part)");
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "support/test_support.h"
 #include "tools/game_fixture.h"
@@ -175,6 +176,49 @@ TEST(Startup, ShiftHeldResetsTheScreenMode) {
   EXPECT_TRUE(r.state.empty());
   ExpectHas(FileText(game.folder.parent_path() / "settings.ini"), "CFG_SCR=0");
 }
+
+// The movie type is the setting's: the global save, read after the setting
+// put it in G52, holds the type of the last run and does not replace it.
+TEST(Startup, TheMovieTypeIsTheSettingsWhateverTheGlobalSaveHolds) {
+  Game game = BuildGame({{"_start", "; start\n=\n"}});
+  test::RunResult r = RunHeadless(game, 3, "", Settings(game, "[Test/Test]\nMOVIE_TYPE=2\n"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  ExpectHas(r.state, "\"G52\": 2");
+  ASSERT_TRUE(fs::exists(game.folder / "save" / "save00.sav"));  // written at the exit
+  r = RunHeadless(game, 3, "", Settings(game, "[Test/Test]\nMOVIE_TYPE=0\n"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.state.find("\"G52\""), std::string::npos) << r.state;
+}
+
+// A game whose window menu gives way to its side menu still offers
+// ゲーム終了 on the strip while the side menu is not built: a click on it
+// quits (no panel yet), so no pass writes the state.
+struct QuitCase {
+  const char* name;
+  const char* system;    // the system settings script, "" for none
+  const char* settings;  // the title's settings
+};
+
+class QuitFromTheStrip : public ::testing::TestWithParam<QuitCase> {};
+
+TEST_P(QuitFromTheStrip, AClickOnGameExitQuits) {
+  std::map<std::string, std::string> scripts = {{"_start", "; start\n@SAVECTRL 0\n=\n=\n"}};
+  if (*GetParam().system) scripts["_system"] = GetParam().system;
+  Game game = BuildGame(scripts);
+  const std::vector<std::string> settings = Settings(game, GetParam().settings);
+  test::RunResult r = RunHeadless(game, 8, "", settings);
+  ASSERT_EQ(r.status, 0) << r.output;
+  ASSERT_FALSE(r.state.empty()) << "the game ran on without a click";
+  r = RunHeadless(game, 8, "2 click 50 -10\n", settings);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(r.state.empty()) << r.state;
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, QuitFromTheStrip,
+                         ::testing::Values(QuitCase{"Plain", "", "[Test/Test]\n"},
+                                           QuitCase{"SideMenuNotBuilt", "SIDE_MENU:1,0,0,40\n",
+                                                    "[Test/Test]\n"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The game reset of TITLEMODE and GAMEINIT as the state file shows it.
 TEST(GameReset, TitleModeAndGameInit) {
