@@ -134,7 +134,10 @@ void ReloadSourceGame() {
   GameState.sleepRemainingMs = 0;
   LoadSpriteAndBackgroundSets();
   ReleaseSceneImages();
-  // The page runs again from its first line: what it showed goes first.
+  // The page runs again from its first line: what it showed goes first,
+  // and not to the backlog, which gets the page when it closes after the
+  // restart.
+  MessagePage.lines.clear();
   DiscardMessagePage();
   bool pastEnd = false;
   if (script.empty() || !ReloadMainScript(line, &pastEnd)) {

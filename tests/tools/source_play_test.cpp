@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 
+#include "backlog/backlog.h"
 #include "engine/main.h"
 #include "engine/state_file.h"
 #include "platform/backends/headless.h"
@@ -125,6 +126,7 @@ struct ReloadRun {
   std::string state;
   std::string errors;
   uint32_t topLeftPixel = 0;  // of the last frame
+  size_t backlogEntries = 0;
 };
 
 ReloadRun PlayAndReload(const std::string& before, const std::string& after,
@@ -146,6 +148,7 @@ ReloadRun PlayAndReload(const std::string& before, const std::string& after,
     if (pass != frames - 1) return;
     run.state = EngineStateJson(pass);
     run.topLeftPixel = platform::Frame().pixels.at(0);
+    run.backlogEntries = Backlog.texts.size();
   };
   EXPECT_EQ(RunGame(options), 0);
   run.errors = testing::internal::GetCapturedStderr();
@@ -182,6 +185,7 @@ TEST(SourcePlay, ReloadKeyShowsThePageOnce) {
   const ReloadRun run = PlayAndReload(page, page, "40 key F5\n", 90);
   EXPECT_EQ(test::FlatMessage(run.state), "Hello") << run.state << run.errors;
   EXPECT_NE(run.topLeftPixel, 0xFF7A1010u) << "no notice after a build that worked";
+  EXPECT_EQ(run.backlogEntries, 0u) << "the page still shows; it has not gone to the backlog";
 }
 
 // A reload inside a block starts again where the block's command opens it,
