@@ -181,7 +181,7 @@ TEST(SourcePlay, ReloadKeyKeepsTheGameWhenTheBuildFails) {
 }
 
 TEST(SourcePlay, ReloadKeyShowsThePageOnce) {
-  const std::string page = "; s\nHello\n=\n";
+  const std::string page = "; s\n@TITLEMODE 0\nHello\n=\n";
   const ReloadRun run = PlayAndReload(page, page, "40 key F5\n", 90);
   EXPECT_EQ(test::FlatMessage(run.state), "Hello") << run.state << run.errors;
   EXPECT_NE(run.topLeftPixel, 0xFF7A1010u) << "no notice after a build that worked";
