@@ -136,6 +136,8 @@ fs::path SessionAtlas() {
 // build leaves its glyph atlas in it, else the session's is linked in).
 void FreshGame(const fs::path& to) {
   CopyGame(ORVO_DEMO_GAME, to);
+  // Saves of someone who played the built demo are not the copy's.
+  fs::remove_all(to / "save");
   if (fs::exists(to / "_FONTSET.OVD")) return;
   if (const fs::path atlas = SessionAtlas(); !atlas.empty())
     fs::create_hard_link(atlas, to / atlas.filename());
