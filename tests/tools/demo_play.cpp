@@ -288,8 +288,11 @@ Playthrough PlayToTheEnd(const Answer& answer, const DemoPlay& how) {
     const std::string script = StringField(s, "script");
     if (p.scripts.empty() || p.scripts.back() != script) p.scripts.push_back(script);
     const Page page{script, IntField(s, "line"), Unescape(StringField(s, "message"))};
-    if (!page.message.empty() && (p.pages.empty() || !(p.pages.back() == page)))
-      p.pages.push_back(page);
+    // A page still shown while the script has gone on past it (a choice
+    // answered, the next page not yet out) is the same page.
+    const bool same = !p.pages.empty() && p.pages.back().script == page.script &&
+                      p.pages.back().message == page.message;
+    if (!page.message.empty() && !same) p.pages.push_back(page);
   }
   p.end = p.play->last;
   return p;
