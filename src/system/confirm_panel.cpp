@@ -146,7 +146,7 @@ void DrawQuickSaveNotice() {
   platform::SetDrawBlend(platform::BlendMode::Alpha, alpha);
   DrawAt(c.panel, c.panelX, c.panelY);
   DrawMessage();
-  platform::SetDrawBlend(platform::BlendMode::None, 255);
+  platform::SetDrawBlend(platform::BlendMode::Alpha, 255);
 }
 
 bool Inside(int x, int y, int left, int top, int w, int h) {
@@ -320,7 +320,7 @@ void DrawConfirm() {
   ConfirmPanelRecord& c = ConfirmPanel;
   const int kind = GameState.confirmKind;
   if (kind == ConfirmKind::None) return;
-  platform::SetDrawBlend(platform::BlendMode::None, 255);
+  platform::SetDrawBlend(platform::BlendMode::Alpha, 255);
   if (kind == ConfirmKind::QuickSaveNotice) {
     DrawQuickSaveNotice();
     return;

@@ -355,17 +355,17 @@ void MenuRelease() {
 void DrawMenu() {
   if (GameState.sideMenuState == SideMenu::Side) {
     DrawSideMenu();  // slides in even without its pictures
-    platform::SetDrawBlend(platform::BlendMode::None, 255);
+    platform::SetDrawBlend(platform::BlendMode::Alpha, 255);
     return;
   }
   if (Menu.image < 0) return;
-  platform::SetDrawBlend(platform::BlendMode::None, 255);
+  platform::SetDrawBlend(platform::BlendMode::Alpha, 255);
   if (GameState.sideMenuState == SideMenu::RightButton)
     platform::DrawImage(ScreenInfo.originX + Menu.left, ScreenInfo.originY + Menu.top, Menu.image,
                         true);
   else if (GameState.sideMenuState == SideMenu::Bar)
     platform::DrawImage(ScreenInfo.originX, 0, Menu.image, true);
-  platform::SetDrawBlend(platform::BlendMode::None, 255);
+  platform::SetDrawBlend(platform::BlendMode::Alpha, 255);
 }
 
 void RebuildMenuImage() {

@@ -240,7 +240,7 @@ void DrawSideMenu() {
     --Menu.slide;
     return;
   }
-  platform::SetDrawBlend(platform::BlendMode::None, 255);
+  platform::SetDrawBlend(platform::BlendMode::Alpha, 255);
   if (Menu.image >= 0) platform::DrawImage(x, y, Menu.image, true);
   const int button = Menu.pressed != 0 ? Menu.pressed : Menu.hovered;
   const int image = Menu.pressed != 0 ? Menu.clickImage : Menu.onImage;
