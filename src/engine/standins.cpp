@@ -27,9 +27,6 @@ void DrawBackgroundAnimation() {}
 void RestartBackgroundAnimation() {}
 void EndReplay() {}
 void ReportSeenImage(std::string_view) {}
-void StaffRollImage(std::string_view) {}
-void StaffRollLine(std::string_view) {}
-void StaffRollStep() {}
 void GalleryScrollStep() {}
 void LoadGalleryDefinitions() {}
 void RegisterGalleryImage(std::string_view) {}
@@ -45,6 +42,5 @@ void ResetScreenMode() {}
 bool SwitchScreenMode(int) { return false; }
 void LeaveFullScreen() {}
 void LeaveMaximised() {}
-bool BlinkHidesSlot(int) { return false; }
 
 }  // namespace orvo::standin

@@ -2,6 +2,7 @@
 
 #include "archive/file.h"
 #include "backlog/backlog.h"
+#include "debug/developer_watch.h"
 #include "engine/developer_logs.h"
 #include "engine/game_commands.h"
 #include "engine/gamemain.h"
@@ -11,6 +12,7 @@
 #include "engine/maintenance.h"
 #include "engine/rebuild.h"
 #include "engine/record_fields.h"
+#include "engine/roll_commands.h"
 #include "engine/services.h"
 #include "engine/standins.h"
 #include "engine/state/global.h"
@@ -31,6 +33,7 @@
 #include "script/wait_commands.h"
 #include "select/choices.h"
 #include "select/click_map.h"
+#include "sequences/roll.h"
 #include "sound/effects.h"
 #include "sound/sound.h"
 #include "sound/sound_commands.h"
@@ -56,6 +59,7 @@ void InstallCommands() {
   InstallSyncCommand();
   InstallGameCommands();
   InstallUnbuiltScreenCommands();
+  InstallRollCommand();
   InstallMaintenanceCommand();
   InstallSoundCommands();
   InstallTextCommands();
@@ -78,6 +82,7 @@ void WireScriptUpcalls() {
   up.writeGlobal = [] { (void)WriteGlobal(); };  // reported on failure
   up.galleryImageIndex = &standin::GalleryImageIndex;
   up.mainScriptLoaded = &LogScriptLoad;
+  up.freezeRoll = &FreezeRoll;
 }
 
 void WireGraphicsUpcalls() {
@@ -91,8 +96,8 @@ void WireGraphicsUpcalls() {
   up.resetScreenMode = &standin::ResetScreenMode;
   up.updateSound = &SoundTick;
   up.reportSeenImage = &standin::ReportSeenImage;
-  up.staffRollImage = &standin::StaffRollImage;
-  up.blinkHidesSlot = &standin::BlinkHidesSlot;
+  up.staffRollImage = &RollBackgroundImage;
+  up.blinkHidesSlot = &BlinkHidesSlot;
   up.drawFullScreenAnimation = &standin::DrawFullScreenAnimation;
   up.finishEndedMovie = &standin::FinishEndedMovie;
   up.stopBackgroundAnimation = &standin::StopBackgroundAnimation;
@@ -110,7 +115,11 @@ void WireGraphicsUpcalls() {
   up.drawBattleWindowOverlay = &standin::DrawBattleWindowOverlay;
   up.drawConfirmPanel = &standin::DrawConfirmPanel;
   up.drawSideMenu = &standin::DrawSideMenu;
-  up.drawPlayerNotice = &DrawSaveNotice;
+  // The developer's watch panel lies over the frame with the player's notice.
+  up.drawPlayerNotice = [] {
+    DrawSaveNotice();
+    DrawWatchPanel();
+  };
 }
 
 void WireTextUpcalls() {
@@ -119,7 +128,7 @@ void WireTextUpcalls() {
   up.quickSave = &QuickSave;
   up.quickLoad = &QuickLoad;
   up.openConfirm = &standin::OpenConfirm;
-  up.rollLine = &standin::StaffRollLine;
+  up.rollLine = &RollLine;
 }
 
 void WireSaveUpcalls() {
