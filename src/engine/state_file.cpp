@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "backlog/backlog.h"
 #include "debug/state/debug_state.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
@@ -252,6 +253,16 @@ std::string EngineStateJson(int32_t pass) {
   json.Field("logs", JsonArray(DebugLogs.lists, [](const LogList& list, size_t) {
                return std::to_string(list.lines.size());
              }));
+  // The recorded pages, oldest first, and how far back a backlog view stands.
+  std::string backlog = "[";
+  for (const std::string& text : Backlog.texts) {
+    if (backlog.size() > 1) backlog += ", ";
+    backlog += JsonString(text);
+  }
+  json.Field("backlog", backlog + "]");
+  const bool backlogOpen = GameState.overlayScreen == OverlayScreen::BacklogScreen ||
+                           GameState.overlayScreen == OverlayScreen::BacklogInWindow;
+  json.Int("backlogPosition", backlogOpen ? Backlog.step : 0);
   return json.Close();
 }
 
