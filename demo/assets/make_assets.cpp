@@ -342,7 +342,7 @@ void Outline(SoftImage& image, const Rect& r, uint32_t colour, int line) {
 SoftImage ConfigSheet(bool lit) {
   SoftImage image = Blank(kWidth, kHeight, 0);
   if (!lit) {
-    Box(image, 320, 60, 1200, 680, Argb(225, 14, 20, 44));
+    Box(image, 320, 60, 1200, 680, Argb(248, 14, 20, 44));
     Outline(image, {320, 60, 1200, 680}, Argb(235, 170, 190, 235), 3);
   }
   for (const Rect& r : kConfigBoxes) {

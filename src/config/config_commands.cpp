@@ -1,7 +1,8 @@
 // CONFIG: the configuration screen opened from the script.
 #include "config/config_commands.h"
 
-#include "config/config_screen.h"
+#include "engine/state/global.h"
+#include "engine/state/screens.h"
 #include "script/commands.h"
 #include "script/image/opcodes.h"
 
@@ -11,7 +12,8 @@ namespace {
 
 int ConfigCommand(OperandReader& r) {
   const int end = SkipCommand(r);
-  if (!r.truncated) OpenConfig(0);
+  // Through the screen's entry, as the menus and buttons open it.
+  if (!r.truncated) CallUp(OverlayScreenDriver(OverlayScreen::Config).open, ScreenOpen::Plain);
   return end;
 }
 
