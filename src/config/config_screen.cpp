@@ -21,6 +21,7 @@
 #include "sound/state/sound_state.h"
 #include "sound/voice.h"
 #include "system/system_settings.h"
+#include "text/atlas.h"
 #include "text/win.h"
 
 namespace orvo {
@@ -289,8 +290,11 @@ void ClickButton(int e) {
       Gv(G::textSpeed) = 255;
       RemakeWindowBase();
       break;
+    case 30:
+      OpenFontDialog(JapaneseFonts());
+      break;
     default:
-      break;  // 30: the font list is not offered yet
+      break;
   }
 }
 
@@ -404,7 +408,11 @@ void OpenConfig(int quiet) {
 }
 
 void RebuildConfig() {
-  if (ConfigScreen.open) MakeHandles();
+  if (!ConfigScreen.open) return;
+  MakeHandles();
+  FontDialogState& d = FontDialog;
+  if (d.image >= 0) platform::DeleteImageHandle(d.image);
+  d.image = d.soft >= 0 ? platform::MakeImageHandle(d.soft) : -1;
 }
 
 void DrawConfig() {
@@ -413,6 +421,10 @@ void DrawConfig() {
   platform::SetDrawBlend(platform::BlendMode::Alpha, 255);
   if (s.background >= 0)
     platform::DrawImage(ScreenInfo.originX, ScreenInfo.originY, s.background, true);
+  if (FontDialog.open) {
+    DrawFontDialog();
+    return;
+  }
   if (s.hovered > 0 && s.hoveredPart == 0) {
     const ScreenElement& r = Rect(s.hovered - 1);
     if (s.hover >= 0) {
@@ -435,6 +447,10 @@ int HoverConfig() {
   ConfigScreenState& s = ConfigScreen;
   if (!s.open) return 0;
   if (s.countdown > 0) return 1;
+  if (FontDialog.open) {
+    HoverFontDialog(InputState.mouseX, InputState.mouseY);
+    return 1;
+  }
   FindHover(InputState.mouseX, InputState.mouseY);
   if (s.held && s.hovered > 0 && s.hoveredPart == 0) {
     const int e = s.hovered - 1;
@@ -448,6 +464,10 @@ int PressConfig(int buttons) {
   ConfigScreenState& s = ConfigScreen;
   if (!s.open) return 0;
   if (s.countdown > 0) return 1;
+  if (FontDialog.open) {
+    ClickFontDialog(buttons);
+    return 1;
+  }
   if (buttons & 2) {
     if (s.page == 1) {
       PlaySystemSound(kCancelSound);
@@ -480,6 +500,7 @@ void ConfigTick() {
 void CloseConfig(bool cancel) {
   ConfigScreenState& s = ConfigScreen;
   if (!s.open) return;
+  CloseFontDialog(cancel);
   ReleasePictures();
   s.open = false;
   s.held = false;

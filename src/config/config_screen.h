@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/state/settings.h"
 
@@ -77,6 +78,39 @@ struct ConfigScreenState {
   int knobWidth = 0;
 };
 extern ConfigScreenState ConfigScreen;
+
+// The font list of element 30: the installed names (CP932), 48 a page in
+// columns of 16, and along its top the bold switch, apply-and-close and
+// the page arrows. Its hover: a name's index on the page, or one of these.
+namespace FontDialogHit {
+enum : int32_t { None = -1, Bold = -2, Apply = -3, Previous = -4, Next = -5 };
+}
+inline constexpr int kFontsPerPage = 48;
+inline constexpr int kFontRows = 16;
+struct FontDialogState {
+  bool open = false;
+  std::vector<std::string> names;
+  int32_t page = 0;
+  int32_t hovered = FontDialogHit::None;
+  std::string chosen;  // CP932
+  bool bold = false;
+  // The font settings as they were when the list opened.
+  std::string savedName;
+  int32_t savedBold = 0;
+  int x = 0, y = 0, width = 0, height = 0;  // game pixels
+  int soft = -1, image = -1;
+};
+extern FontDialogState FontDialog;
+
+// Columns of the list: one up to 16 names, two up to 47, three beyond.
+int FontDialogColumns(size_t names);
+// Opens the list over the screen with these names (element 30 gives the
+// installed ones).
+void OpenFontDialog(std::vector<std::string> names);
+void CloseFontDialog(bool restore);
+void HoverFontDialog(int x, int y);
+void ClickFontDialog(int buttons);
+void DrawFontDialog();
 
 // Operations only the engine can do, assigned at start-up.
 struct ConfigScreenHooks {
