@@ -309,6 +309,19 @@ TEST_F(ConfigScreenTest, AnElementWithoutARectangleIsNeverHitOrChanged) {
   EXPECT_EQ(ConfigScreen.kinds[4], ConfigElementKind::Absent);
 }
 
+// A rectangle whose corners are swapped holds no point: never hit, and its
+// lit look is not drawn.
+TEST_F(ConfigScreenTest, AReversedRectangleIsNeverHitNorDrawn) {
+  Config.screenElements[4] = {60, 30, 40, 10, true};
+  Gv(61) = 1;
+  OpenConfig(1);
+  ClickAt(50, 20);
+  EXPECT_EQ(ConfigScreen.hovered, 0);
+  platform::ClearFrame();
+  DrawConfig();
+  EXPECT_EQ(platform::Frame().at(50, 20), kBackground);
+}
+
 TEST_F(ConfigScreenTest, WithAFilterPageTheFiltersAreReachableOnlyThere) {
   SystemSettings.filterPage = {600, 440, 640, 480, true};
   Config.screenElements[89] = SystemSettings.filterPage;
