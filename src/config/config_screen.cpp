@@ -493,6 +493,8 @@ int ReleaseConfig(int) {
   return 1;
 }
 
+bool ConfigStill() { return !ConfigScreen.held && ConfigScreen.countdown == 0; }
+
 void ConfigTick() {
   if (ConfigScreen.countdown > 0) --ConfigScreen.countdown;
 }

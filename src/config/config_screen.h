@@ -128,6 +128,8 @@ int HoverConfig();
 int PressConfig(int buttons);
 int ReleaseConfig(int buttons);
 void ConfigTick();
+// Nothing moves by itself: no held slider, no countdown running.
+bool ConfigStill();
 // Closes the screen, keeping the changes or putting them back.
 void CloseConfig(bool cancel);
 void RebuildConfig();

@@ -181,6 +181,7 @@ void WireStandInOverlays() {
   config.release = &ReleaseConfig;
   config.move = &HoverConfig;
   config.rebuild = &RebuildConfig;
+  config.still = &ConfigStill;
   config.close = [] { CloseConfig(false); };
   ScreenDriver& saveLoad = OverlayScreenDriver(OverlayScreen::SaveLoad);
   saveLoad.input = Presses | Hover | Menus | HoldsTick;
