@@ -2,6 +2,8 @@
 
 #include "archive/file.h"
 #include "backlog/backlog.h"
+#include "config/config_commands.h"
+#include "config/config_screen.h"
 #include "debug/developer_watch.h"
 #include "engine/developer_logs.h"
 #include "engine/game_commands.h"
@@ -59,6 +61,7 @@ void InstallCommands() {
   InstallSyncCommand();
   InstallGameCommands();
   InstallUnbuiltScreenCommands();
+  InstallConfigCommands();
   InstallRollCommand();
   InstallMaintenanceCommand();
   InstallSoundCommands();
@@ -158,6 +161,15 @@ void WireServices() {
   up.endReplay = &standin::EndReplay;
 }
 
+// The configuration screen's calls up: the screen mode through the service,
+// and the questions put after it closes.
+void WireConfigHooks() {
+  ConfigScreenHooks& up = ConfigHooks;
+  up.switchScreenMode = [](int mode) { return CallUp(Services.switchScreenMode, mode); };
+  up.confirmReturnToTitle = &ConfirmReturnToTitle;
+  up.confirmQuit = &ConfirmQuit;
+}
+
 // An upcall table is a record of function pointers only; no entry may be
 // null. Each entry is read as its own type.
 template <typename Table>
@@ -174,13 +186,15 @@ void WireSubsystems() {
   WireTextUpcalls();
   WireSaveUpcalls();
   WireServices();
+  WireConfigHooks();
   WireScreens();
   WireSubsystemRecords();
 }
 
 bool AllUpcallsWired() {
   return EveryEntrySet(ScriptUpcalls) && EveryEntrySet(GraphicsUpcalls) &&
-         EveryEntrySet(TextUpcalls) && EveryEntrySet(SaveUpcalls) && EveryEntrySet(Services);
+         EveryEntrySet(TextUpcalls) && EveryEntrySet(SaveUpcalls) && EveryEntrySet(Services) &&
+         EveryEntrySet(ConfigHooks);
 }
 
 bool EveryScreenAndSubsystemFilled() { return EveryScreenFilled() && EverySubsystemFilled(); }
