@@ -65,7 +65,6 @@ const char* RunAnimationTransition(OperandReader& r, const char* what) {
 constexpr UnbuiltCommand kUnbuilt[] = {
     {Opcode::SetName, "nameEntry", "the name entry", &Nothing, nullptr},
     {Opcode::Config, "config", "the configuration screen", &Nothing, nullptr},
-    {Opcode::Viewer, "gallery", "the gallery", &Nothing, nullptr},
     {Opcode::Map, "battle", "the battle sequence", &LeaveSideMenu, "menus"},
     {Opcode::SelTree, "selectionTree", "the selection tree", &Nothing, nullptr},
     {Opcode::Anim, "movies", "movie playback", &StopVoiceAndEffects, ""},
@@ -87,9 +86,7 @@ constexpr CommandLackingPart kLackingPart[] = {
     {Opcode::Watch, "developerWatch"},    // the slots are kept for the debugger
     {Opcode::ExitGame, "confirmPanel"},   // the question
     {Opcode::Load, "saveLoad"},           // LOAD 0, the load screen
-    {Opcode::GraEntry, "gallery"},
     {Opcode::ExitKaiso, "replay"},
-    {Opcode::FullOpen, "gallery"},
 };
 
 constexpr std::array<int8_t, 256> kUnbuiltIndex = [] {
@@ -105,8 +102,6 @@ const ScreenDriver* ScreenOf(uint8_t opcode) {
   switch (opcode) {
     case Opcode::Config:
       return &OverlayScreenDriver(OverlayScreen::Config);
-    case Opcode::Viewer:
-      return &GameModeScreen(GameMode::Gallery);
     case Opcode::Map:
       return &GameModeScreen(GameMode::Battle);
     case Opcode::SelTree:

@@ -16,6 +16,9 @@
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
 #include "engine/window_menu.h"
+#include "gallery/gallery.h"
+#include "gallery/gallery_commands.h"
+#include "gallery/view_script.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
@@ -56,6 +59,7 @@ void InstallCommands() {
   InstallSyncCommand();
   InstallGameCommands();
   InstallUnbuiltScreenCommands();
+  InstallGalleryCommands();
   InstallMaintenanceCommand();
   InstallSoundCommands();
   InstallTextCommands();
@@ -76,7 +80,7 @@ void WireScriptUpcalls() {
   up.resetSpritePositions = &ResetSpriteTables;
   up.refreshQuickButtons = &UpdateButtonHover;
   up.writeGlobal = [] { (void)WriteGlobal(); };  // reported on failure
-  up.galleryImageIndex = &standin::GalleryImageIndex;
+  up.galleryImageIndex = &GalleryImageIndex;
   up.mainScriptLoaded = &LogScriptLoad;
 }
 
@@ -90,7 +94,7 @@ void WireGraphicsUpcalls() {
   };
   up.resetScreenMode = &standin::ResetScreenMode;
   up.updateSound = &SoundTick;
-  up.reportSeenImage = &standin::ReportSeenImage;
+  up.reportSeenImage = &RecordSeenPicture;
   up.staffRollImage = &standin::StaffRollImage;
   up.blinkHidesSlot = &standin::BlinkHidesSlot;
   up.drawFullScreenAnimation = &standin::DrawFullScreenAnimation;
@@ -143,9 +147,9 @@ void WireServices() {
   up.switchScreenMode = &standin::SwitchScreenMode;
   up.leaveFullScreen = &standin::LeaveFullScreen;
   up.leaveMaximised = &standin::LeaveMaximised;
-  up.loadGalleryDefinitions = &standin::LoadGalleryDefinitions;
-  up.registerGalleryImage = &standin::RegisterGalleryImage;
-  up.openAllGalleryEntries = &standin::OpenAllGalleryEntries;
+  up.loadGalleryDefinitions = &LoadGalleryDefinitions;
+  up.registerGalleryImage = &RecordSeenPicture;
+  up.openAllGalleryEntries = &UnlockAllGalleryEntries;
   up.endReplay = &standin::EndReplay;
 }
 

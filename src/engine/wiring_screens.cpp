@@ -12,6 +12,7 @@
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
 #include "engine/wiring.h"
+#include "gallery/gallery.h"
 #include "select/choices.h"
 #include "select/click_map.h"
 #include "text/win.h"
@@ -37,7 +38,7 @@ constexpr Part kParts[] = {
     {"windowHidden", true},
     {"panic", true},
     {"battle", false},
-    {"gallery", false},
+    {"gallery", true},
     {"staffRoll", false},
     {"selectionTree", false},
     {"titleScreen", false},
@@ -125,12 +126,15 @@ void WireStandInModes() {
   battle.wheel = &standin::TakePointer;
   ScreenDriver& gallery = GameModeScreen(GameMode::Gallery);
   gallery.input = Presses | SeesReleases | Hover | Wheel | OutsidePlay | Menus;
-  gallery.open = &standin::OpenNothing;
-  gallery.tick = &standin::GalleryScrollStep;
-  gallery.press = &standin::TakeButtons;
-  gallery.release = &standin::TakeButtons;
-  gallery.move = &standin::TakePointer;
-  gallery.wheel = &standin::TakePointer;
+  gallery.open = [](int) { OpenGallery(0); };
+  gallery.tick = &GalleryTick;
+  gallery.draw = &DrawGallery;
+  gallery.press = &GalleryPress;
+  gallery.release = &GalleryRelease;
+  gallery.move = &GalleryHover;
+  gallery.wheel = &GalleryWheel;
+  gallery.rebuild = &RemakeGalleryImages;
+  gallery.close = &DiscardGallery;
   ScreenDriver& roll = GameModeScreen(GameMode::StaffRoll);
   roll.input = Presses;
   roll.open = &standin::OpenNothing;
