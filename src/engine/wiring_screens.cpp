@@ -126,7 +126,7 @@ void WireStandInModes() {
   battle.wheel = &standin::TakePointer;
   ScreenDriver& gallery = GameModeScreen(GameMode::Gallery);
   gallery.input = Presses | SeesReleases | Hover | Wheel | OutsidePlay | Menus;
-  gallery.open = [](int) { OpenGallery(0); };
+  gallery.open = &OpenGallery;  // `how` is the view number
   gallery.tick = &GalleryTick;
   gallery.draw = &DrawGallery;
   gallery.press = &GalleryPress;

@@ -8,6 +8,9 @@
 // number for the whole run.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 #include "gallery/view_script.h"
 
@@ -46,6 +49,10 @@ struct GalleryScreenRecord {
   std::array<int32_t, 1000> lastSetOfView{};
 };
 extern GalleryScreenRecord GalleryScreen;
+
+// Where the gallery reads its pictures (a new soft image it then owns, or
+// -1): resource loading unless a test puts its own source here.
+extern std::function<int(std::string_view name)> GalleryPictureSource;
 
 // Hover identifiers.
 namespace HoverId {

@@ -17,6 +17,7 @@
 #include "save/upcalls.h"
 #include "script/image/image.h"
 #include "script/script_error.h"
+#include "script/upcalls.h"
 #include "sound/effects.h"
 #include "sound/music.h"
 #include "sound/music_stream.h"
@@ -27,6 +28,7 @@
 namespace orvo {
 
 GalleryScreenRecord GalleryScreen;
+std::function<int(std::string_view name)> GalleryPictureSource;
 
 namespace gallery {
 
@@ -39,7 +41,7 @@ void Release(GalleryImage& p) {
 GalleryImage Load(const std::string& name) {
   GalleryImage p;
   if (name.empty()) return p;
-  p.soft = LoadImage(name);
+  p.soft = GalleryPictureSource ? GalleryPictureSource(name) : LoadImage(name);
   const platform::SoftImage* image = platform::GetSoftImage(p.soft);
   if (image == nullptr) {
     ReportScriptError(MissingPictureMessage(name));
@@ -373,7 +375,7 @@ void DrawList() {
 
 void OpenGallery(int32_t n) {
   GalleryScreenRecord& g = GalleryScreen;
-  if (!LoadScript("_VIEW", 1)) {
+  if (!ScriptUpcalls.loadScript || !ScriptUpcalls.loadScript("_VIEW", 1)) {
     ReportScriptError("_VIEW" + std::string(ScriptMessage::kMissingTail));
     return;
   }

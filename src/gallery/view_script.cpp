@@ -4,10 +4,10 @@
 #include <unordered_map>
 
 #include "archive/fields/sub.h"
-#include "archive/file.h"
 #include "platform/files/cp932.h"
 #include "save/state/save_state.h"
 #include "script/image/image.h"
+#include "script/upcalls.h"
 #include "script/variables.h"
 
 namespace orvo {
@@ -482,7 +482,7 @@ void RecordSeenPicture(std::string_view name) {
 }
 
 void LoadGalleryDefinitions() {
-  if (!LoadScript(kViewFile, 1)) {
+  if (!ScriptUpcalls.loadScript || !ScriptUpcalls.loadScript(kViewFile, 1)) {
     SetGalleryPictures({});
     return;
   }
@@ -490,7 +490,7 @@ void LoadGalleryDefinitions() {
 }
 
 void UnlockAllGalleryEntries() {
-  if (!LoadScript(kViewFile, 1)) return;
+  if (!ScriptUpcalls.loadScript || !ScriptUpcalls.loadScript(kViewFile, 1)) return;
   const std::vector<std::string>& lines = ScriptSlots[1].strings;
   for (const std::string& name : WalkGalleryPictures(lines)) RecordSeenPicture(name);
   for (int32_t flag : WalkReplayFlags(lines))
