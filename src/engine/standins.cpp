@@ -24,12 +24,6 @@ void StopBackgroundAnimation() {}
 void DrawBackgroundAnimation() {}
 void RestartBackgroundAnimation() {}
 void EndReplay() {}
-void ReportSeenImage(std::string_view) {}
-void GalleryScrollStep() {}
-void LoadGalleryDefinitions() {}
-void RegisterGalleryImage(std::string_view) {}
-void OpenAllGalleryEntries() {}
-int GalleryImageIndex(std::string_view) { return -1; }
 void CloseMenus() {}
 int MenuPress(int) { return 0; }
 void MenuRelease() {}

@@ -46,16 +46,6 @@ void DrawBackgroundAnimation();
 void RestartBackgroundAnimation();
 // Scene replay ended.
 void EndReplay();
-// Save data: the seen-image bits.
-void ReportSeenImage(std::string_view name);
-// Gallery: its scroll tick; the definitions read at start-up; a picture
-// registered; every entry opened; a picture's place in the picture list
-// (-1: none).
-void GalleryScrollStep();
-void LoadGalleryDefinitions();
-void RegisterGalleryImage(std::string_view name);
-void OpenAllGalleryEntries();
-int GalleryImageIndex(std::string_view name);
 // Menus: every menu closed (the common reset); the right-button, bar and
 // side menus' press (1 when taken), release and hover; the side menu's draw.
 void CloseMenus();

@@ -10,6 +10,7 @@
 #include "debug/state/debug_state.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
+#include "gallery/gallery.h"
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
@@ -226,6 +227,44 @@ static std::string ConfigScreenJson() {
   return out + "]}";
 }
 
+namespace {
+
+// The open gallery page, or null outside the gallery.
+std::string GalleryJson() {
+  const GalleryScreenRecord& g = GalleryScreen;
+  if (!g.open || GameState.gameMode != GameMode::Gallery) return "null";
+  const GalleryViewRecord& v = GalleryView;
+  const GallerySet& set = v.sets[static_cast<size_t>(v.currentSet)];
+  std::string entries = "[";
+  for (int e = 0; e < kGalleryEntries; ++e) {
+    if (v.entryX[e] < 0 || (v.type != GalleryType::MusicRoom && set.state[e] == EntryState::None))
+      continue;
+    if (entries.size() > 1) entries += ",\n   ";
+    entries += "{\"index\": " + std::to_string(e) +
+               ", \"locked\": " + (set.state[e] == EntryState::Locked ? "true" : "false") +
+               ", \"x\": " + std::to_string(v.entryX[e]) +
+               ", \"y\": " + std::to_string(v.entryY[e]) + ", \"w\": " + std::to_string(v.entryW) +
+               ", \"h\": " + std::to_string(v.entryH) + "}";
+  }
+  std::string out =
+      "{\"view\": " + std::to_string(v.viewNumber) + ", \"type\": " + std::to_string(v.type) +
+      ", \"page\": " + std::to_string(v.currentSet) + ", \"entries\": " + entries + "]";
+  if (g.viewer != 0)
+    out += ", \"viewer\": {\"entry\": " + std::to_string(g.viewerEntry) +
+           ", \"field\": " + std::to_string(g.viewerField) +
+           ", \"scrollMode\": " + std::to_string(g.scrollMode) +
+           ", \"zoom\": " + std::to_string(g.zoom) + "}";
+  return out + "}";
+}
+
+int SeenImageCount() {
+  int count = 0;
+  for (uint8_t byte : SaveState.seenImageBits) count += __builtin_popcount(byte);
+  return count;
+}
+
+}  // namespace
+
 std::string EngineStateJson(int32_t pass) {
   JsonObject json;
   json.Int("frame", pass);
@@ -283,6 +322,9 @@ std::string EngineStateJson(int32_t pass) {
                            GameState.overlayScreen == OverlayScreen::BacklogInWindow;
   json.Int("backlogPosition", backlogOpen ? Backlog.step : 0);
   if (ConfigScreen.open) json.Field("configScreen", ConfigScreenJson());
+  json.Int("playContext", SystemFlags[S::playContext]);
+  json.Int("seenImages", SeenImageCount());
+  json.Field("gallery", GalleryJson());
   return json.Close();
 }
 

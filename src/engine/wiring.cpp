@@ -20,6 +20,9 @@
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
 #include "engine/window_menu.h"
+#include "gallery/gallery.h"
+#include "gallery/gallery_commands.h"
+#include "gallery/view_script.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
@@ -63,6 +66,7 @@ void InstallCommands() {
   InstallUnbuiltScreenCommands();
   InstallConfigCommands();
   InstallRollCommand();
+  InstallGalleryCommands();
   InstallMaintenanceCommand();
   InstallSoundCommands();
   InstallTextCommands();
@@ -83,7 +87,7 @@ void WireScriptUpcalls() {
   up.resetSpritePositions = &ResetSpriteTables;
   up.refreshQuickButtons = &UpdateButtonHover;
   up.writeGlobal = [] { (void)WriteGlobal(); };  // reported on failure
-  up.galleryImageIndex = &standin::GalleryImageIndex;
+  up.galleryImageIndex = &GalleryImageIndex;
   up.mainScriptLoaded = &LogScriptLoad;
   up.freezeRoll = &FreezeRoll;
 }
@@ -98,7 +102,7 @@ void WireGraphicsUpcalls() {
   };
   up.resetScreenMode = &standin::ResetScreenMode;
   up.updateSound = &SoundTick;
-  up.reportSeenImage = &standin::ReportSeenImage;
+  up.reportSeenImage = &RecordSeenPicture;
   up.staffRollImage = &RollBackgroundImage;
   up.blinkHidesSlot = &BlinkHidesSlot;
   up.drawFullScreenAnimation = &standin::DrawFullScreenAnimation;
@@ -155,9 +159,9 @@ void WireServices() {
   up.switchScreenMode = &standin::SwitchScreenMode;
   up.leaveFullScreen = &standin::LeaveFullScreen;
   up.leaveMaximised = &standin::LeaveMaximised;
-  up.loadGalleryDefinitions = &standin::LoadGalleryDefinitions;
-  up.registerGalleryImage = &standin::RegisterGalleryImage;
-  up.openAllGalleryEntries = &standin::OpenAllGalleryEntries;
+  up.loadGalleryDefinitions = &LoadGalleryDefinitions;
+  up.registerGalleryImage = &RecordSeenPicture;
+  up.openAllGalleryEntries = &UnlockAllGalleryEntries;
   up.endReplay = &standin::EndReplay;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
 #include "engine/wiring.h"
+#include "gallery/gallery.h"
 #include "select/choices.h"
 #include "select/click_map.h"
 #include "sequences/roll.h"
@@ -40,7 +41,7 @@ constexpr Part kParts[] = {
     {"windowHidden", true},
     {"panic", true},
     {"battle", false},
-    {"gallery", false},
+    {"gallery", true},
     {"staffRoll", true},
     {"selectionTree", false},
     {"titleScreen", false},
@@ -143,12 +144,15 @@ void WireStandInModes() {
   battle.wheel = &standin::TakePointer;
   ScreenDriver& gallery = GameModeScreen(GameMode::Gallery);
   gallery.input = Presses | SeesReleases | Hover | Wheel | OutsidePlay | Menus;
-  gallery.open = &standin::OpenNothing;
-  gallery.tick = &standin::GalleryScrollStep;
-  gallery.press = &standin::TakeButtons;
-  gallery.release = &standin::TakeButtons;
-  gallery.move = &standin::TakePointer;
-  gallery.wheel = &standin::TakePointer;
+  gallery.open = &OpenGallery;  // `how` is the view number
+  gallery.tick = &GalleryTick;
+  gallery.draw = &DrawGallery;
+  gallery.press = &GalleryPress;
+  gallery.release = &GalleryRelease;
+  gallery.move = &GalleryHover;
+  gallery.wheel = &GalleryWheel;
+  gallery.rebuild = &RemakeGalleryImages;
+  gallery.close = &DiscardGallery;
   ScreenDriver& tree = GameModeScreen(GameMode::SelectionTree);
   tree.input = Presses | Releases | Hover;
   tree.open = &standin::OpenNothing;
