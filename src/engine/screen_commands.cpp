@@ -49,12 +49,6 @@ const char* StopVoiceAndEffects(OperandReader&, const char* what) {
   return what;
 }
 
-// ROLLMODE 0 ends the roll, which needs no screen.
-const char* StopVoiceForRoll(OperandReader& r, const char* what) {
-  StopVoiceFaded();
-  return r.Byte() != 0 ? what : nullptr;
-}
-
 // The scene still changes by its transition, as the script expects.
 const char* RunAnimationTransition(OperandReader& r, const char* what) {
   r.Str();
@@ -64,12 +58,9 @@ const char* RunAnimationTransition(OperandReader& r, const char* what) {
 
 constexpr UnbuiltCommand kUnbuilt[] = {
     {Opcode::SetName, "nameEntry", "the name entry", &Nothing, nullptr},
-    {Opcode::Config, "config", "the configuration screen", &Nothing, nullptr},
-    {Opcode::Viewer, "gallery", "the gallery", &Nothing, nullptr},
     {Opcode::Map, "battle", "the battle sequence", &LeaveSideMenu, "menus"},
     {Opcode::SelTree, "selectionTree", "the selection tree", &Nothing, nullptr},
     {Opcode::Anim, "movies", "movie playback", &StopVoiceAndEffects, ""},
-    {Opcode::RollMode, "staffRoll", "the staff roll", &StopVoiceForRoll, ""},
     {Opcode::Manpu, "manpu", "manpu effects", &Nothing, nullptr},
     {Opcode::BgAnim, "backgroundAnimation", "background animation", &RunAnimationTransition, ""},
 };
@@ -86,9 +77,7 @@ constexpr CommandLackingPart kLackingPart[] = {
     {Opcode::DbgMode, "developerWatch"},  // the mode is kept for the debugger
     {Opcode::Watch, "developerWatch"},    // the slots are kept for the debugger
     {Opcode::Load, "saveLoad"},           // LOAD 0, the load screen
-    {Opcode::GraEntry, "gallery"},
     {Opcode::ExitKaiso, "replay"},
-    {Opcode::FullOpen, "gallery"},
 };
 
 constexpr std::array<int8_t, 256> kUnbuiltIndex = [] {
@@ -102,16 +91,10 @@ constexpr std::array<int8_t, 256> kUnbuiltIndex = [] {
 // The screen-table entry a command opens; null for a command without one.
 const ScreenDriver* ScreenOf(uint8_t opcode) {
   switch (opcode) {
-    case Opcode::Config:
-      return &OverlayScreenDriver(OverlayScreen::Config);
-    case Opcode::Viewer:
-      return &GameModeScreen(GameMode::Gallery);
     case Opcode::Map:
       return &GameModeScreen(GameMode::Battle);
     case Opcode::SelTree:
       return &GameModeScreen(GameMode::SelectionTree);
-    case Opcode::RollMode:
-      return &GameModeScreen(GameMode::StaffRoll);
     default:
       return nullptr;
   }

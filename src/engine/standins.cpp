@@ -6,8 +6,6 @@ int TakeButtons(int) { return 0; }
 int TakePointer() { return 0; }
 void OpenNothing(int) {}
 void OpenSaveLoadScreen(int) {}
-void OpenConfigScreen(int) {}
-void ConfigScreenStep() {}
 void AnswerSaveQuestion(int) {}
 void AttachManpu(int, std::string_view) {}
 void DrawManpuBack() {}
@@ -22,20 +20,10 @@ void StopBackgroundAnimation() {}
 void DrawBackgroundAnimation() {}
 void RestartBackgroundAnimation() {}
 void EndReplay() {}
-void ReportSeenImage(std::string_view) {}
-void StaffRollImage(std::string_view) {}
-void StaffRollLine(std::string_view) {}
-void StaffRollStep() {}
-void GalleryScrollStep() {}
-void LoadGalleryDefinitions() {}
-void RegisterGalleryImage(std::string_view) {}
-void OpenAllGalleryEntries() {}
-int GalleryImageIndex(std::string_view) { return -1; }
 void DrawBattleWindowOverlay() {}
 void ResetScreenMode() {}
 bool SwitchScreenMode(int) { return false; }
 void LeaveFullScreen() {}
 void LeaveMaximised() {}
-bool BlinkHidesSlot(int) { return false; }
 
 }  // namespace orvo::standin

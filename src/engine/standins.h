@@ -18,11 +18,8 @@ namespace orvo::standin {
 int TakeButtons(int buttons);
 int TakePointer();
 void OpenNothing(int how);
-// The save and load screens (ScreenOpen::Save or Load) and the
-// configuration screen opened; the configuration screen's tick.
+// The save and load screens (ScreenOpen::Save or Load) opened.
 void OpenSaveLoadScreen(int how);
-void OpenConfigScreen(int how);
-void ConfigScreenStep();
 // A question of the save and load screens answered yes on the
 // confirmation panel (overwrite, delete, load, copy over).
 void AnswerSaveQuestion(int kind);
@@ -45,20 +42,6 @@ void DrawBackgroundAnimation();
 void RestartBackgroundAnimation();
 // Scene replay ended.
 void EndReplay();
-// Save data: the seen-image bits.
-void ReportSeenImage(std::string_view name);
-// Staff roll: a picture and a line handed over; its tick.
-void StaffRollImage(std::string_view name);
-void StaffRollLine(std::string_view text);
-void StaffRollStep();
-// Gallery: its scroll tick; the definitions read at start-up; a picture
-// registered; every entry opened; a picture's place in the picture list
-// (-1: none).
-void GalleryScrollStep();
-void LoadGalleryDefinitions();
-void RegisterGalleryImage(std::string_view name);
-void OpenAllGalleryEntries();
-int GalleryImageIndex(std::string_view name);
 // Battle: its overlay over the message window.
 void DrawBattleWindowOverlay();
 // Screen modes: set again after a lost device; a switch (false: not
@@ -68,7 +51,5 @@ void ResetScreenMode();
 bool SwitchScreenMode(int mode);
 void LeaveFullScreen();
 void LeaveMaximised();
-// Developer watch: the watched sprite's blink.
-bool BlinkHidesSlot(int slot);
 
 }  // namespace orvo::standin

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <vector>
 
 #include "backlog/backlog.h"
+#include "config/config_screen.h"
+#include "debug/state/debug_state.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
+#include "gallery/gallery.h"
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
@@ -18,6 +22,7 @@
 #include "script/script_error.h"
 #include "script/variables.h"
 #include "select/hot_spots.h"
+#include "sequences/roll.h"
 #include "sound/effects.h"
 #include "sound/music_stream.h"
 #include "sound/state/sound_state.h"
@@ -135,6 +140,24 @@ static std::string ObjectsJson() {
   return out + "]";
 }
 
+// While the staff roll runs: its credit lines on screen, top first.
+static std::string StaffRollJson() {
+  if (!StaffRoll.running) return "null";
+  std::vector<const CreditSlot*> shown;
+  for (const CreditSlot& slot : StaffRoll.slots)
+    if (!slot.picture.empty()) shown.push_back(&slot);
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](const CreditSlot* a, const CreditSlot* b) { return a->life < b->life; });
+  std::string lines = "[";
+  for (const CreditSlot* slot : shown) {
+    if (lines.size() > 1) lines += ", ";
+    lines +=
+        "{\"text\": " + JsonString(slot->text) + ", \"y\": " + std::to_string(slot->life) + "}";
+  }
+  return "{\"lines\": " + lines + "], \"fast\": " + (StaffRoll.fast ? "true" : "false") +
+         ", \"ending\": " + std::to_string(StaffRoll.ending) + "}";
+}
+
 // While a choice or click map is open: every spot the player may click,
 // with its branch's text and its rectangle.
 static std::string ChoicesJson() {
@@ -202,6 +225,62 @@ static std::string MenuItemsJson() {
   return out + "]";
 }
 
+// The open configuration screen: its page and every element that exists.
+static std::string ConfigScreenJson() {
+  std::string out = "{\"page\": " + std::to_string(ConfigScreen.page) + ", \"elements\": [";
+  bool first = true;
+  for (int e = 0; e < kScreenElementCount; ++e) {
+    const ScreenElement& r = Config.screenElements[static_cast<size_t>(e)];
+    if (!r.present) continue;
+    out += std::string(first ? "" : ", ") + "{\"id\": " + std::to_string(e) +
+           ", \"kind\": " + std::to_string(ConfigScreen.kinds[static_cast<size_t>(e)]) +
+           ", \"value\": " + std::to_string(ConfigElementValue(e)) +
+           ", \"x\": " + std::to_string(r.x1) + ", \"y\": " + std::to_string(r.y1) +
+           ", \"w\": " + std::to_string(r.x2 - r.x1) + ", \"h\": " + std::to_string(r.y2 - r.y1) +
+           "}";
+    first = false;
+  }
+  return out + "]}";
+}
+
+namespace {
+
+// The open gallery page, or null outside the gallery.
+std::string GalleryJson() {
+  const GalleryScreenRecord& g = GalleryScreen;
+  if (!g.open || GameState.gameMode != GameMode::Gallery) return "null";
+  const GalleryViewRecord& v = GalleryView;
+  const GallerySet& set = v.sets[static_cast<size_t>(v.currentSet)];
+  std::string entries = "[";
+  for (int e = 0; e < kGalleryEntries; ++e) {
+    if (v.entryX[e] < 0 || (v.type != GalleryType::MusicRoom && set.state[e] == EntryState::None))
+      continue;
+    if (entries.size() > 1) entries += ",\n   ";
+    entries += "{\"index\": " + std::to_string(e) +
+               ", \"locked\": " + (set.state[e] == EntryState::Locked ? "true" : "false") +
+               ", \"x\": " + std::to_string(v.entryX[e]) +
+               ", \"y\": " + std::to_string(v.entryY[e]) + ", \"w\": " + std::to_string(v.entryW) +
+               ", \"h\": " + std::to_string(v.entryH) + "}";
+  }
+  std::string out =
+      "{\"view\": " + std::to_string(v.viewNumber) + ", \"type\": " + std::to_string(v.type) +
+      ", \"page\": " + std::to_string(v.currentSet) + ", \"entries\": " + entries + "]";
+  if (g.viewer != 0)
+    out += ", \"viewer\": {\"entry\": " + std::to_string(g.viewerEntry) +
+           ", \"field\": " + std::to_string(g.viewerField) +
+           ", \"scrollMode\": " + std::to_string(g.scrollMode) +
+           ", \"zoom\": " + std::to_string(g.zoom) + "}";
+  return out + "}";
+}
+
+int SeenImageCount() {
+  int count = 0;
+  for (uint8_t byte : SaveState.seenImageBits) count += __builtin_popcount(byte);
+  return count;
+}
+
+}  // namespace
+
 std::string EngineStateJson(int32_t pass) {
   JsonObject json;
   json.Int("frame", pass);
@@ -250,6 +329,10 @@ std::string EngineStateJson(int32_t pass) {
   json.Field(
       "confirmText",
       JsonString(GameState.confirmKind != ConfirmKind::None ? ConfirmPanel.text : std::string()));
+  json.Field("staffRoll", StaffRollJson());
+  json.Field("logs", JsonArray(DebugLogs.lists, [](const LogList& list, size_t) {
+               return std::to_string(list.lines.size());
+             }));
   // The recorded pages, oldest first, and how far back a backlog view stands.
   std::string backlog = "[";
   for (const std::string& text : Backlog.texts) {
@@ -260,6 +343,10 @@ std::string EngineStateJson(int32_t pass) {
   const bool backlogOpen = GameState.overlayScreen == OverlayScreen::BacklogScreen ||
                            GameState.overlayScreen == OverlayScreen::BacklogInWindow;
   json.Int("backlogPosition", backlogOpen ? Backlog.step : 0);
+  if (ConfigScreen.open) json.Field("configScreen", ConfigScreenJson());
+  json.Int("playContext", SystemFlags[S::playContext]);
+  json.Int("seenImages", SeenImageCount());
+  json.Field("gallery", GalleryJson());
   return json.Close();
 }
 

@@ -2,6 +2,9 @@
 
 #include "archive/file.h"
 #include "backlog/backlog.h"
+#include "config/config_commands.h"
+#include "config/config_screen.h"
+#include "debug/developer_watch.h"
 #include "engine/developer_logs.h"
 #include "engine/game_commands.h"
 #include "engine/gamemain.h"
@@ -11,12 +14,16 @@
 #include "engine/maintenance.h"
 #include "engine/rebuild.h"
 #include "engine/record_fields.h"
+#include "engine/roll_commands.h"
 #include "engine/services.h"
 #include "engine/standins.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
 #include "engine/state/settings.h"
 #include "engine/window_menu.h"
+#include "gallery/gallery.h"
+#include "gallery/gallery_commands.h"
+#include "gallery/view_script.h"
 #include "graphics/layers.h"
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
@@ -33,6 +40,7 @@
 #include "script/wait_commands.h"
 #include "select/choices.h"
 #include "select/click_map.h"
+#include "sequences/roll.h"
 #include "sound/effects.h"
 #include "sound/sound.h"
 #include "sound/sound_commands.h"
@@ -60,6 +68,9 @@ void InstallCommands() {
   InstallSyncCommand();
   InstallGameCommands();
   InstallUnbuiltScreenCommands();
+  InstallConfigCommands();
+  InstallRollCommand();
+  InstallGalleryCommands();
   InstallMaintenanceCommand();
   InstallSoundCommands();
   InstallTextCommands();
@@ -80,8 +91,9 @@ void WireScriptUpcalls() {
   up.resetSpritePositions = &ResetSpriteTables;
   up.refreshQuickButtons = &UpdateButtonHover;
   up.writeGlobal = [] { (void)WriteGlobal(); };  // reported on failure
-  up.galleryImageIndex = &standin::GalleryImageIndex;
+  up.galleryImageIndex = &GalleryImageIndex;
   up.mainScriptLoaded = &LogScriptLoad;
+  up.freezeRoll = &FreezeRoll;
 }
 
 void WireGraphicsUpcalls() {
@@ -94,9 +106,9 @@ void WireGraphicsUpcalls() {
   };
   up.resetScreenMode = &standin::ResetScreenMode;
   up.updateSound = &SoundTick;
-  up.reportSeenImage = &standin::ReportSeenImage;
-  up.staffRollImage = &standin::StaffRollImage;
-  up.blinkHidesSlot = &standin::BlinkHidesSlot;
+  up.reportSeenImage = &RecordSeenPicture;
+  up.staffRollImage = &RollBackgroundImage;
+  up.blinkHidesSlot = &BlinkHidesSlot;
   up.drawFullScreenAnimation = &standin::DrawFullScreenAnimation;
   up.finishEndedMovie = &standin::FinishEndedMovie;
   up.stopBackgroundAnimation = &standin::StopBackgroundAnimation;
@@ -114,7 +126,11 @@ void WireGraphicsUpcalls() {
   up.drawBattleWindowOverlay = &standin::DrawBattleWindowOverlay;
   up.drawConfirmPanel = &DrawConfirm;
   up.drawSideMenu = &DrawMenu;
-  up.drawPlayerNotice = &DrawSaveNotice;
+  // The developer's watch panel lies over the frame with the player's notice.
+  up.drawPlayerNotice = [] {
+    DrawSaveNotice();
+    DrawWatchPanel();
+  };
 }
 
 void WireTextUpcalls() {
@@ -123,7 +139,7 @@ void WireTextUpcalls() {
   up.quickSave = &QuickSave;
   up.quickLoad = &QuickLoad;
   up.openConfirm = &OpenConfirmOfKind;
-  up.rollLine = &standin::StaffRollLine;
+  up.rollLine = &RollLine;
 }
 
 void WireSaveUpcalls() {
@@ -147,9 +163,9 @@ void WireServices() {
   up.switchScreenMode = &standin::SwitchScreenMode;
   up.leaveFullScreen = &standin::LeaveFullScreen;
   up.leaveMaximised = &standin::LeaveMaximised;
-  up.loadGalleryDefinitions = &standin::LoadGalleryDefinitions;
-  up.registerGalleryImage = &standin::RegisterGalleryImage;
-  up.openAllGalleryEntries = &standin::OpenAllGalleryEntries;
+  up.loadGalleryDefinitions = &LoadGalleryDefinitions;
+  up.registerGalleryImage = &RecordSeenPicture;
+  up.openAllGalleryEntries = &UnlockAllGalleryEntries;
   up.endReplay = &standin::EndReplay;
 }
 
@@ -179,6 +195,15 @@ void WireMenuUpcalls() {
   up.composeFrame = &ComposeFrame;
 }
 
+// The configuration screen's calls up: the screen mode through the service,
+// and the questions put after it closes.
+void WireConfigHooks() {
+  ConfigScreenHooks& up = ConfigHooks;
+  up.switchScreenMode = [](int mode) { return CallUp(Services.switchScreenMode, mode); };
+  up.confirmReturnToTitle = &ConfirmReturnToTitle;
+  up.confirmQuit = &ConfirmQuit;
+}
+
 // An upcall table is a record of function pointers only; no entry may be
 // null. Each entry is read as its own type.
 template <typename Table>
@@ -197,6 +222,7 @@ void WireSubsystems() {
   WireServices();
   WireConfirmUpcalls();
   WireMenuUpcalls();
+  WireConfigHooks();
   WireScreens();
   WireSubsystemRecords();
 }
@@ -204,7 +230,8 @@ void WireSubsystems() {
 bool AllUpcallsWired() {
   return EveryEntrySet(ScriptUpcalls) && EveryEntrySet(GraphicsUpcalls) &&
          EveryEntrySet(TextUpcalls) && EveryEntrySet(SaveUpcalls) && EveryEntrySet(Services) &&
-         EveryEntrySet(ConfirmUpcalls) && EveryEntrySet(MenuUpcalls);
+         EveryEntrySet(ConfirmUpcalls) && EveryEntrySet(MenuUpcalls) &&
+         EveryEntrySet(ConfigHooks);
 }
 
 bool EveryScreenAndSubsystemFilled() { return EveryScreenFilled() && EverySubsystemFilled(); }

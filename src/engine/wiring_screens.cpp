@@ -6,14 +6,18 @@
 #include <iterator>
 
 #include "backlog/backlog.h"
+#include "config/config_screen.h"
 #include "engine/gamemain.h"
 #include "engine/input.h"
+#include "engine/roll_commands.h"
 #include "engine/standins.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
 #include "engine/wiring.h"
+#include "gallery/gallery.h"
 #include "select/choices.h"
 #include "select/click_map.h"
+#include "sequences/roll.h"
 #include "text/win.h"
 
 namespace orvo {
@@ -37,13 +41,13 @@ constexpr Part kParts[] = {
     {"windowHidden", true},
     {"panic", true},
     {"battle", false},
-    {"gallery", false},
-    {"staffRoll", false},
+    {"gallery", true},
+    {"staffRoll", true},
     {"selectionTree", false},
     {"titleScreen", false},
     {"backlog", true},
     {"backlogInWindow", true},
-    {"config", false},
+    {"config", true},
     {"saveLoad", false},
     {"titleOverlay", false},
     {"screenModes", false},
@@ -54,7 +58,7 @@ constexpr Part kParts[] = {
     {"backgroundAnimation", false},
     {"nameEntry", false},
     {"replay", false},
-    {"developerWatch", false},
+    {"developerWatch", true},
 };
 
 // The plain modes: the message takes the click.
@@ -93,6 +97,21 @@ void WireBranchScreens() {
   clickMap.close = &DiscardClickMap;
 }
 
+// The staff roll: ROLLMODE starts it, so its opening does nothing more.
+void WireStaffRoll() {
+  ScreenDriver& roll = GameModeScreen(GameMode::StaffRoll);
+  roll.input = Presses;
+  roll.open = [](int) {};
+  roll.tick = [] {
+    RunScriptUnderRoll();
+    RollStep();
+  };
+  roll.draw = &DrawStaffRollFrame;
+  roll.press = &RollClick;
+  roll.rebuild = &RebuildRollImages;
+  roll.close = &AbortStaffRoll;
+}
+
 void WireWindowOverlays() {
   ScreenDriver& hidden = OverlayScreenDriver(OverlayScreen::WindowHidden);
   hidden.input = Presses | Keys | HoldsTick;
@@ -125,20 +144,15 @@ void WireStandInModes() {
   battle.wheel = &standin::TakePointer;
   ScreenDriver& gallery = GameModeScreen(GameMode::Gallery);
   gallery.input = Presses | SeesReleases | Hover | Wheel | OutsidePlay | Menus;
-  gallery.open = &standin::OpenNothing;
-  gallery.tick = &standin::GalleryScrollStep;
-  gallery.press = &standin::TakeButtons;
-  gallery.release = &standin::TakeButtons;
-  gallery.move = &standin::TakePointer;
-  gallery.wheel = &standin::TakePointer;
-  ScreenDriver& roll = GameModeScreen(GameMode::StaffRoll);
-  roll.input = Presses;
-  roll.open = &standin::OpenNothing;
-  roll.tick = [] {
-    RunScriptUnderRoll();
-    standin::StaffRollStep();
-  };
-  roll.press = &standin::TakeButtons;
+  gallery.open = &OpenGallery;  // `how` is the view number
+  gallery.tick = &GalleryTick;
+  gallery.draw = &DrawGallery;
+  gallery.press = &GalleryPress;
+  gallery.release = &GalleryRelease;
+  gallery.move = &GalleryHover;
+  gallery.wheel = &GalleryWheel;
+  gallery.rebuild = &RemakeGalleryImages;
+  gallery.close = &DiscardGallery;
   ScreenDriver& tree = GameModeScreen(GameMode::SelectionTree);
   tree.input = Presses | Releases | Hover;
   tree.open = &standin::OpenNothing;
@@ -173,11 +187,15 @@ void WireStandInOverlays() {
   inWindow.key = &PageKeysScroll;
   ScreenDriver& config = OverlayScreenDriver(OverlayScreen::Config);
   config.input = Presses | Releases | Hover | Menus | HoldsTick;
-  config.open = &standin::OpenConfigScreen;
-  config.tick = &standin::ConfigScreenStep;
-  config.press = &standin::TakeButtons;
-  config.release = &standin::TakeButtons;
-  config.move = &standin::TakePointer;
+  config.open = &OpenConfig;
+  config.tick = &ConfigTick;
+  config.draw = &DrawConfig;
+  config.press = &PressConfig;
+  config.release = &ReleaseConfig;
+  config.move = &HoverConfig;
+  config.rebuild = &RebuildConfig;
+  config.still = &ConfigStill;
+  config.close = [] { CloseConfig(false); };
   ScreenDriver& saveLoad = OverlayScreenDriver(OverlayScreen::SaveLoad);
   saveLoad.input = Presses | Hover | Menus | HoldsTick;
   saveLoad.open = &standin::OpenSaveLoadScreen;
@@ -193,6 +211,7 @@ void WireStandInOverlays() {
 void WireScreens() {
   WirePlainModes();
   WireBranchScreens();
+  WireStaffRoll();
   WireWindowOverlays();
   WireStandInModes();
   WireStandInOverlays();

@@ -218,11 +218,11 @@ TEST_F(WindowMenuTest, ItemsOfPartsNotBuiltCannotBeChosen) {
   BuildWindowMenu(true);
   ASSERT_EQ(Enabled(), "XTSLCM---");
   EXPECT_FALSE(IsBuilt("saveLoad"));
-  EXPECT_FALSE(IsBuilt("config"));
+  EXPECT_TRUE(IsBuilt("config"));
   EXPECT_FALSE(IsBuilt("screenModes"));
   std::string usable;
   for (int i = 0; i < I::Count; ++i) usable += WindowMenuItemUsable(i) ? '1' : '0';
-  EXPECT_EQ(usable, "110000000");
+  EXPECT_EQ(usable, "110010000");
 }
 
 TEST_F(WindowMenuTest, GreyedItemsAreDrawnLighterThanUsableOnes) {
