@@ -230,8 +230,7 @@ void WireSubsystems() {
 bool AllUpcallsWired() {
   return EveryEntrySet(ScriptUpcalls) && EveryEntrySet(GraphicsUpcalls) &&
          EveryEntrySet(TextUpcalls) && EveryEntrySet(SaveUpcalls) && EveryEntrySet(Services) &&
-         EveryEntrySet(ConfirmUpcalls) && EveryEntrySet(MenuUpcalls) &&
-         EveryEntrySet(ConfigHooks);
+         EveryEntrySet(ConfirmUpcalls) && EveryEntrySet(MenuUpcalls) && EveryEntrySet(ConfigHooks);
 }
 
 bool EveryScreenAndSubsystemFilled() { return EveryScreenFilled() && EverySubsystemFilled(); }
