@@ -12,6 +12,7 @@
 #include "graphics/transition.h"
 #include "platform/backends/backend.h"
 #include "platform/render/draw.h"
+#include "save/screen/save_screen.h"
 #include "save/state/save_state.h"
 #include "script/sync_queue.h"
 #include "sound/music_stream.h"
@@ -52,8 +53,17 @@ bool SyncActionPending() {
 
 // The script waits in its own mode with nothing on the screen that steps
 // by itself.
+// The save and load screens change only on input, but for the blinking
+// marks of the delete mode and of choosing a copy or move target.
+bool OverlayStill() {
+  if (GameState.overlayScreen == OverlayScreen::None) return true;
+  return GameState.overlayScreen == OverlayScreen::SaveLoad &&
+         SaveScreen.mode != SaveMode::Delete && SaveScreen.mode != SaveMode::CopyTarget &&
+         SaveScreen.mode != SaveMode::MoveTarget;
+}
+
 bool ScreenStill() {
-  return GameState.gameMode == GameMode::Script && GameState.overlayScreen == OverlayScreen::None &&
+  return GameState.gameMode == GameMode::Script && OverlayStill() &&
          GameState.confirmKind == ConfirmKind::None && GameState.sideMenuState == SideMenu::None &&
          GameState.effectBusy == EffectBusy::None && GameState.sleepRemainingMs == 0 &&
          WaitsWithoutRunning() && Transition.kind == TransitionKind::None &&

@@ -18,9 +18,7 @@ namespace orvo::standin {
 int TakeButtons(int buttons);
 int TakePointer();
 void OpenNothing(int how);
-// The save and load screens (ScreenOpen::Save or Load) and the
-// configuration screen opened; the configuration screen's tick.
-void OpenSaveLoadScreen(int how);
+// The configuration screen opened; its tick.
 void OpenConfigScreen(int how);
 void ConfigScreenStep();
 // The confirmation panel of a kind (the quick buttons); of a kind with a

@@ -12,6 +12,7 @@
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
 #include "engine/wiring.h"
+#include "save/screen/save_screen.h"
 #include "select/choices.h"
 #include "select/click_map.h"
 #include "text/win.h"
@@ -44,7 +45,7 @@ constexpr Part kParts[] = {
     {"backlog", true},
     {"backlogInWindow", true},
     {"config", false},
-    {"saveLoad", false},
+    {"saveLoad", true},
     {"titleOverlay", false},
     {"screenModes", false},
     {"menus", false},
@@ -178,9 +179,12 @@ void WireStandInOverlays() {
   config.move = &standin::TakePointer;
   ScreenDriver& saveLoad = OverlayScreenDriver(OverlayScreen::SaveLoad);
   saveLoad.input = Presses | Hover | Menus | HoldsTick;
-  saveLoad.open = &standin::OpenSaveLoadScreen;
-  saveLoad.press = &standin::TakeButtons;
-  saveLoad.move = &standin::TakePointer;
+  saveLoad.open = &OpenSaveLoad;
+  saveLoad.draw = &DrawSaveLoad;
+  saveLoad.press = &PressSaveLoad;
+  saveLoad.move = &HoverSaveLoad;
+  saveLoad.rebuild = &RebuildSaveLoad;
+  saveLoad.close = &CloseSaveLoad;
   ScreenDriver& titleOverlay = OverlayScreenDriver(OverlayScreen::TitleOverlay);
   titleOverlay.input = HoldsTick;
   titleOverlay.open = &standin::OpenNothing;
