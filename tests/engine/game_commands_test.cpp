@@ -224,7 +224,6 @@ TEST_P(UnbuiltScreens, ReportAndEndTheirStep) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, UnbuiltScreens,
     ::testing::Values(
-        UnbuiltCase{"LoadScreen", Opcode::Load, {0}, 1, 0, "LOAD: the load screen"},
         UnbuiltCase{"SetName", Opcode::SetName, {0, 0, 1}, 1, 0, "SETNAME: the name entry"},
         UnbuiltCase{"Config", Opcode::Config, {}, 1, 0, "CONFIG: the configuration screen"},
         UnbuiltCase{"Viewer", Opcode::Viewer, {1}, 1, 0, "VIEWER: the gallery"},

@@ -155,16 +155,18 @@ void DrawCaption(ShownSlot& shown, platform::SoftImage& image) {
     }
   }
   if (shown.unusable) {
-    // "使用できないセーブ" and the reason, cut at the slot's edge.
+    // "使用できないセーブ" and the reason below it, in as many lines as the
+    // slot holds, from the slot's top-left (no thumbnail is drawn).
+    const int x = l.builtIn ? 10 : l.dateX, y = l.builtIn ? 6 : l.dateY;
     (void)DrawTextInto(image,
                        "\x8e\x67\x97\x70\x82\xc5\x82\xab\x82\xc8\x82\xa2\x83\x5a\x81\x5b\x83\x75",
-                       l.titleX, l.titleY, kUnusableColour, pitch);
+                       x, y, kUnusableColour, pitch);
     std::string_view why = shown.reason;
-    const int perLine = std::max(1, (image.width - l.titleX) * 2 / pitch);
-    for (int line = 1; line <= 3 && !why.empty(); ++line) {
+    const int perLine = std::max(1, (image.width - x) * 2 / pitch);
+    for (int line = 1; !why.empty() && y + (line + 1) * l.titleStep <= image.height + 4; ++line) {
       const size_t take = std::min(why.size(), static_cast<size_t>(perLine));
-      (void)DrawTextInto(image, why.substr(0, take), l.titleX, l.titleY + line * l.titleStep,
-                         kUnusableColour, pitch);
+      (void)DrawTextInto(image, why.substr(0, take), x, y + line * l.titleStep, kUnusableColour,
+                         pitch);
       why.remove_prefix(take);
     }
     return;
