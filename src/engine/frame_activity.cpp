@@ -6,13 +6,13 @@
 
 #include "engine/input.h"
 #include "engine/state/global.h"
+#include "engine/state/screens.h"
 #include "engine/state/settings.h"
 #include "graphics/layers.h"
 #include "graphics/makescr.h"
 #include "graphics/transition.h"
 #include "platform/backends/backend.h"
 #include "platform/render/draw.h"
-#include "save/screen/save_screen.h"
 #include "save/state/save_state.h"
 #include "script/sync_queue.h"
 #include "sound/music_stream.h"
@@ -53,13 +53,10 @@ bool SyncActionPending() {
 
 // The script waits in its own mode with nothing on the screen that steps
 // by itself.
-// The save and load screens change only on input, but for the blinking
-// marks of the delete mode and of choosing a copy or move target.
 bool OverlayStill() {
   if (GameState.overlayScreen == OverlayScreen::None) return true;
-  return GameState.overlayScreen == OverlayScreen::SaveLoad &&
-         SaveScreen.mode != SaveMode::Delete && SaveScreen.mode != SaveMode::CopyTarget &&
-         SaveScreen.mode != SaveMode::MoveTarget;
+  const ScreenDriver& overlay = OverlayScreenDriver(GameState.overlayScreen);
+  return overlay.still && overlay.still();
 }
 
 bool ScreenStill() {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "backlog/backlog.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
 #include "graphics/image_store.h"
@@ -253,6 +254,16 @@ std::string EngineStateJson(int32_t pass) {
   json.Field("windowShown", SystemFlags[S::messageWindowShown] != 0 ? "true" : "false");
   SoundFields(json);
   json.Field("choices", ChoicesJson());
+  // The recorded pages, oldest first, and how far back a backlog view stands.
+  std::string backlog = "[";
+  for (const std::string& text : Backlog.texts) {
+    if (backlog.size() > 1) backlog += ", ";
+    backlog += JsonString(text);
+  }
+  json.Field("backlog", backlog + "]");
+  const bool backlogOpen = GameState.overlayScreen == OverlayScreen::BacklogScreen ||
+                           GameState.overlayScreen == OverlayScreen::BacklogInWindow;
+  json.Int("backlogPosition", backlogOpen ? Backlog.step : 0);
   json.Field("saveScreen", SaveScreenJson());
   return json.Close();
 }

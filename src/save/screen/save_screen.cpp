@@ -631,6 +631,11 @@ void CloseSaveLoad() {
   CallUp(SaveScreenUpcalls.windowMenuForScreen, false);
 }
 
+bool SaveLoadStill() {
+  const int32_t m = SaveScreen.mode;
+  return m != SaveMode::Delete && m != SaveMode::CopyTarget && m != SaveMode::MoveTarget;
+}
+
 void RebuildSaveLoad() {
   SaveScreenState& s = SaveScreen;
   if (!IsOpen()) return;

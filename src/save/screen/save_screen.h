@@ -107,6 +107,8 @@ int PressSaveLoad(int buttons);
 void ConfirmedSaveLoad(int kind);
 void CloseSaveLoad();
 void RebuildSaveLoad();
+// True while nothing on the screen moves by itself (no blinking mark).
+bool SaveLoadStill();
 
 // Parts the tests and the state file reach.
 SaveLayout MakeSaveLayout();
