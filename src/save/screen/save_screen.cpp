@@ -4,6 +4,7 @@
 #include "save/screen/save_screen.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <string_view>
 
@@ -68,32 +69,51 @@ void ReleaseSlots() {
   SaveScreen.slots.clear();
 }
 
-// The built-in look's labels drawn once into a full-screen sheet: the eight
-// buttons' names and the page numbers, each in its rectangle.
-int MakeLabelSheet(const SaveLayout& layout) {
-  static constexpr std::string_view kNames[8] = {"\x8d\xed\x8f\x9c",           // 削除
-                                                 "\x95\xc2\x82\xb6\x82\xe9",   // 閉じる
-                                                 "\x81\x83",                   // ＜
-                                                 "\x81\x84",                   // ＞
-                                                 "\x83\x52\x83\x73\x81\x5b",   // コピー
-                                                 "\x88\xda\x93\xae",           // 移動
-                                                 "\x83\x5a\x81\x5b\x83\x75",   // セーブ
-                                                 "\x83\x8d\x81\x5b\x83\x68"};  // ロード
-  const int sheet = platform::CreateSoftImage(std::max(ScreenInfo.gameWidth, 1),
-                                              std::max(ScreenInfo.gameHeight, 1), true);
+// The built-in look's labels, drawn once into a sheet over the rectangles'
+// bounding box (at *x, *y), each label centred in its rectangle.
+int MakeLabelSheet(const std::vector<SlotRect>& rects, const std::vector<std::string>& names,
+                   int* x, int* y) {
+  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+  for (const SlotRect& r : rects) {
+    if (r.w <= 0) continue;
+    x0 = std::min(x0, r.x);
+    y0 = std::min(y0, r.y);
+    x1 = std::max(x1, r.x + r.w);
+    y1 = std::max(y1, r.y + r.h);
+  }
+  if (x1 <= x0 || y1 <= y0) return -1;
+  *x = x0;
+  *y = y0;
+  const int sheet = platform::CreateSoftImage(x1 - x0, y1 - y0, true);
   platform::SoftImage* image = platform::GetSoftImage(sheet);
   if (!image) return sheet;
   const int pitch = TextPitch();
-  auto label = [&](const SlotRect& r, std::string_view text) {
-    if (r.w <= 0) return;
-    const int width = VisibleUnits(text) * pitch / 2;
-    (void)DrawTextInto(*image, text, r.x + std::max(0, (r.w - width) / 2),
-                       r.y + std::max(0, (r.h - pitch) / 2), kCaptionColour, pitch);
-  };
-  for (int b = 0; b < 8; ++b) label(layout.buttons[b], kNames[b]);
-  for (size_t p = 0; p < layout.pageButtons.size(); ++p)
-    label(layout.pageButtons[p], std::to_string(p + 1));
+  for (size_t i = 0; i < rects.size() && i < names.size(); ++i) {
+    const SlotRect& r = rects[i];
+    if (r.w <= 0) continue;
+    const int width = VisibleUnits(names[i]) * pitch / 2;
+    (void)DrawTextInto(*image, names[i], r.x - x0 + std::max(0, (r.w - width) / 2),
+                       r.y - y0 + std::max(0, (r.h - pitch) / 2), kCaptionColour, pitch);
+  }
   return sheet;
+}
+
+void MakeLabelSheets(const SaveLayout& layout) {
+  SaveScreenState& s = SaveScreen;
+  const std::vector<std::string> buttonNames = {"\x8d\xed\x8f\x9c",           // 削除
+                                                "\x95\xc2\x82\xb6\x82\xe9",   // 閉じる
+                                                "\x81\x83",                   // ＜
+                                                "\x81\x84",                   // ＞
+                                                "\x83\x52\x83\x73\x81\x5b",   // コピー
+                                                "\x88\xda\x93\xae",           // 移動
+                                                "\x83\x5a\x81\x5b\x83\x75",   // セーブ
+                                                "\x83\x8d\x81\x5b\x83\x68"};  // ロード
+  s.soft[Pic::Labels] = MakeLabelSheet(std::vector<SlotRect>(layout.buttons, layout.buttons + 8),
+                                       buttonNames, &s.labelX[0], &s.labelY[0]);
+  std::vector<std::string> pageNames;
+  for (size_t p = 0; p < layout.pageButtons.size(); ++p) pageNames.push_back(std::to_string(p + 1));
+  s.soft[Pic::PageLabels] =
+      MakeLabelSheet(layout.pageButtons, pageNames, &s.labelX[1], &s.labelY[1]);
 }
 
 void LoadViewPictures() {
@@ -113,7 +133,7 @@ void LoadViewPictures() {
     s.soft[Pic::HoverFrame] = load(save ? "sys_sv4" : "sys_ld4", "sys_sv4");
   }
   s.soft[Pic::Latest] = LoadSystemPicture("sys_sv_latest");
-  if (s.layout.builtIn) s.soft[Pic::Labels] = MakeLabelSheet(s.layout);
+  if (s.layout.builtIn) MakeLabelSheets(s.layout);
   for (int i = 0; i < Pic::Count; ++i)
     s.image[i] = s.soft[i] >= 0 ? platform::MakeImageHandle(s.soft[i]) : -1;
 }

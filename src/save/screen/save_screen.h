@@ -73,7 +73,7 @@ struct ShownSlot {
 // SaveScreenState.soft / .image entries: the view's pictures and the
 // built-in look's labels.
 namespace SavePicture {
-enum : int { Background, Buttons, Highlight, Frame, HoverFrame, Latest, Labels, Count };
+enum : int { Background, Buttons, Highlight, Frame, HoverFrame, Latest, Labels, PageLabels, Count };
 }
 
 struct SaveScreenState {
@@ -91,9 +91,11 @@ struct SaveScreenState {
   std::vector<ShownSlot> slots;
   // Pictures of the view (soft image and image handle; -1 none): background,
   // button sheet, highlight sheet, slot frame, hovered frame, latest marker;
-  // the built-in look's labels.
-  int soft[SavePicture::Count] = {-1, -1, -1, -1, -1, -1, -1};
-  int image[SavePicture::Count] = {-1, -1, -1, -1, -1, -1, -1};
+  // the built-in look's labels of the buttons and of the page buttons.
+  int soft[SavePicture::Count] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  int image[SavePicture::Count] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  // Where the buttons' and the page buttons' label sheets stand.
+  int labelX[2] = {0, 0}, labelY[2] = {0, 0};
   int previewSoft = -1, preview = -1;
   int32_t shownThumbnail = 0;
 };

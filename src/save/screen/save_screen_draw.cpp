@@ -83,7 +83,10 @@ void DrawBuiltIn() {
   }
   if (!l.thumbInSlot && s.preview >= 0)
     platform::DrawImage(ox + l.thumbX, oy + l.thumbY, s.preview, true);
-  if (s.image[Pic::Labels] >= 0) platform::DrawImage(ox, oy, s.image[Pic::Labels], true);
+  for (int k = 0; k < 2; ++k) {
+    const int labels = s.image[k == 0 ? Pic::Labels : Pic::PageLabels];
+    if (labels >= 0) platform::DrawImage(ox + s.labelX[k], oy + s.labelY[k], labels, true);
+  }
 }
 
 }  // namespace
