@@ -5,8 +5,6 @@ namespace orvo::standin {
 int TakeButtons(int) { return 0; }
 int TakePointer() { return 0; }
 void OpenNothing(int) {}
-void OpenConfigScreen(int) {}
-void ConfigScreenStep() {}
 void OpenConfirm(int) {}
 bool OpenConfirmPanel(std::string_view, int) { return false; }
 void ConfirmClick(int) {}

@@ -18,9 +18,6 @@ namespace orvo::standin {
 int TakeButtons(int buttons);
 int TakePointer();
 void OpenNothing(int how);
-// The configuration screen opened; its tick.
-void OpenConfigScreen(int how);
-void ConfigScreenStep();
 // The confirmation panel of a kind (the quick buttons); of a kind with a
 // text (false: no panel); its click and hover; its draw.
 void OpenConfirm(int kind);

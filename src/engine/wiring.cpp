@@ -2,6 +2,8 @@
 
 #include "archive/file.h"
 #include "backlog/backlog.h"
+#include "config/config_commands.h"
+#include "config/config_screen.h"
 #include "engine/developer_logs.h"
 #include "engine/game_commands.h"
 #include "engine/gamemain.h"
@@ -57,6 +59,7 @@ void InstallCommands() {
   InstallSyncCommand();
   InstallGameCommands();
   InstallUnbuiltScreenCommands();
+  InstallConfigCommands();
   InstallMaintenanceCommand();
   InstallSoundCommands();
   InstallTextCommands();
@@ -162,6 +165,15 @@ void WireServices() {
   up.endReplay = &standin::EndReplay;
 }
 
+// The configuration screen's calls up: the screen mode through the service,
+// and the questions put after it closes.
+void WireConfigHooks() {
+  ConfigScreenHooks& up = ConfigHooks;
+  up.switchScreenMode = [](int mode) { return CallUp(Services.switchScreenMode, mode); };
+  up.confirmReturnToTitle = &ConfirmReturnToTitle;
+  up.confirmQuit = &ConfirmQuit;
+}
+
 // An upcall table is a record of function pointers only; no entry may be
 // null. Each entry is read as its own type.
 template <typename Table>
@@ -179,6 +191,7 @@ void WireSubsystems() {
   WireSaveUpcalls();
   WireSaveScreenUpcalls();
   WireServices();
+  WireConfigHooks();
   WireScreens();
   WireSubsystemRecords();
 }
@@ -186,7 +199,7 @@ void WireSubsystems() {
 bool AllUpcallsWired() {
   return EveryEntrySet(ScriptUpcalls) && EveryEntrySet(GraphicsUpcalls) &&
          EveryEntrySet(TextUpcalls) && EveryEntrySet(SaveUpcalls) &&
-         EveryEntrySet(SaveScreenUpcalls) && EveryEntrySet(Services);
+         EveryEntrySet(SaveScreenUpcalls) && EveryEntrySet(Services) && EveryEntrySet(ConfigHooks);
 }
 
 bool EveryScreenAndSubsystemFilled() { return EveryScreenFilled() && EverySubsystemFilled(); }

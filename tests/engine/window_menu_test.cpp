@@ -221,11 +221,11 @@ INSTANTIATE_TEST_SUITE_P(Strip, WindowMenuHit,
 TEST_F(WindowMenuTest, ItemsOfPartsNotBuiltCannotBeChosen) {
   BuildWindowMenu(true);
   ASSERT_EQ(Enabled(), "XTSLCM---");
-  EXPECT_FALSE(IsBuilt("config"));
+  EXPECT_TRUE(IsBuilt("config"));
   EXPECT_FALSE(IsBuilt("screenModes"));
   std::string usable;
   for (int i = 0; i < I::Count; ++i) usable += WindowMenuItemUsable(i) ? '1' : '0';
-  EXPECT_EQ(usable, "111100000");
+  EXPECT_EQ(usable, "111110000");
 }
 
 TEST_F(WindowMenuTest, GreyedItemsAreDrawnLighterThanUsableOnes) {
@@ -314,13 +314,13 @@ TEST_F(WindowMenuCommands, ACommandsFrameLoopLeavesChoicesAndDropsForTheTick) {
 
 TEST_F(WindowMenuCommands, GreyedItemsCannotBeChosen) {
   BuildWindowMenu(true);
-  InputState.mouseX = -1;  // 設定: its screen is not built
+  InputState.mouseX = -1;  // 最大化: the screen modes are not built
   for (int x = 0; x < 1000 && InputState.mouseX < 0; ++x)
-    if (WindowMenuItemAt(x, -10) == I::Config) InputState.mouseX = x;
+    if (WindowMenuItemAt(x, -10) == I::Maximise) InputState.mouseX = x;
   ASSERT_GE(InputState.mouseX, 0);
   InputState.mouseY = -10;
   (void)HandleMousePress(1);
-  EXPECT_FALSE(WindowMenu.items[I::Config].chosen);
+  EXPECT_FALSE(WindowMenu.items[I::Maximise].chosen);
   EXPECT_EQ(PollInput(), 0);
 }
 
