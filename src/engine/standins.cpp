@@ -24,9 +24,6 @@ void DrawBackgroundAnimation() {}
 void RestartBackgroundAnimation() {}
 void EndReplay() {}
 void ReportSeenImage(std::string_view) {}
-void StaffRollImage(std::string_view) {}
-void StaffRollLine(std::string_view) {}
-void StaffRollStep() {}
 void GalleryScrollStep() {}
 void LoadGalleryDefinitions() {}
 void RegisterGalleryImage(std::string_view) {}
@@ -42,6 +39,5 @@ void ResetScreenMode() {}
 bool SwitchScreenMode(int) { return false; }
 void LeaveFullScreen() {}
 void LeaveMaximised() {}
-bool BlinkHidesSlot(int) { return false; }
 
 }  // namespace orvo::standin

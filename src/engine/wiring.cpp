@@ -4,6 +4,7 @@
 #include "backlog/backlog.h"
 #include "config/config_commands.h"
 #include "config/config_screen.h"
+#include "debug/developer_watch.h"
 #include "engine/developer_logs.h"
 #include "engine/game_commands.h"
 #include "engine/gamemain.h"
@@ -13,6 +14,7 @@
 #include "engine/maintenance.h"
 #include "engine/rebuild.h"
 #include "engine/record_fields.h"
+#include "engine/roll_commands.h"
 #include "engine/services.h"
 #include "engine/standins.h"
 #include "engine/state/global.h"
@@ -34,6 +36,7 @@
 #include "script/wait_commands.h"
 #include "select/choices.h"
 #include "select/click_map.h"
+#include "sequences/roll.h"
 #include "sound/effects.h"
 #include "sound/sound.h"
 #include "sound/sound_commands.h"
@@ -60,6 +63,7 @@ void InstallCommands() {
   InstallGameCommands();
   InstallUnbuiltScreenCommands();
   InstallConfigCommands();
+  InstallRollCommand();
   InstallMaintenanceCommand();
   InstallSoundCommands();
   InstallTextCommands();
@@ -82,6 +86,7 @@ void WireScriptUpcalls() {
   up.writeGlobal = [] { (void)WriteGlobal(); };  // reported on failure
   up.galleryImageIndex = &standin::GalleryImageIndex;
   up.mainScriptLoaded = &LogScriptLoad;
+  up.freezeRoll = &FreezeRoll;
 }
 
 void WireGraphicsUpcalls() {
@@ -95,8 +100,8 @@ void WireGraphicsUpcalls() {
   up.resetScreenMode = &standin::ResetScreenMode;
   up.updateSound = &SoundTick;
   up.reportSeenImage = &standin::ReportSeenImage;
-  up.staffRollImage = &standin::StaffRollImage;
-  up.blinkHidesSlot = &standin::BlinkHidesSlot;
+  up.staffRollImage = &RollBackgroundImage;
+  up.blinkHidesSlot = &BlinkHidesSlot;
   up.drawFullScreenAnimation = &standin::DrawFullScreenAnimation;
   up.finishEndedMovie = &standin::FinishEndedMovie;
   up.stopBackgroundAnimation = &standin::StopBackgroundAnimation;
@@ -114,7 +119,11 @@ void WireGraphicsUpcalls() {
   up.drawBattleWindowOverlay = &standin::DrawBattleWindowOverlay;
   up.drawConfirmPanel = &standin::DrawConfirmPanel;
   up.drawSideMenu = &standin::DrawSideMenu;
-  up.drawPlayerNotice = &DrawSaveNotice;
+  // The developer's watch panel lies over the frame with the player's notice.
+  up.drawPlayerNotice = [] {
+    DrawSaveNotice();
+    DrawWatchPanel();
+  };
 }
 
 void WireTextUpcalls() {
@@ -123,7 +132,7 @@ void WireTextUpcalls() {
   up.quickSave = &QuickSave;
   up.quickLoad = &QuickLoad;
   up.openConfirm = &standin::OpenConfirm;
-  up.rollLine = &standin::StaffRollLine;
+  up.rollLine = &RollLine;
 }
 
 void WireSaveUpcalls() {
