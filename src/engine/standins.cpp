@@ -5,7 +5,6 @@ namespace orvo::standin {
 int TakeButtons(int) { return 0; }
 int TakePointer() { return 0; }
 void OpenNothing(int) {}
-void OpenSaveLoadScreen(int) {}
 void OpenConfirm(int) {}
 bool OpenConfirmPanel(std::string_view, int) { return false; }
 void ConfirmClick(int) {}

@@ -18,8 +18,6 @@ namespace orvo::standin {
 int TakeButtons(int buttons);
 int TakePointer();
 void OpenNothing(int how);
-// The save and load screens (ScreenOpen::Save or Load) opened.
-void OpenSaveLoadScreen(int how);
 // The confirmation panel of a kind (the quick buttons); of a kind with a
 // text (false: no panel); its click and hover; its draw.
 void OpenConfirm(int kind);

@@ -29,6 +29,7 @@
 #include "graphics/upcalls.h"
 #include "save/save.h"
 #include "save/save_notice.h"
+#include "save/screen/upcalls.h"
 #include "save/subsystems.h"
 #include "save/upcalls.h"
 #include "script/commands.h"
@@ -145,6 +146,18 @@ void WireSaveUpcalls() {
   up.updateWindowMenu = [] { BuildWindowMenu(true); };
 }
 
+// The save screens ask through the service table's panel, so that the
+// panel, once built, asks their questions as it asks every other.
+void WireSaveScreenUpcalls() {
+  SaveScreenUpcallTable& up = SaveScreenUpcalls;
+  up.askConfirm = [](std::string_view text, int kind) {
+    return CallUp(Services.openConfirmPanel, text, kind);
+  };
+  up.windowMenuForScreen = [](bool open) {
+    SetWindowMenuState(open ? WindowMenuState::SaveLoadScreen : WindowMenuState::Normal);
+  };
+}
+
 void WireServices() {
   ServiceTable& up = Services;
   up.closeMenus = &standin::CloseMenus;
@@ -189,6 +202,7 @@ void WireSubsystems() {
   WireGraphicsUpcalls();
   WireTextUpcalls();
   WireSaveUpcalls();
+  WireSaveScreenUpcalls();
   WireServices();
   WireConfigHooks();
   WireScreens();
@@ -197,8 +211,8 @@ void WireSubsystems() {
 
 bool AllUpcallsWired() {
   return EveryEntrySet(ScriptUpcalls) && EveryEntrySet(GraphicsUpcalls) &&
-         EveryEntrySet(TextUpcalls) && EveryEntrySet(SaveUpcalls) && EveryEntrySet(Services) &&
-         EveryEntrySet(ConfigHooks);
+         EveryEntrySet(TextUpcalls) && EveryEntrySet(SaveUpcalls) &&
+         EveryEntrySet(SaveScreenUpcalls) && EveryEntrySet(Services) && EveryEntrySet(ConfigHooks);
 }
 
 bool EveryScreenAndSubsystemFilled() { return EveryScreenFilled() && EverySubsystemFilled(); }
