@@ -5,8 +5,6 @@ namespace orvo::standin {
 int TakeButtons(int) { return 0; }
 int TakePointer() { return 0; }
 void OpenNothing(int) {}
-void OpenSaveLoadScreen(int) {}
-void AnswerSaveQuestion(int) {}
 void AttachManpu(int, std::string_view) {}
 void DrawManpuBack() {}
 void DrawManpuFront() {}

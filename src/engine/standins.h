@@ -18,11 +18,6 @@ namespace orvo::standin {
 int TakeButtons(int buttons);
 int TakePointer();
 void OpenNothing(int how);
-// The save and load screens (ScreenOpen::Save or Load) opened.
-void OpenSaveLoadScreen(int how);
-// A question of the save and load screens answered yes on the
-// confirmation panel (overwrite, delete, load, copy over).
-void AnswerSaveQuestion(int kind);
 // Manpu effects: attached, drawn behind and in front of the sprites,
 // advanced a tick, cleared; a left click on a blocking effect.
 void AttachManpu(int slot, std::string_view name);

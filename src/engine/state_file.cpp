@@ -16,6 +16,7 @@
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
 #include "platform/files/text_convert.h"
+#include "save/screen/save_screen.h"
 #include "save/state/save_state.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
@@ -225,6 +226,31 @@ static std::string MenuItemsJson() {
   return out + "]";
 }
 
+// While the save or load screen is open: its view, page and the page's
+// slots with their rectangles in game pixels; null otherwise.
+static std::string SaveScreenJson() {
+  if (GameState.overlayScreen != OverlayScreen::SaveLoad) return "null";
+  const SaveScreenState& s = SaveScreen;
+  std::string slots = "[";
+  for (size_t i = 0; i < s.slots.size() && i < s.layout.slots.size(); ++i) {
+    const ShownSlot& shown = s.slots[i];
+    const SlotRect& r = s.layout.slots[i];
+    if (slots.size() > 1) slots += ",\n   ";
+    slots += "{\"slot\": " + std::to_string(shown.slot) +
+             ", \"used\": " + (shown.used ? "true" : "false") +
+             ", \"unusable\": " + (shown.unusable ? "true" : "false") +
+             ", \"reason\": " + JsonString(shown.reason) +
+             ", \"caption\": " + JsonString(shown.caption) + ", \"x\": " + std::to_string(r.x) +
+             ", \"y\": " + std::to_string(r.y) + ", \"w\": " + std::to_string(r.w) +
+             ", \"h\": " + std::to_string(r.h) + "}";
+  }
+  return std::string("{\"view\": ") + (s.view == SaveView::Save ? "\"save\"" : "\"load\"") +
+         ", \"page\": " + std::to_string(s.page) + ", \"mode\": " + std::to_string(s.mode) +
+         ", \"hovered\": " + std::to_string(s.hovered) +
+         ", \"latestSave\": " + std::to_string(SaveRecords.latestSave) + ", \"slots\": " + slots +
+         "]}";
+}
+
 // The open configuration screen: its page and every element that exists.
 static std::string ConfigScreenJson() {
   std::string out = "{\"page\": " + std::to_string(ConfigScreen.page) + ", \"elements\": [";
@@ -343,6 +369,7 @@ std::string EngineStateJson(int32_t pass) {
   const bool backlogOpen = GameState.overlayScreen == OverlayScreen::BacklogScreen ||
                            GameState.overlayScreen == OverlayScreen::BacklogInWindow;
   json.Int("backlogPosition", backlogOpen ? Backlog.step : 0);
+  json.Field("saveScreen", SaveScreenJson());
   if (ConfigScreen.open) json.Field("configScreen", ConfigScreenJson());
   json.Int("playContext", SystemFlags[S::playContext]);
   json.Int("seenImages", SeenImageCount());

@@ -31,6 +31,8 @@
 #include "graphics/upcalls.h"
 #include "save/save.h"
 #include "save/save_notice.h"
+#include "save/screen/save_screen.h"
+#include "save/screen/upcalls.h"
 #include "save/subsystems.h"
 #include "save/upcalls.h"
 #include "script/commands.h"
@@ -149,6 +151,18 @@ void WireSaveUpcalls() {
   up.updateWindowMenu = [] { BuildWindowMenu(true); };
 }
 
+// The save screens ask through the service table's panel, so that the
+// panel, once built, asks their questions as it asks every other.
+void WireSaveScreenUpcalls() {
+  SaveScreenUpcallTable& up = SaveScreenUpcalls;
+  up.askConfirm = [](std::string_view text, int kind) {
+    return CallUp(Services.openConfirmPanel, text, kind);
+  };
+  up.windowMenuForScreen = [](bool open) {
+    SetWindowMenuState(open ? WindowMenuState::SaveLoadScreen : WindowMenuState::Normal);
+  };
+}
+
 void WireServices() {
   ServiceTable& up = Services;
   up.closeMenus = &CloseMenu;
@@ -175,7 +189,7 @@ void WireConfirmUpcalls() {
   up.returnToTitle = &ReturnToTitle;
   up.titleAtOnce = &ShowTitleAtOnce;
   up.endReplay = [] { CallUp(Services.endReplay); };
-  up.answerSaveQuestion = &standin::AnswerSaveQuestion;
+  up.answerSaveQuestion = &ConfirmedSaveLoad;
 }
 
 void WireMenuUpcalls() {
@@ -219,6 +233,7 @@ void WireSubsystems() {
   WireGraphicsUpcalls();
   WireTextUpcalls();
   WireSaveUpcalls();
+  WireSaveScreenUpcalls();
   WireServices();
   WireConfirmUpcalls();
   WireMenuUpcalls();
@@ -229,7 +244,8 @@ void WireSubsystems() {
 
 bool AllUpcallsWired() {
   return EveryEntrySet(ScriptUpcalls) && EveryEntrySet(GraphicsUpcalls) &&
-         EveryEntrySet(TextUpcalls) && EveryEntrySet(SaveUpcalls) && EveryEntrySet(Services) &&
+         EveryEntrySet(TextUpcalls) && EveryEntrySet(SaveUpcalls) &&
+         EveryEntrySet(SaveScreenUpcalls) && EveryEntrySet(Services) &&
          EveryEntrySet(ConfirmUpcalls) && EveryEntrySet(MenuUpcalls) && EveryEntrySet(ConfigHooks);
 }
 

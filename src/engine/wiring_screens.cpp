@@ -15,6 +15,7 @@
 #include "engine/state/screens.h"
 #include "engine/wiring.h"
 #include "gallery/gallery.h"
+#include "save/screen/save_screen.h"
 #include "select/choices.h"
 #include "select/click_map.h"
 #include "sequences/roll.h"
@@ -48,7 +49,7 @@ constexpr Part kParts[] = {
     {"backlog", true},
     {"backlogInWindow", true},
     {"config", true},
-    {"saveLoad", false},
+    {"saveLoad", true},
     {"titleOverlay", false},
     {"screenModes", false},
     {"menus", true},
@@ -198,9 +199,13 @@ void WireStandInOverlays() {
   config.close = [] { CloseConfig(false); };
   ScreenDriver& saveLoad = OverlayScreenDriver(OverlayScreen::SaveLoad);
   saveLoad.input = Presses | Hover | Menus | HoldsTick;
-  saveLoad.open = &standin::OpenSaveLoadScreen;
-  saveLoad.press = &standin::TakeButtons;
-  saveLoad.move = &standin::TakePointer;
+  saveLoad.open = &OpenSaveLoad;
+  saveLoad.draw = &DrawSaveLoad;
+  saveLoad.press = &PressSaveLoad;
+  saveLoad.move = &HoverSaveLoad;
+  saveLoad.rebuild = &RebuildSaveLoad;
+  saveLoad.still = &SaveLoadStill;
+  saveLoad.close = &CloseSaveLoad;
   ScreenDriver& titleOverlay = OverlayScreenDriver(OverlayScreen::TitleOverlay);
   titleOverlay.input = HoldsTick;
   titleOverlay.open = &standin::OpenNothing;

@@ -235,7 +235,6 @@ TEST_P(UnbuiltScreens, ReportAndEndTheirStep) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, UnbuiltScreens,
     ::testing::Values(
-        UnbuiltCase{"LoadScreen", Opcode::Load, {0}, 1, 0, "LOAD: the load screen"},
         UnbuiltCase{"SetName", Opcode::SetName, {0, 0, 1}, 1, 0, "SETNAME: the name entry"},
         UnbuiltCase{"Map", Opcode::Map, {0, 0}, 1, 0, "MAP: the battle sequence"},
         UnbuiltCase{"SelTree", Opcode::SelTree, {0, 0}, 1, 0, "SELTREE: the selection tree"},
