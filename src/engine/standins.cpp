@@ -41,10 +41,6 @@ void MenuRelease() {}
 void MenuHover() {}
 void DrawSideMenu() {}
 void DrawBattleWindowOverlay() {}
-void ResetScreenMode() {}
-bool SwitchScreenMode(int) { return false; }
-void LeaveFullScreen() {}
-void LeaveMaximised() {}
 bool BlinkHidesSlot(int) { return false; }
 
 }  // namespace orvo::standin

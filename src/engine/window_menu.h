@@ -98,5 +98,7 @@ int KeyOnWindowMenu(int code);
 int WindowMenuItemAt(int x, int y);
 // The strip drawn again from the record and handed to the backend.
 void RefreshWindowMenuStrip();
+// A scale asked of the window; the scale tracking waits for it to show.
+void RequestWindowScale(double scale);
 
 }  // namespace orvo

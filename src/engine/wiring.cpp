@@ -9,17 +9,20 @@
 #include "engine/lifecycle.h"
 #include "engine/main.h"
 #include "engine/maintenance.h"
+#include "engine/pacing.h"
 #include "engine/rebuild.h"
 #include "engine/record_fields.h"
 #include "engine/services.h"
 #include "engine/standins.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
+#include "engine/state/settings.h"
 #include "engine/window_menu.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
 #include "graphics/upcalls.h"
+#include "platform/backends/backend.h"
 #include "save/save.h"
 #include "save/save_notice.h"
 #include "save/subsystems.h"
@@ -35,6 +38,7 @@
 #include "sound/sound.h"
 #include "sound/sound_commands.h"
 #include "sound/voice.h"
+#include "system/screen_modes.h"
 #include "text/glyph_service.h"
 #include "text/message.h"
 #include "text/state/text_state.h"
@@ -88,7 +92,7 @@ void WireGraphicsUpcalls() {
   up.setWindowMenuEnabled = [](bool on) {
     SetWindowMenuState(on ? WindowMenuState::Normal : WindowMenuState::Dialog);
   };
-  up.resetScreenMode = &standin::ResetScreenMode;
+  up.resetScreenMode = &ResetScreenMode;
   up.updateSound = &SoundTick;
   up.reportSeenImage = &standin::ReportSeenImage;
   up.staffRollImage = &standin::StaffRollImage;
@@ -129,6 +133,20 @@ void WireSaveUpcalls() {
   up.updateWindowMenu = [] { BuildWindowMenu(true); };
 }
 
+void WireScreenModeUpcalls() {
+  ScreenModeUpcallTable& up = ScreenModeUpcalls;
+  up.rebuildImages = [] { RebuildImageHandles(true); };
+  up.buildWindowMenu = &BuildWindowMenu;
+  up.measureRefresh = &MeasureRefresh;
+  up.requestWindowScale = &RequestWindowScale;
+  up.startScale = [] {
+    const double fit =
+        WorkAreaFitScale(Config.windowSizingPolicy, platform::ActiveBackend().workAreaHeight(),
+                         ScreenInfo.gameHeight);
+    return fit > 0 ? fit : 1.0;
+  };
+}
+
 void WireServices() {
   ServiceTable& up = Services;
   up.closeMenus = &standin::CloseMenus;
@@ -140,9 +158,9 @@ void WireServices() {
   up.confirmHover = &standin::ConfirmHover;
   up.cutFullScreenAnimation = &standin::CutFullScreenAnimation;
   up.manpuClick = &standin::ManpuClick;
-  up.switchScreenMode = &standin::SwitchScreenMode;
-  up.leaveFullScreen = &standin::LeaveFullScreen;
-  up.leaveMaximised = &standin::LeaveMaximised;
+  up.switchScreenMode = [](int mode) { return SetScreenMode(mode) == ScreenModeResult::Done; };
+  up.leaveFullScreen = &LeaveFullScreen;
+  up.leaveMaximised = &LeaveMaximised;
   up.loadGalleryDefinitions = &standin::LoadGalleryDefinitions;
   up.registerGalleryImage = &standin::RegisterGalleryImage;
   up.openAllGalleryEntries = &standin::OpenAllGalleryEntries;
@@ -165,13 +183,15 @@ void WireSubsystems() {
   WireTextUpcalls();
   WireSaveUpcalls();
   WireServices();
+  WireScreenModeUpcalls();
   WireScreens();
   WireSubsystemRecords();
 }
 
 bool AllUpcallsWired() {
   return EveryEntrySet(ScriptUpcalls) && EveryEntrySet(GraphicsUpcalls) &&
-         EveryEntrySet(TextUpcalls) && EveryEntrySet(SaveUpcalls) && EveryEntrySet(Services);
+         EveryEntrySet(TextUpcalls) && EveryEntrySet(SaveUpcalls) && EveryEntrySet(Services) &&
+         EveryEntrySet(ScreenModeUpcalls);
 }
 
 bool EveryScreenAndSubsystemFilled() { return EveryScreenFilled() && EverySubsystemFilled(); }

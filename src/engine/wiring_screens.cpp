@@ -46,7 +46,7 @@ constexpr Part kParts[] = {
     {"config", false},
     {"saveLoad", false},
     {"titleOverlay", false},
-    {"screenModes", false},
+    {"screenModes", true},
     {"menus", false},
     {"confirmPanel", false},
     {"manpu", false},

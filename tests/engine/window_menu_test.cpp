@@ -223,10 +223,9 @@ TEST_F(WindowMenuTest, ItemsOfPartsNotBuiltCannotBeChosen) {
   ASSERT_EQ(Enabled(), "XTSLCM---");
   EXPECT_FALSE(IsBuilt("saveLoad"));
   EXPECT_FALSE(IsBuilt("config"));
-  EXPECT_FALSE(IsBuilt("screenModes"));
   std::string usable;
   for (int i = 0; i < I::Count; ++i) usable += WindowMenuItemUsable(i) ? '1' : '0';
-  EXPECT_EQ(usable, "110000000");
+  EXPECT_EQ(usable, "110001000");  // ゲーム終了, タイトル, 最大化
 }
 
 TEST_F(WindowMenuTest, GreyedItemsAreDrawnLighterThanUsableOnes) {

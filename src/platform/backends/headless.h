@@ -2,6 +2,9 @@
 // Headless backend: a virtual clock of exactly 16 ms per present, input read
 // from an input file (one event a line, `FRAME ACTION ARGS`), no window.
 #include <string>
+#include <vector>
+
+#include "platform/backends/backend.h"
 
 namespace orvo::platform {
 
@@ -11,6 +14,13 @@ namespace orvo::platform {
 [[nodiscard]] bool SetHeadlessInputText(const std::string& text, std::string* error);
 // The pass whose input the next poll sees (counts presents from 0).
 int HeadlessPass();
+// The virtual display the screen modes see (tests; a reset gives back the
+// 1920 x 1080 desktop and its list of usual sizes).
+void SetHeadlessDisplay(DisplayMode desktop, std::vector<DisplayMode> modes);
+// Makes every window style refused, as a platform without them would (tests).
+void RefuseHeadlessWindowStyles(bool refuse);
+// The window style last taken (WindowStyle).
+int HeadlessWindowStyle();
 // Puts the clock, pass counter, input and the kept sound back to their start.
 void ResetHeadless();
 // Keeps the sound mixed from now on (16 ms a present, 44100 Hz stereo; silence

@@ -1,6 +1,7 @@
 // The headless backend: no window, a virtual clock and input from an input
 // file. Everything here is a pure function of the input file and the number
 // of presents, so runs repeat byte for byte.
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <utility>
@@ -31,6 +32,16 @@ struct HeadlessState {
   std::vector<std::string> droppedFiles;
   std::string text;
   double windowScale = 1.0;
+  // The virtual display: a 1920 x 1080 desktop listing the usual sizes at
+  // 32 bits, in the order a display lists them (ascending).
+  DisplayMode desktop{1920, 1080, 32};
+  std::vector<DisplayMode> modes = {
+      {640, 480, 32},   {800, 600, 32},  {1024, 768, 32}, {1280, 720, 32}, {1280, 768, 32},
+      {1280, 1024, 32}, {1360, 768, 32}, {1366, 768, 32}, {1600, 900, 32}, {1920, 1080, 32},
+  };
+  int style = WindowStyle::Framed;
+  bool refuseStyles = false;
+  int frameWidth = 0, frameHeight = 0;
 };
 
 HeadlessState state;
@@ -80,7 +91,29 @@ void ApplyDueEvents() {
 
 bool Open(const WindowSettings& settings) {
   state.windowScale = settings.windowScale > 0 ? settings.windowScale : 1.0;
+  state.style = WindowStyle::Framed;
+  state.frameWidth = settings.gameWidth;
+  state.frameHeight = settings.gameHeight;
   return true;
+}
+
+bool SetWindowStyle(int style) {
+  if (state.refuseStyles || style < WindowStyle::Framed || style > WindowStyle::Borderless)
+    return false;
+  state.style = style;
+  return true;
+}
+
+// The full screen covers the desktop; any other window is its frame at its
+// scale.
+void WindowPixelSize(int* width, int* height) {
+  int w = state.desktop.width, h = state.desktop.height;
+  if (state.style != WindowStyle::FullScreen) {
+    w = static_cast<int>(std::lround(state.frameWidth * state.windowScale));
+    h = static_cast<int>(std::lround(state.frameHeight * state.windowScale));
+  }
+  if (width) *width = w;
+  if (height) *height = h;
 }
 
 void Close() { CloseOutput(); }
@@ -182,6 +215,19 @@ const Backend kHeadlessBackend = {
     .setTitle = SetTitle,
     .setMenuStrip = [](const SoftImage*, int) {},
     .workAreaHeight = [] { return 0; },
+    .setWindowStyle = SetWindowStyle,
+    .setFrameSize =
+        [](int width, int height) {
+          state.frameWidth = width;
+          state.frameHeight = height;
+        },
+    .desktopSize =
+        [](int* width, int* height) {
+          if (width) *width = state.desktop.width;
+          if (height) *height = state.desktop.height;
+        },
+    .displayModes = [] { return state.modes; },
+    .windowPixelSize = WindowPixelSize,
     .audio = &kLoopbackAudio,
     .backgroundSoundDecodes = false,
 };
@@ -213,6 +259,15 @@ bool SetHeadlessInputText(const std::string& text, std::string* error) {
 }
 
 int HeadlessPass() { return state.pass; }
+
+void SetHeadlessDisplay(DisplayMode desktop, std::vector<DisplayMode> modes) {
+  state.desktop = desktop;
+  state.modes = std::move(modes);
+}
+
+void RefuseHeadlessWindowStyles(bool refuse) { state.refuseStyles = refuse; }
+
+int HeadlessWindowStyle() { return state.style; }
 
 void ResetHeadless() {
   state = HeadlessState();
