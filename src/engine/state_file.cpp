@@ -6,10 +6,12 @@
 
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
+#include "engine/state/settings.h"
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
+#include "platform/backends/backend.h"
 #include "platform/files/text_convert.h"
 #include "save/state/save_state.h"
 #include "script/image/image.h"
@@ -227,6 +229,11 @@ std::string EngineStateJson(int32_t pass) {
   json.Field("windowShown", SystemFlags[S::messageWindowShown] != 0 ? "true" : "false");
   SoundFields(json);
   json.Field("choices", ChoicesJson());
+  json.Int("screenMode", Registry.screenMode);
+  int width = 0, height = 0;
+  const platform::Backend& backend = platform::ActiveBackend();
+  if (backend.windowPixelSize) backend.windowPixelSize(&width, &height);
+  json.Field("windowSize", "[" + std::to_string(width) + ", " + std::to_string(height) + "]");
   return json.Close();
 }
 
