@@ -72,6 +72,7 @@ struct WindowState {
   int stripBar = 0;
   const void* prefaulted = nullptr;  // the window surface's pixels made present
   SoftImage withStrip;
+  bool centreOnResize = false;  // a window just framed again is centred at its next size
 };
 
 WindowState state;
@@ -722,6 +723,11 @@ bool WindowActive() {
 
 std::vector<std::string> TakeDroppedFiles() { return std::exchange(state.droppedFiles, {}); }
 
+int DisplayIndex() {
+  const int display = state.window ? SDL_GetWindowDisplayIndex(state.window) : 0;
+  return display < 0 ? 0 : display;
+}
+
 double WindowScale() {
   if (!state.window) return 1.0;
   int width = 0;
@@ -738,6 +744,9 @@ void SetWindowScale(double scale) {
   const int height =
       std::clamp(static_cast<int>(std::lround(CanvasHeight() * std::min(scale, 16.0))), 1, 1 << 15);
   SDL_SetWindowSize(state.window, width, height);
+  if (std::exchange(state.centreOnResize, false))
+    SDL_SetWindowPosition(state.window, SDL_WINDOWPOS_CENTERED_DISPLAY(DisplayIndex()),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(DisplayIndex()));
 }
 
 // A new bar height changes the window's height by the bar at the window's
@@ -773,16 +782,24 @@ void SetTitle(const std::string& utf8) {
   if (state.window) SDL_SetWindowTitle(state.window, utf8.c_str());
 }
 
-int DisplayIndex() {
-  const int display = state.window ? SDL_GetWindowDisplayIndex(state.window) : 0;
-  return display < 0 ? 0 : display;
-}
-
 // The full screen is the desktop's own (the display keeps its mode); the
 // borderless window lies over the whole display, panels included.
+// A window that covers the display without a frame: what the full screen
+// shows where no window manager takes the request (a bare X server).
+void CoverDisplay() {
+  SDL_SetWindowBordered(state.window, SDL_FALSE);
+  SDL_SetWindowResizable(state.window, SDL_FALSE);
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(DisplayIndex(), &bounds) != 0) return;
+  SDL_SetWindowPosition(state.window, bounds.x, bounds.y);
+  SDL_SetWindowSize(state.window, bounds.w, bounds.h);
+}
+
 bool SetWindowStyle(int style) {
   if (!state.window) return false;
   const bool full = style == WindowStyle::FullScreen;
+  const bool wasFull = (SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (full && !wasFull) CoverDisplay();
   if (SDL_SetWindowFullscreen(state.window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     Report("cannot change the window's full screen");
     return false;
@@ -801,8 +818,8 @@ bool SetWindowStyle(int style) {
     if (SDL_GetDisplayBounds(DisplayIndex(), &bounds) == 0)
       SDL_SetWindowPosition(state.window, bounds.x, bounds.y);
   } else {
-    SDL_SetWindowPosition(state.window, SDL_WINDOWPOS_CENTERED_DISPLAY(DisplayIndex()),
-                          SDL_WINDOWPOS_CENTERED_DISPLAY(DisplayIndex()));
+    // Centred once the engine gives the framed window its size.
+    state.centreOnResize = true;
   }
   state.damaged = true;
   return true;
