@@ -63,6 +63,26 @@ INSTANTIATE_TEST_SUITE_P(
                 "[1920, 1080]", 853, 480, "CFG_SCR=2"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// In the full screen the game sits at an origin inside a larger frame; a
+// click given in game pixels still lands on the button it names.
+TEST(ScreenModeRun, AClickInTheFullScreenTakesTheButtonUnderIt) {
+  test::Game game = test::BuildGame(
+      {{"_start", "; a choice\nWhich?\n@SELECT\n{\n<Left\n!V1=1\n=\n<Right\n!V1=2\n=\n}\n"}},
+      "registryKeyName = \"ModeTest\"\nregistrySection = \"M\"\n");
+  const fs::path settings = game.folder / "settings.ini";
+  test::WriteText(settings, "[ModeTest/M]\nCFG_SCR=1\n");
+  const std::vector<std::string> more = {"--settings", settings.string()};
+  const test::RunResult open = test::RunHeadless(game, 60, "", more);
+  ASSERT_EQ(test::IntField(open.state, "screenMode"), 1) << open.state;
+  const std::vector<test::ChoiceButton> buttons = test::ChoicesOf(open.state);
+  ASSERT_EQ(buttons.size(), 2u) << open.state;
+  const std::string at =
+      std::to_string(buttons[1].centreX()) + " " + std::to_string(buttons[1].centreY());
+  const test::RunResult r =
+      test::RunHeadless(game, 100, "60 move " + at + "\n65 click " + at + "\n", more);
+  EXPECT_EQ(test::VarOf(r.state, "V1"), 2) << r.state;
+}
+
 // Shift held at start-up puts a stored mode back to the window and ends the
 // run with its notice.
 TEST(ScreenModeRun, ShiftAtStartUpGoesBackToTheWindow) {

@@ -1,6 +1,7 @@
 // The headless backend: no window, a virtual clock and input from an input
 // file. Everything here is a pure function of the input file and the number
 // of presents, so runs repeat byte for byte.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -42,11 +43,19 @@ struct HeadlessState {
   int style = WindowStyle::Framed;
   bool refuseStyles = false;
   int frameWidth = 0, frameHeight = 0;
+  int gameWidth = 0, gameHeight = 0;
 };
 
 HeadlessState state;
 
-void Queue(int kind, int code) { PushInput(state.input, {kind, code, state.mouseX, state.mouseY}); }
+// The input file's positions are game pixels; the engine is given frame
+// pixels, where the game screen sits centred once the frame outgrew it.
+int OffsetX() { return std::max(0, (state.frameWidth - state.gameWidth) / 2); }
+int OffsetY() { return std::max(0, (state.frameHeight - state.gameHeight) / 2); }
+
+void Queue(int kind, int code) {
+  PushInput(state.input, {kind, code, state.mouseX + OffsetX(), state.mouseY + OffsetY()});
+}
 
 // Applies every event due by the current pass: the first query of pass F
 // sees the events of frame F.
@@ -92,8 +101,8 @@ void ApplyDueEvents() {
 bool Open(const WindowSettings& settings) {
   state.windowScale = settings.windowScale > 0 ? settings.windowScale : 1.0;
   state.style = WindowStyle::Framed;
-  state.frameWidth = settings.gameWidth;
-  state.frameHeight = settings.gameHeight;
+  state.frameWidth = state.gameWidth = settings.gameWidth;
+  state.frameHeight = state.gameHeight = settings.gameHeight;
   return true;
 }
 
@@ -137,8 +146,8 @@ int RefreshRateHz() { return kHeadlessRefreshHz; }
 
 void MousePosition(int* x, int* y) {
   ApplyDueEvents();
-  if (x) *x = state.mouseX;
-  if (y) *y = state.mouseY;
+  if (x) *x = state.mouseX + OffsetX();
+  if (y) *y = state.mouseY + OffsetY();
 }
 
 bool NextInput(InputTransition* out) {
@@ -203,8 +212,8 @@ const Backend kHeadlessBackend = {
     .warpMouse =
         [](int x, int y) {
           ApplyDueEvents();
-          state.mouseX = x;
-          state.mouseY = y;
+          state.mouseX = x - OffsetX();
+          state.mouseY = y - OffsetY();
         },
     .nextInput = NextInput,
     .keySnapshot = KeySnapshot,
