@@ -59,6 +59,9 @@ int PressBacklogScreen(int buttons);
 int ReleaseBacklogScreen(int buttons);
 int WheelBacklogScreen();
 void RebuildBacklogScreen();
+// Nothing on the screen moves by itself: no drag and no arrow held.
+bool BacklogScreenStill();
+bool BacklogInWindowStill();
 void CloseBacklogScreen();
 
 // What the open screen shows, for the state file and tests.

@@ -342,6 +342,13 @@ void TickBacklogScreen() {
   if (BacklogScreen.hover == Hover::Down) StepDown();
 }
 
+bool BacklogScreenStill() {
+  const BacklogScreenState& s = BacklogScreen;
+  const bool arrowHeld =
+      (InputState.mouseButtons & 1) != 0 && (s.hover == Hover::Up || s.hover == Hover::Down);
+  return !s.dragging && !arrowHeld;
+}
+
 int WheelBacklogScreen() {
   if (GameState.overlayScreen != OverlayScreen::BacklogScreen) return 0;
   if (InputState.wheelDelta > 0) StepUp();

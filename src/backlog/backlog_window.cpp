@@ -168,6 +168,8 @@ int PressBacklogInWindow(int buttons) {
   return 1;
 }
 
+bool BacklogInWindowStill() { return true; }
+
 void CloseBacklogInWindow() {
   if (GameState.overlayScreen != OverlayScreen::BacklogInWindow) return;
   SetLineUp({view.lineUpNames.begin(), view.lineUpNames.end()}, view.lineUpCount);

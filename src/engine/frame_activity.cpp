@@ -6,6 +6,7 @@
 
 #include "engine/input.h"
 #include "engine/state/global.h"
+#include "engine/state/screens.h"
 #include "engine/state/settings.h"
 #include "graphics/layers.h"
 #include "graphics/makescr.h"
@@ -52,8 +53,14 @@ bool SyncActionPending() {
 
 // The script waits in its own mode with nothing on the screen that steps
 // by itself.
+bool OverlayStill() {
+  if (GameState.overlayScreen == OverlayScreen::None) return true;
+  const ScreenDriver& overlay = OverlayScreenDriver(GameState.overlayScreen);
+  return overlay.still && overlay.still();
+}
+
 bool ScreenStill() {
-  return GameState.gameMode == GameMode::Script && GameState.overlayScreen == OverlayScreen::None &&
+  return GameState.gameMode == GameMode::Script && OverlayStill() &&
          GameState.confirmKind == ConfirmKind::None && GameState.sideMenuState == SideMenu::None &&
          GameState.effectBusy == EffectBusy::None && GameState.sleepRemainingMs == 0 &&
          WaitsWithoutRunning() && Transition.kind == TransitionKind::None &&

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/developer_logs.h"
+#include "engine/developer_notice.h"
 #include "engine/frame_activity.h"
 #include "engine/gamemain.h"
 #include "engine/init.h"
@@ -34,6 +35,7 @@ static const RunOptions* activeOptions = nullptr;
 constexpr int kStillWaitMs = 100;
 
 static void Present() {
+  DrawDeveloperNotice();
   platform::ActiveBackend().present(platform::Frame());
   NoteFramePresented();
 }
@@ -41,7 +43,7 @@ static void Present() {
 // A still screen whose click-wait icon moved on uploads only the icon.
 static void PresentUpdate(int update) {
   const ClickWaitIconDrawnRecord& icon = ClickWaitIconDrawn;
-  if (update != FrameUpdate::IconStepped) return Present();
+  if (update != FrameUpdate::IconStepped || !DeveloperNotice.textCp932.empty()) return Present();
   platform::ActiveBackend().presentArea(platform::Frame(), icon.x, icon.y, icon.width, icon.height);
   NoteFramePresented();
 }
@@ -165,16 +167,21 @@ int RunGame(const RunOptions& options) {
   ResetStillFrame();
   activeOptions = &options;
 
-  // A second instance ends at once, as does a folder without a configuration.
-  // Headless runs own no window and may run side by side (authors' test
-  // suites run them in parallel), so only the window takes the guard.
-  if (windowed && !platform::AcquireInstanceGuard("ORVO_EXEC")) {
-    std::fprintf(stderr, "orvo: a game is already running in another window\n");
-    return 0;
-  }
   int status = 0;
   SettingsReport settings;
   const bool configured = LoadSettings(&settings);
+  // A second start of the same game ends at once (its first window is asked
+  // to come to the front), as does a folder without a configuration. The
+  // guard is the game's own, named by its settings key, so that other games
+  // run beside it. Headless runs own no window and may run side by side
+  // (authors' test suites run them in parallel), so only the window takes it.
+  const std::string gameKey = platform::Cp932ToUtf8(Config.registryKeyName);
+  if (configured && windowed && !platform::AcquireInstanceGuard("ORVO_EXEC", gameKey)) {
+    std::fprintf(stderr, "orvo: %s is already running in another window\n",
+                 platform::Cp932ToUtf8(Config.gameTitle).c_str());
+    activeOptions = nullptr;
+    return 0;
+  }
   for (const std::string& warning : settings.warnings)
     std::fprintf(stderr, "orvo: warning: %s\n", warning.c_str());
   if (!configured) {

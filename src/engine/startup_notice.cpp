@@ -15,8 +15,8 @@ namespace {
 
 constexpr int kMaxNoticeLines = 5;
 constexpr int kWaitStepMs = 16;
-// A window shows the notice again now and then (after being covered); the
-// headless clock moves only by presents, so there every step presents.
+// A window shows the notice again now and then (after being covered); a
+// virtual clock moves only by presents, so there every step presents.
 constexpr int kStepsPerWindowPresent = 120;
 
 bool Headless() { return std::string_view(platform::ActiveBackend().name) == "headless"; }
@@ -89,7 +89,8 @@ void ShowStartupNotice(std::string_view textCp932) {
   (void)TakeNewPress();
   const bool headless = Headless();
   for (int step = 0;; ++step) {
-    if (headless || step % kStepsPerWindowPresent == 0) backend.present(platform::Frame());
+    if (backend.virtualClock || step % kStepsPerWindowPresent == 0)
+      backend.present(platform::Frame());
     if (headless && platform::HeadlessInputExhausted()) return;
     if (backend.processMessages() == -1) return;
     if (TakeNewPress()) return;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "backlog/backlog.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
 #include "engine/state/settings.h"
@@ -234,6 +235,16 @@ std::string EngineStateJson(int32_t pass) {
   const platform::Backend& backend = platform::ActiveBackend();
   if (backend.windowPixelSize) backend.windowPixelSize(&width, &height);
   json.Field("windowSize", "[" + std::to_string(width) + ", " + std::to_string(height) + "]");
+  // The recorded pages, oldest first, and how far back a backlog view stands.
+  std::string backlog = "[";
+  for (const std::string& text : Backlog.texts) {
+    if (backlog.size() > 1) backlog += ", ";
+    backlog += JsonString(text);
+  }
+  json.Field("backlog", backlog + "]");
+  const bool backlogOpen = GameState.overlayScreen == OverlayScreen::BacklogScreen ||
+                           GameState.overlayScreen == OverlayScreen::BacklogInWindow;
+  json.Int("backlogPosition", backlogOpen ? Backlog.step : 0);
   return json.Close();
 }
 

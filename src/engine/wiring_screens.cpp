@@ -162,12 +162,14 @@ void WireStandInOverlays() {
   backlog.wheel = &WheelBacklogScreen;
   backlog.rebuild = &RebuildBacklogScreen;
   backlog.close = &CloseBacklogScreen;
+  backlog.still = &BacklogScreenStill;
   ScreenDriver& inWindow = OverlayScreenDriver(OverlayScreen::BacklogInWindow);
   inWindow.input = Presses | Wheel | Keys | HoldsTick;
   inWindow.open = &OpenBacklogInWindow;
   inWindow.press = &PressBacklogInWindow;
   inWindow.wheel = &WheelBacklogInWindow;
   inWindow.close = &CloseBacklogInWindow;
+  inWindow.still = &BacklogInWindowStill;
   inWindow.key = &PageKeysScroll;
   ScreenDriver& config = OverlayScreenDriver(OverlayScreen::Config);
   config.input = Presses | Releases | Hover | Menus | HoldsTick;

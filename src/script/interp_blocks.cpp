@@ -7,6 +7,7 @@
 // Each branch target is the `<` instruction of a branch (str text, expr
 // condition); the end target is the block's closing `}` instruction.
 #include <algorithm>
+#include <vector>
 
 #include "engine/state/global.h"
 #include "script/interp_internal.h"
@@ -50,6 +51,60 @@ CoreEnd LeaveBranch(OperandReader& r) {
 bool IsCancel(std::string_view text) { return SameName(text, "CANCEL"); }
 
 }  // namespace
+
+RestartPoint EnclosingBlockStart(const ScriptSlot& s, uint32_t pc) {
+  struct OpenBlockEntry {
+    uint32_t head;  // where running the block starts: its IF, LOOP or branch command
+    bool branch;
+  };
+  std::vector<OpenBlockEntry> open;
+  const size_t limit = CodeLimit(s);
+  uint32_t chainHead = 0;   // the first of the IF / ELSE commands just run through
+  uint32_t closedHead = 0;  // the head of the block closed last
+  int previous = -1;        // opcode of the instruction before
+  for (size_t at = 0; at + 4 <= limit && at < pc; at += 3 + s.code[at + 2]) {
+    const uint32_t offset = static_cast<uint32_t>(at);
+    const int op = s.code[at + 3];
+    const bool afterCondition =
+        previous == Opcode::If || previous == Opcode::Loop || previous == Opcode::Else;
+    switch (op) {
+      case Opcode::If:
+      case Opcode::Loop:
+        // `@IF A @IF B` on one line: the block starts at the first.
+        if (!(previous == Opcode::If || previous == Opcode::Else)) chainHead = offset;
+        break;
+      case Opcode::Else:
+        // The ELSE block is decided by its IF: running it starts there.
+        chainHead = previous == Opcode::BlockClose ? closedHead : offset;
+        break;
+      case Opcode::BlockOpen:
+        open.push_back({afterCondition ? chainHead : offset, false});
+        break;
+      case Opcode::Select:
+      case Opcode::ClickMap:
+      case Opcode::Switch:
+      case Opcode::Cjmp:
+        open.push_back({afterCondition ? chainHead : offset, true});
+        break;
+      case Opcode::BlockClose:
+        if (!open.empty()) {
+          closedHead = open.back().head;
+          open.pop_back();
+        }
+        break;
+      default:
+        break;
+    }
+    previous = op;
+  }
+  if (open.empty()) return {pc, 0};
+  // A branch block opens its choice again; the blocks outside it are plain
+  // ones, which need nothing but their count.
+  for (size_t k = 0; k < open.size(); ++k) {
+    if (open[k].branch) return {open[k].head, static_cast<int32_t>(k)};
+  }
+  return {open.back().head, static_cast<int32_t>(open.size() - 1)};
+}
 
 void ForgetBranchExitsFrom(int32_t from) {
   for (int32_t i = from; i < kMaxBlockDepth; ++i) Interpreter.branchExit[i] = {};

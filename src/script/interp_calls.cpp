@@ -233,6 +233,27 @@ bool LoadMainScript(std::string_view target, bool asCall) {
   return true;
 }
 
+bool ReloadMainScript(int32_t line, bool* pastEnd) {
+  const std::string name = Interpreter.mainScriptName;
+  if (name.empty() || !LoadInto(name, 0)) {
+    if (!name.empty()) ReportMissingScript(name);
+    return false;
+  }
+  EndSubScript();
+  Interpreter.lineBase = ReadFlagBase;
+  CallUp(ScriptUpcalls.mainScriptLoaded);
+  GameState.waitState = WaitState::Running;
+  Interpreter.skipNext = 0;
+  const bool found = SeekLine(line);
+  if (pastEnd) *pastEnd = !found;
+  const RestartPoint start = EnclosingBlockStart(ScriptSlots[0], ScriptSlots[0].pc);
+  ScriptSlots[0].pc = start.pc;
+  const int32_t depth = SavedBlockDepth(Interpreter.callDepth) + start.depth;
+  SetBlockDepth(depth);
+  ForgetBranchExits(depth);
+  return true;
+}
+
 bool StartScript(std::string_view name) {
   if (!LoadMainScript(name, false)) return false;
   GameState.gameMode = GameMode::Script;

@@ -46,6 +46,16 @@ inline constexpr int32_t kMaxCountedBlockDepth = 1000000;
 [[nodiscard]] CoreEnd ChoiceLine(OperandReader& r);
 [[nodiscard]] CoreEnd OpenBranchBlock(OperandReader& r);
 [[nodiscard]] CoreEnd BreakBranch(OperandReader& r);
+// Where a script restarted at instruction `pc` begins running so that every
+// block it is inside is opened on the way: the instruction itself outside
+// blocks; inside plain blocks the IF, ELSE's IF or LOOP of the innermost
+// one; inside a branch block its command (the outermost such). `depth`
+// counts the blocks open around that start, from the script's own top.
+struct RestartPoint {
+  uint32_t pc = 0;
+  int32_t depth = 0;
+};
+RestartPoint EnclosingBlockStart(const ScriptSlot& slot, uint32_t pc);
 // Forgets the branch exits above `depth` (blocks left by a jump).
 void ForgetBranchExitsFrom(int32_t from);
 inline void ForgetBranchExits(int32_t depth) {

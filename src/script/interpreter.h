@@ -89,6 +89,13 @@ BranchList* CurrentBranchList();
 // Slot 0's pc = the first instruction whose line is n or more (the last
 // instruction when none is). False when no instruction has such a line.
 [[nodiscard]] bool SeekLine(int32_t line);
+// The developer reload: slot 0's script loaded again by name (a build just
+// made it anew) and run from the first instruction of `line` or later (the
+// last one when none is: `pastEnd`). Inside a block it starts at the
+// enclosing block's start, with the block depth of the blocks around that,
+// so that every `}` it meets closes a block it opened. The call frames and
+// variables stay. False when the script cannot be loaded (reported).
+[[nodiscard]] bool ReloadMainScript(int32_t line, bool* pastEnd);
 // True when `offset` starts an instruction of the slot's code.
 bool IsInstructionStart(int slot, uint32_t offset);
 

@@ -20,12 +20,12 @@ namespace {
 
 constexpr int kCellsPerBlock = 256;
 
-// A plain bar across the middle of the frame, presented at once. The
-// headless backend counts presents as main-loop passes, so it is left out
-// there: its frames and input stay where the input file expects them.
+// A plain bar across the middle of the frame, presented at once. A backend
+// of the virtual clock counts presents as main-loop passes, so it is left
+// out there: its frames and input stay where the input file expects them.
 void ShowProgress(int done, int total) {
   const platform::Backend& backend = platform::ActiveBackend();
-  if (std::string_view(backend.name) == "headless") return;
+  if (backend.virtualClock) return;
   platform::SoftImage& frame = platform::Frame();
   const int w = frame.width, h = frame.height;
   const int x1 = w / 4, x2 = w - w / 4, y1 = h / 2 - 6, y2 = h / 2 + 6;

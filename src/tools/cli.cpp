@@ -31,13 +31,16 @@ static const CommandUsage kUsages[] = {
      "  orvo [GAME_DIR|SRC_DIR]          play the game in GAME_DIR (default: the current\n"
      "                                   folder; the bundled demo when it holds no game); a\n"
      "                                   game source folder (config.ini + scripts/) is built\n"
-     "                                   into a cache first, and F5 rebuilds and restarts\n"},
+     "                                   into a cache first, and F5 rebuilds and restarts\n"
+     "  orvo [GAME_DIR|SRC_DIR] --record FILE [--seed N]\n"
+     "                                   play in the window, writing the input file that\n"
+     "                                   replays the session headless (with its seed)\n"},
     {"new",
      "  orvo new DIR                     a starter game source that plays and lints clean\n"},
     {"run",
      "  orvo run GAME_DIR|SRC_DIR [--headless] --frames N [--input FILE]\n"
      "           [--shot N:FILE.png]... [--state N:FILE.json]... [--audio FILE.wav]\n"
-     "           [--settings FILE] [--seed N]\n"},
+     "           [--settings FILE] [--seed N] [--record FILE]\n"},
     {"compile",
      "  orvo compile SRC_DIR [--out DIR] [--encoding cp932|utf-8|auto]\n"
      "           [--text-wait-mode N] [--name-bracket-mode N]\n"

@@ -97,7 +97,9 @@ Manifest ReadManifest(const fs::path& stateDir) {
 bool WriteManifest(const fs::path& stateDir, const Manifest& m) {
   std::string text;
   for (const auto& [key, stamp] : m) text += key + "\t" + stamp + "\n";
-  return platform::WriteFileAtomic(stateDir / kManifestFile, text.data(), text.size());
+  // The build's own record, made again by a full build when lost.
+  return platform::WriteFileAtomic(stateDir / kManifestFile, text.data(), text.size(),
+                                   platform::Durability::Rebuildable);
 }
 
 bool HoldsGame(const fs::path& folder) {
@@ -321,7 +323,8 @@ bool UpdateFolder(Run& run) {
   fs::create_directories(b.out, ec);
   fs::create_directories(b.stateDir / "scripts", ec);
   for (const auto& [name, image] : run.newImages) {
-    if (!platform::WriteFileAtomic(b.stateDir / "scripts" / name, image.data(), image.size())) {
+    if (!platform::WriteFileAtomic(b.stateDir / "scripts" / name, image.data(), image.size(),
+                                   platform::Durability::Rebuildable)) {
       ReportToolError(run.report, (b.stateDir / "scripts" / name).string() + ": cannot be written");
       return false;
     }

@@ -7,9 +7,11 @@
 #include <map>
 
 #include "engine/gamemain.h"
+#include "engine/init.h"
 #include "engine/main.h"
 #include "engine/state_file.h"
 #include "platform/backends/headless.h"
+#include "platform/backends/input_record.h"
 #include "platform/files/files.h"
 #include "platform/files/settings_store.h"
 #include "platform/render/draw.h"
@@ -46,7 +48,8 @@ static int Usage(const char* message) {
   std::fprintf(stderr,
                "usage: orvo run GAME_DIR [--headless] [--frames N] [--input FILE]\n"
                "                [--shot N:FILE.png]... [--state N:FILE.json]...\n"
-               "                [--audio FILE.wav] [--settings FILE] [--seed N]\n");
+               "                [--audio FILE.wav] [--settings FILE] [--seed N]\n"
+               "                [--record FILE]\n");
   return 2;
 }
 
@@ -61,10 +64,25 @@ static bool AudioFitsWav(int32_t passes) {
   return frames * 4 + 36 <= UINT32_MAX;
 }
 
+// A window session recorded into `file`: the record backend, the seed
+// chosen now (from the local time unless given) and written into the file.
+static bool PrepareRecording(const std::string& file, const fs::path& game, RunOptions* options) {
+  if (!options->seed) options->seed = SeedFromLocalTime();
+  std::string error;
+  if (!platform::StartInputRecording(file, *options->seed, game.string(), &error)) {
+    std::fprintf(stderr, "orvo: %s\n", error.c_str());
+    return false;
+  }
+  options->backend = "record";
+  // The window runs as a replay will: no 12 ms budget cuts a tick short.
+  ScriptInstructionCap = kHeadlessInstructionCap;
+  return true;
+}
+
 int RunRunCommand(const std::vector<std::string>& args) {
   RunOptions options;
   bool headless = false;
-  std::string inputFile, audioFile;
+  std::string inputFile, audioFile, recordFile;
   std::multimap<int, std::string> shots, states;
   std::vector<std::string> positional;
   constexpr std::string_view kFrames = "--frames needs a positive number";
@@ -99,6 +117,7 @@ int RunRunCommand(const std::vector<std::string>& args) {
       frameFile("--shot", &shots),
       frameFile("--state", &states),
       text("--audio", &audioFile, "--audio needs a file"),
+      text("--record", &recordFile, "--record needs a file"),
       {"--settings", true,
        [](const std::string& v) { return platform::SetSettingsFile(v), std::string(); },
        "--settings needs a file"},
@@ -130,7 +149,7 @@ int RunRunCommand(const std::vector<std::string>& args) {
   options.gameFolder = positional[0];
 
   if (headless) {
-    if (options.frames == 0) return Usage("--headless needs --frames N");
+    if (!recordFile.empty()) return Usage("--record plays in the window; leave out --headless");
     options.backend = "headless";
     platform::ResetHeadless();
     std::string error;
@@ -138,16 +157,29 @@ int RunRunCommand(const std::vector<std::string>& args) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
     }
-    if (!options.seed) options.seed = 0;
+    // A recorded file carries its seed and ends with the pass it ended at.
+    if (options.frames == 0 && platform::HeadlessInputQuitFrame() >= 0)
+      options.frames = platform::HeadlessInputQuitFrame() + 1;
+    if (options.frames == 0) return Usage("--headless needs --frames N (or an input that quits)");
+    if (!options.seed) options.seed = platform::HeadlessInputSeed().value_or(0);
     if (!audioFile.empty()) {
       if (!AudioFitsWav(options.frames))
         return Usage("--audio holds at most 1521742 frames (a WAV file's size limit)");
       platform::KeepHeadlessAudio(true);
     }
     ScriptInstructionCap = kHeadlessInstructionCap;
-  } else if (!shots.empty() || !states.empty() || !inputFile.empty() || !audioFile.empty()) {
-    return Usage("--input, --shot, --state and --audio need --headless");
+  } else if (!audioFile.empty()) {
+    return Usage("--audio needs --headless");
+  } else if (!inputFile.empty()) {
+    // The file's events are pushed into the window as a player's would be.
+    std::string error;
+    if (!platform::LoadWindowInput(inputFile, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
   }
+  if (!recordFile.empty() && !PrepareRecording(recordFile, positional[0], &options))
+    return kExitFailure;
   if (IsGameSource(positional[0]) && !PrepareSourcePlay(positional[0], "run", &options))
     return kExitFailure;
 
@@ -168,6 +200,10 @@ int RunRunCommand(const std::vector<std::string>& args) {
   };
   const int status = RunGame(options);
   ScriptInstructionCap = 0;
+  if (!recordFile.empty() && status == 0)
+    std::fprintf(stderr,
+                 "orvo: recorded into %s; replay it with: orvo run %s --headless --input %s\n",
+                 recordFile.c_str(), positional[0].c_str(), recordFile.c_str());
   if (status != 0) return status;
   if (!audioFile.empty() && !platform::WriteHeadlessAudio(audioFile)) {
     std::fprintf(stderr, "orvo run: %s: cannot write the audio\n", audioFile.c_str());
@@ -195,10 +231,21 @@ static bool HoldsGame(const fs::path& folder) {
 }
 
 int RunPlayCommand(const std::vector<std::string>& args) {
+  // `orvo GAME --record FILE [--seed N]` is the run command's window session.
+  for (const std::string& a : args) {
+    if (a == "--record" || a == "--seed") {
+      std::vector<std::string> runArgs = args;
+      if (args.empty() || args[0].rfind("--", 0) == 0)
+        runArgs.insert(runArgs.begin(), fs::current_path().string());
+      return RunRunCommand(runArgs);
+    }
+  }
   RunOptions options;
   fs::path folder = args.empty() ? fs::current_path() : fs::path(args[0]);
   if (args.size() > 1) {
-    std::fprintf(stderr, "orvo: give one GAME_DIR or SRC_DIR\nusage: orvo [GAME_DIR|SRC_DIR]\n");
+    std::fprintf(stderr,
+                 "orvo: give one GAME_DIR or SRC_DIR\nusage: orvo [GAME_DIR|SRC_DIR] "
+                 "[--record FILE [--seed N]]\n");
     return kExitUsage;
   }
   if (IsGameSource(folder)) {

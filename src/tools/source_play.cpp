@@ -2,11 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "archive/file.h"
+#include "engine/developer_notice.h"
 #include "engine/input.h"
 #include "engine/lifecycle.h"
 #include "engine/rebuild.h"
@@ -14,9 +18,11 @@
 #include "graphics/sets.h"
 #include "graphics/transition.h"
 #include "platform/files/files.h"
+#include "platform/files/text_convert.h"
 #include "script/image/image.h"
 #include "script/image/opcodes.h"
 #include "script/interpreter.h"
+#include "text/message.h"
 #include "tools/game_build.h"
 #include "tools/script_walk.h"
 
@@ -103,12 +109,22 @@ bool PrepareSourcePlay(const fs::path& source, const std::string& tool, RunOptio
 
 void ReloadSourceGame() {
   if (!active) return;
+  const auto started = std::chrono::steady_clock::now();
+  std::vector<Diagnostic> found;
   ToolReport report{active->tool};
+  report.collected = &found;
   ReportNote(report, "F5: building " + active->build.source.string() + " again");
-  if (!BuildGameFolder(active->build, report)) {
+  const bool built = BuildGameFolder(active->build, report);
+  for (const Diagnostic& d : found) std::fprintf(stderr, "%s\n", FormatDiagnostic(d).c_str());
+  if (!built) {
     ReportNote(report, "the build failed; the game goes on as it was");
+    const auto error =
+        std::find_if(found.begin(), found.end(), [](const Diagnostic& d) { return d.error; });
+    ShowDeveloperNotice("F5: " + (error != found.end() ? FormatDiagnostic(*error)
+                                                       : std::string("the build failed")));
     return;
   }
+  ClearDeveloperNotice();
   const std::string script = MainScriptName();
   const int32_t line = RestartLine();
   if (!LoadCatalogs()) return;  // the build just wrote ov_scr.ovd
@@ -118,15 +134,29 @@ void ReloadSourceGame() {
   GameState.sleepRemainingMs = 0;
   LoadSpriteAndBackgroundSets();
   ReleaseSceneImages();
-  if (script.empty() || !LoadMainScript(script, false)) {
+  // The page runs again from its first line: what it showed goes first,
+  // and not to the backlog, which gets the page when it closes after the
+  // restart.
+  MessagePage.lines.clear();
+  DiscardMessagePage();
+  bool pastEnd = false;
+  if (script.empty() || !ReloadMainScript(line, &pastEnd)) {
     if (!StartScript("_start")) ReportNote(report, "the game has no _start script");
     return;
   }
-  if (!SeekLine(line)) {
+  if (pastEnd) {
     ReportNote(report, "line " + std::to_string(line + 1) + " is past the end of the script now; " +
                            "it starts again at its last line");
   }
   GameState.gameMode = GameMode::Script;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - started)
+                      .count();
+  const ScriptSlot& slot = ScriptSlots[0];
+  const int startLine =
+      slot.pc + 1 < slot.codeSize ? slot.code[slot.pc] | slot.code[slot.pc + 1] << 8 : line;
+  ReportNote(report, "F5: " + platform::Cp932ToUtf8(script) + " restarts at line " +
+                         std::to_string(startLine + 1) + " (" + std::to_string(ms) + " ms)");
 }
 
 }  // namespace orvo

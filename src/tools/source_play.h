@@ -25,9 +25,11 @@ std::filesystem::path SourceCacheFolder(const std::filesystem::path& source);
 
 // The reload key's action: builds again; when that succeeds the new
 // archives, sets and pictures are taken in and the script that ran starts
-// again (calls left) at the line of the instruction it ran last, with the
-// variables kept; a wait after message lines starts again at the first of
-// them, so the page shows again. A failed build changes nothing.
+// again at the line of the instruction it ran last, with the variables and
+// the call frames kept; a wait after message lines starts again at the
+// first of them, so that the page shows again, once. Inside a block it
+// starts at the enclosing block's start (ReloadMainScript). A failed build
+// changes nothing and says so on standard error and over the frame.
 void ReloadSourceGame();
 
 }  // namespace orvo

@@ -11,6 +11,7 @@
 #include "engine/lifecycle.h"
 #include "engine/main.h"
 #include "engine/state/global.h"
+#include "engine/state/screens.h"
 #include "engine/state/settings.h"
 #include "fake_backend.h"
 #include "graphics/makescr.h"
@@ -136,6 +137,25 @@ INSTANTIATE_TEST_SUITE_P(
                                    ASSERT_TRUE(QueueSyncEntry(entry));
                                  }}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// An open overlay that says it is at rest stays still like the script's own
+// screen; one that moves (a drag on the backlog's bar) is composed every pass.
+TEST_F(StillFrame, AnOverlayAtRestIsStillAndAMovingOneIsNot) {
+  ScreenDriver& overlay = OverlayScreenDriver(OverlayScreen::BacklogScreen);
+  static bool resting = true;
+  overlay.still = [] { return resting; };
+  GameState.overlayScreen = OverlayScreen::BacklogScreen;
+  Settle();
+  test::Fake.waits.clear();
+  Passes(3);
+  EXPECT_EQ(test::Fake.waits.size(), 3u);
+  resting = false;
+  const int presents = test::Fake.presents;
+  Passes(4);
+  EXPECT_EQ(test::Fake.presents, presents + 4);
+  GameState.overlayScreen = OverlayScreen::None;
+  resting = true;
+}
 
 TEST_F(StillFrame, ABackendThatDoesNotIdleComposesEveryPass) {
   test::UseFakeBackend();

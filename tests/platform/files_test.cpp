@@ -134,16 +134,41 @@ TEST(Files, TempFolderIsPrivate) {
   EXPECT_EQ(perms & std::filesystem::perms::others_all, std::filesystem::perms::none);
 }
 
-TEST(InstanceGuard, SecondHolderIsRefused) {
-  ASSERT_TRUE(AcquireInstanceGuard("ORVO_TEST_GUARD"));
+// Each case: the game the first holder runs, the one a second process
+// starts, and whether the second may start.
+struct GuardCase {
+  const char* held;
+  const char* started;
+  bool startsToo;
+};
+
+class InstanceGuardCases : public ::testing::TestWithParam<GuardCase> {};
+
+TEST_P(InstanceGuardCases, OnlyTheSameGameIsRefusedAndAsksForTheFirstWindow) {
+  const GuardCase& c = GetParam();
+  ASSERT_TRUE(AcquireInstanceGuard("ORVO_TEST_GUARD", c.held));
+  EXPECT_FALSE(TakeRaiseRequest());
   // flock is per open file: a second open in this process conflicts too.
-  int pid = fork();
-  if (pid == 0) _exit(AcquireInstanceGuard("ORVO_TEST_GUARD") ? 1 : 0);
+  const int pid = fork();
+  if (pid == 0) {
+    const bool started = AcquireInstanceGuard("ORVO_TEST_GUARD", c.started);
+    _exit(started ? 1 : 0);
+  }
   int status = 0;
   waitpid(pid, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), c.startsToo ? 1 : 0);
+  EXPECT_EQ(TakeRaiseRequest(), !c.startsToo);
+  EXPECT_FALSE(TakeRaiseRequest()) << "a request is taken once";
+  ReleaseInstanceGuard();
+  // Released, the same game starts again.
+  ASSERT_TRUE(AcquireInstanceGuard("ORVO_TEST_GUARD", c.held));
   ReleaseInstanceGuard();
 }
+
+INSTANTIATE_TEST_SUITE_P(Games, InstanceGuardCases,
+                         ::testing::Values(GuardCase{"GameA", "GameA", false},
+                                           GuardCase{"GameA", "GameB", true},
+                                           GuardCase{"夏の日", "夏の日", false}));
 
 }  // namespace
 }  // namespace orvo::platform

@@ -1,7 +1,9 @@
 #include "platform/backends/input_file.h"
+#include "platform/backends/input_record.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,27 @@ TEST(InputFile, NulByteIsRejected) {
   EXPECT_FALSE(ParseInputFile(std::string("0 quit\n0 drop a\0b", 17), "f.txt", &events, &error));
   EXPECT_EQ(error, "f.txt:2: the line holds a NUL byte");
 }
+
+struct SeedCase {
+  const char* text;
+  std::optional<uint32_t> seed;
+};
+
+class RecordedSeeds : public ::testing::TestWithParam<SeedCase> {};
+
+// The seed line counts only in the comments before the first event.
+TEST_P(RecordedSeeds, AreReadFromTheHeader) {
+  EXPECT_EQ(RecordedSeed(GetParam().text), GetParam().seed) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, RecordedSeeds,
+                         ::testing::Values(SeedCase{"# recorded\n# seed 42\n0 click 1 1\n", 42u},
+                                           SeedCase{"\r\n# seed 4294967295\r\n", 4294967295u},
+                                           SeedCase{"0 key A\n# seed 42\n", std::nullopt},
+                                           SeedCase{"# seed 4294967296\n", std::nullopt},
+                                           SeedCase{"# seed -1\n", std::nullopt},
+                                           SeedCase{"# seed\n", std::nullopt},
+                                           SeedCase{"", std::nullopt}));
 
 }  // namespace
 }  // namespace orvo::platform

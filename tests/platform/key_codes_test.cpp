@@ -74,8 +74,24 @@ TEST(KeyCodes, NamesIgnoreLetterCase) {
   EXPECT_EQ(KeyCodeFromName("x"), KeyCodeFromName("X"));
 }
 
+// A recorded session names every key the window can deliver, so that its
+// replay presses the same one.
+TEST(KeyCodes, EveryKeyOfAScancodeHasANameThatReadsBack) {
+  for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+    const int code = KeyCodeFromScancode(scancode);
+    if (code == 0) continue;
+    const std::string name = KeyNameOfCode(code);
+    EXPECT_EQ(KeyCodeFromName(name), code) << name;
+    EXPECT_EQ(KeyCodeFromScancode(ScancodeFromKeyCode(code)), code) << name;
+  }
+  EXPECT_EQ(KeyNameOfCode(0x1C), "RETURN");
+  EXPECT_EQ(KeyNameOfCode(0x47), "0x47");
+  EXPECT_EQ(KeyCodeFromName("0xff"), 0xFF);
+}
+
 TEST(KeyCodes, UnknownNamesAreRejected) {
-  for (const char* name : {"", "ENTER", "F0", "F13", "F01", "AB", "RETURNX", "-", "F1X"}) {
+  for (const char* name :
+       {"", "ENTER", "F0", "F13", "F01", "AB", "RETURNX", "-", "F1X", "0x00", "0x1G", "0x123"}) {
     EXPECT_EQ(KeyCodeFromName(name), -1) << name;
   }
 }

@@ -2,7 +2,9 @@
 // clicks on the message at a steady pace, the choice and the town map
 // answered where the state file shows them, a state file every few
 // frames. Every page of text must appear in order, in its script and line,
-// and the run must end where the demo's last line waits.
+// and the run must end where the demo's last line waits. The hill ending's
+// playthrough quick-saves at the choice: it is the run the quick-save tests
+// compare a quick load with.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -116,10 +118,12 @@ void ExpectEnd(const std::string& end, const char* script, const char* backgroun
 }
 
 TEST_F(DemoRun, TheHillEndingAfterTheSecondChoiceAndThePark) {
-  const Playthrough p = PlayToTheEnd([](int mode, const std::vector<ChoiceButton>& b, int f) {
-    ExpectTwo(mode, b);
-    return b.size() < 2 ? std::string() : ClickOn(b[1], f);
-  });
+  const Playthrough p = PlayToTheEnd(
+      [](int mode, const std::vector<ChoiceButton>& b, int f) {
+        ExpectTwo(mode, b);
+        return HillAnswer(mode, b, f);
+      },
+      {nullptr, QuickSaveAtTheChoice()});
   ExpectPages(p, {{"SCENE02", 0, "丘に登ろう。町がぜんぶ見えるよ。"},
                   {"SCENE02", 0, "待ち合わせはどこにする？"},
                   {"END_HILL", 0, "公園に集合して、夕方から登ろう。"},
@@ -132,8 +136,7 @@ TEST_F(DemoRun, TheHillEndingAfterTheSecondChoiceAndThePark) {
 TEST_F(DemoRun, TheSeaEndingAfterCancellingAndTheStation) {
   const Playthrough p = PlayToTheEnd([](int mode, const std::vector<ChoiceButton>& b, int f) {
     ExpectTwo(mode, b);
-    if (mode == 2) return std::to_string(f) + " rclick 100 100\n";
-    return b.empty() ? std::string() : ClickOn(b[0], f);
+    return SeaAnswer(mode, b, f);
   });
   ExpectPages(p, {{"SCENE02", 0, "……遥が決めていいよ。"},
                   {"SCENE02", 0, "じゃあ、海！"},

@@ -17,9 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kLoadKey = 10;  // the resumed run quick-loads here
-// The quick save is made this long after the state that first shows the
-// choice, before the answer at kAnswerAfter.
-constexpr int kSaveAfter = 15;
 
 // The "choices" entry of a state, as written.
 std::string ChoicesEntry(const std::string& state) {
@@ -27,26 +24,17 @@ std::string ChoicesEntry(const std::string& state) {
   return at == std::string::npos ? std::string() : state.substr(at, state.find(']', at) - at + 1);
 }
 
-// The frame of the first state that shows the choice, on message clicks
-// alone.
-int ChoiceFrame() {
-  const Play play = RunDemo(NewDemo(), MessageClicks(20), kMaxFrames);
-  for (size_t i = 0; i < play.states.size(); ++i)
-    if (IntField(play.states[i], "gameMode") == 2) return static_cast<int>(i) * kStateEvery;
-  ADD_FAILURE() << "the choice never opened";
-  return 0;
-}
-
 // The message clicks before `frame` and the S key at it.
 std::string ClicksThenSave(int frame) {
   std::string events;
-  for (int f = 20; f < frame; f += kClickEvery) events += std::to_string(f) + " click 100 100\n";
+  for (int f = kFirstClick; f < frame; f += kClickEvery)
+    events += std::to_string(f) + " click 100 100\n";
   return events + std::to_string(frame) + " key S\n";
 }
 
 // The first message click at or after `frame` in a run from the start.
 int FirstClickFrom(int frame) {
-  int f = 20;
+  int f = kFirstClick;
   while (f < frame) f += kClickEvery;
   return f;
 }
@@ -59,19 +47,14 @@ struct Branch {
 };
 
 const Branch kHill = {"Hill",
-                      [](int, const std::vector<ChoiceButton>& b, int f) {
-                        return b.size() < 2 ? std::string() : ClickOn(b[1], f);
-                      },
+                      HillAnswer,
                       {"丘に登ろう。町がぜんぶ見えるよ。", "公園に集合して、夕方から登ろう。",
                        "星の約束 ―― おしまい"},
                       "END_HILL"};
 
 const Branch kSea = {
     "Sea",
-    [](int mode, const std::vector<ChoiceButton>& b, int f) {
-      if (mode == 2) return std::to_string(f) + " rclick 100 100\n";
-      return b.empty() ? std::string() : ClickOn(b[0], f);
-    },
+    SeaAnswer,
     {"……遥が決めていいよ。", "日曜日の朝、駅で待ってるね。", "夏の約束 ―― おしまい"},
     "END_SEA"};
 
@@ -84,32 +67,31 @@ class DemoSaveRun : public ::testing::Test {
   }
 
   // A demo copy quick-saved at the choice by a run that then ended.
-  fs::path SavedAtTheChoice() const {
-    const fs::path game = NewDemo();
-    const Play play = RunDemo(game, ClicksThenSave(saveFrame_), saveFrame_ + 2 * kStateEvery);
-    EXPECT_TRUE(fs::exists(game / "save" / "save91.sav"));
+  const Play& SavedAtTheChoice() const {
+    const Play& play = RunDemo(nullptr, ClicksThenSave(saveFrame_), saveFrame_ + 2 * kStateEvery);
+    EXPECT_TRUE(fs::exists(play.game / "save" / "save91.sav"));
     EXPECT_EQ(IntField(play.last, "gameMode"), 2) << play.last;
-    return game;
+    return play;
   }
 
-  // Plays on after a quick load in `game`, with the clicks a run from the
-  // start makes after the save, moved to the load.
-  Playthrough Resume(const fs::path& game, const Answer& answer) const {
-    return PlayToTheEnd(answer, {game, std::to_string(kLoadKey) + " key L\n",
+  // Plays on after a quick load in the folder `saved` left, with the clicks
+  // a run from the start makes after the save, moved to the load.
+  Playthrough Resume(const Play& saved, const Answer& answer) const {
+    return PlayToTheEnd(answer, {&saved, std::to_string(kLoadKey) + " key L\n",
                                  FirstClickFrom(saveFrame_) - saveFrame_ + kLoadKey});
   }
 
   int choice_ = 0, saveFrame_ = 0;
 };
 
+// The whole run is the hill ending's playthrough of the demo's story test.
 TEST_F(DemoSaveRun, AQuickLoadReachesTheChoiceAndTheEndOfARunThatNeverStopped) {
-  const Playthrough whole =
-      PlayToTheEnd(kHill.answer, {NewDemo(), std::to_string(saveFrame_) + " key S\n"});
+  const Playthrough whole = PlayToTheEnd(kHill.answer, {nullptr, QuickSaveAtTheChoice()});
   const Playthrough resumed = Resume(SavedAtTheChoice(), kHill.answer);
 
-  const std::string& wholeAtChoice = whole.play.states[(choice_ + 2 * kStateEvery) / kStateEvery];
+  const std::string& wholeAtChoice = whole.play->states[(choice_ + 2 * kStateEvery) / kStateEvery];
   const std::string& resumedAtChoice =
-      resumed.play.states[(kLoadKey + 2 * kStateEvery) / kStateEvery];
+      resumed.play->states[(kLoadKey + 2 * kStateEvery) / kStateEvery];
   ASSERT_EQ(IntField(wholeAtChoice, "gameMode"), 2) << wholeAtChoice;
   EXPECT_EQ(IntField(resumedAtChoice, "gameMode"), 2) << resumedAtChoice;
   EXPECT_EQ(ChoicesOf(resumedAtChoice).size(), 2u) << resumedAtChoice;
@@ -141,15 +123,15 @@ INSTANTIATE_TEST_SUITE_P(Branches, DemoSaveBranch, ::testing::Values(kHill, kSea
                            return std::string(c.param.name);
                          });
 
-// The state at the first page of the story, in two runs of one save folder.
+// The state at the first pages of the story, in two runs of one save
+// folder: the first run is the one that found the choice, the second plays
+// up to the choice.
 TEST_F(DemoSaveRun, AMessageReadInOneRunShowsAsReadInTheNext) {
-  const fs::path game = NewDemo();
-  const std::string clicks = MessageClicks(20);
-  const int frames = choice_;
-  const Play first = RunDemo(game, clicks, frames);
-  const Play second = RunDemo(game, clicks, frames);
+  const Play& first = ClicksOnly();
+  const Play& second = RunDemo(&first, MessageClicks(kFirstClick), choice_);
+  ASSERT_LE(second.states.size(), first.states.size());
   int checked = 0;
-  for (size_t i = 0; i < first.states.size(); ++i) {
+  for (size_t i = 0; i < second.states.size(); ++i) {
     if (StringField(first.states[i], "script") != "SCENE01" ||
         StringField(first.states[i], "message").empty() ||
         StringField(first.states[i], "message") == "?")

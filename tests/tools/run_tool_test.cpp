@@ -28,12 +28,15 @@ TEST(CommandLine, RunRefusesBadArguments) {
       {{"run", dir.string(), "--headless", "--frames", "0"}, 2},
       {{"run", dir.string(), "--headless", "--frames", "x"}, 2},
       {{"run", dir.string(), "--headless", "--frames", "2", "--shot", "nofile"}, 2},
-      {{"run", dir.string(), "--frames", "2", "--shot", "1:x.png"}, 2},
+      {{"run", dir.string(), "--frames", "2", "--audio", "x.wav"}, 2},
+      {{"run", dir.string(), "--headless", "--frames", "2", "--record", "x.txt"}, 2},
+      {{"run", dir.string(), "--headless", "--input", (dir / "no-quit.txt").string()}, 2},
       {{"run", (dir / "missing").string(), "--headless", "--frames", "2"}, 1},
       {{"run", dir.string(), "--headless", "--frames", "2", "--input",
         (dir / "missing.txt").string()},
        1},
   };
+  test::WriteText(dir / "no-quit.txt", "3 click 1 1\n");
   for (const auto& c : cases) {
     std::string out;
     EXPECT_EQ(test::RunOrvo(c.args, &out), c.status) << c.args.back() << "\n" << out;

@@ -212,30 +212,36 @@ TEST(SceneRun, TransitionsTakeTheirFrames) {
   }
 }
 
-TEST(SceneRun, EveryTransitionFamilyEnds) {
-  // Strips, circles, generated-pattern wipes, loaded-rule wipes and the
-  // rule fade all run for a while, end, and leave the new picture.
-  const char* kinds[] = {"@BG BLUE,12",
-                         "@BG BLUE,13",
-                         "@BG BLUE,17",
-                         "@BG BLUE,18",
-                         "@BG BLUE,15",
-                         "@BG BLUE,16",
-                         "@BG BLUE,19",
-                         "@BG BLUE,24",
-                         "@MASK RULE\n@BG BLUE,6",
-                         "@MASK RULE\n@BG BLUE,9",
-                         "@BG BLUE,0\n@MFADE 500,RULE",
-                         "@BG BLUE,1",
-                         "@BG BLUE,3"};
-  for (const char* kind : kinds) {
-    SceneResult run = BuildAndRun(std::string(kPrelude) + kind + "\n!V1=1\n=\n", 200, {3, 199});
-    EXPECT_TRUE(Has(run.states[3], "\"effectBusy\": 2")) << kind << run.states[3];
-    EXPECT_TRUE(Has(run.states[199], "\"V1\": 1")) << kind << run.states[199];
-    EXPECT_EQ(run.shots[199].at(100, 100), kBlue) << kind;
-    EXPECT_EQ(run.shots[199].at(600, 400), kBlue) << kind;
-  }
+// Strips, circles, generated-pattern wipes, loaded-rule wipes and the rule
+// fade all run for a while, end, and leave the new picture.
+struct TransitionFamily {
+  const char* name;
+  const char* commands;
+};
+
+class TransitionFamilyRun : public ::testing::TestWithParam<TransitionFamily> {};
+
+TEST_P(TransitionFamilyRun, EndsOnTheNewPicture) {
+  const char* kind = GetParam().commands;
+  SceneResult run = BuildAndRun(std::string(kPrelude) + kind + "\n!V1=1\n=\n", 200, {3, 199});
+  EXPECT_TRUE(Has(run.states[3], "\"effectBusy\": 2")) << kind << run.states[3];
+  EXPECT_TRUE(Has(run.states[199], "\"V1\": 1")) << kind << run.states[199];
+  EXPECT_EQ(run.shots[199].at(100, 100), kBlue) << kind;
+  EXPECT_EQ(run.shots[199].at(600, 400), kBlue) << kind;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SceneRun, TransitionFamilyRun,
+    ::testing::Values(
+        TransitionFamily{"Kind12", "@BG BLUE,12"}, TransitionFamily{"Kind13", "@BG BLUE,13"},
+        TransitionFamily{"Kind17", "@BG BLUE,17"}, TransitionFamily{"Kind18", "@BG BLUE,18"},
+        TransitionFamily{"Kind15", "@BG BLUE,15"}, TransitionFamily{"Kind16", "@BG BLUE,16"},
+        TransitionFamily{"Kind19", "@BG BLUE,19"}, TransitionFamily{"Kind24", "@BG BLUE,24"},
+        TransitionFamily{"MaskKind6", "@MASK RULE\n@BG BLUE,6"},
+        TransitionFamily{"MaskKind9", "@MASK RULE\n@BG BLUE,9"},
+        TransitionFamily{"RuleFade", "@BG BLUE,0\n@MFADE 500,RULE"},
+        TransitionFamily{"Kind1", "@BG BLUE,1"}, TransitionFamily{"Kind3", "@BG BLUE,3"}),
+    [](const ::testing::TestParamInfo<TransitionFamily>& c) { return std::string(c.param.name); });
 
 TEST(SceneRun, CrossFadeMixesBeforeAndAfter) {
   SceneResult run = BuildAndRun(std::string(kPrelude) + "@BG BLUE,2\n=\n", 11, {10});

@@ -6,11 +6,14 @@
 
 #include <stdlib.h>
 
+#include "backlog/backlog.h"
 #include "engine/main.h"
 #include "engine/state_file.h"
 #include "platform/backends/headless.h"
+#include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "support/test_support.h"
+#include "tools/choice_view.h"
 #include "tools/game_build.h"
 #include "tools/game_source_fixture.h"
 
@@ -122,9 +125,12 @@ TEST(SourcePlay, RebuildsOnlyWhatChanged) {
 struct ReloadRun {
   std::string state;
   std::string errors;
+  uint32_t topLeftPixel = 0;  // of the last frame
+  size_t backlogEntries = 0;
 };
 
-ReloadRun PlayAndReload(const std::string& before, const std::string& after) {
+ReloadRun PlayAndReload(const std::string& before, const std::string& after,
+                        const std::string& input = "3 key F5\n", int frames = 8) {
   const fs::path dir = test::ScratchDir();
   UseScratchCache(dir);
   const fs::path src = WriteSource(dir, before);
@@ -133,13 +139,16 @@ ReloadRun PlayAndReload(const std::string& before, const std::string& after) {
   EXPECT_TRUE(PrepareSourcePlay(src, "run", &options));
   test::WriteText(src / "scripts" / "_start.S", after);
   options.backend = "headless";
-  options.frames = 8;
+  options.frames = frames;
   platform::ResetHeadless();
   std::string error;
-  EXPECT_TRUE(platform::SetHeadlessInputText("3 key F5\n", &error)) << error;
+  EXPECT_TRUE(platform::SetHeadlessInputText(input, &error)) << error;
   ReloadRun run;
   options.onPassEnd = [&](int32_t pass) {
-    if (pass == 7) run.state = EngineStateJson(pass);
+    if (pass != frames - 1) return;
+    run.state = EngineStateJson(pass);
+    run.topLeftPixel = platform::Frame().pixels.at(0);
+    run.backlogEntries = Backlog.texts.size();
   };
   EXPECT_EQ(RunGame(options), 0);
   run.errors = testing::internal::GetCapturedStderr();
@@ -167,7 +176,69 @@ TEST(SourcePlay, ReloadKeyKeepsTheGameWhenTheBuildFails) {
   EXPECT_NE(run.state.find("\"waitState\": 2"), std::string::npos) << run.state;
   EXPECT_NE(run.errors.find("変数範囲外 V10000"), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("the game goes on as it was"), std::string::npos) << run.errors;
+  // ... and over the frame, in the game window.
+  EXPECT_EQ(run.topLeftPixel, 0xFF7A1010u);
 }
+
+TEST(SourcePlay, ReloadKeyShowsThePageOnce) {
+  const std::string page = "; s\n@TITLEMODE 0\nHello\n=\n";
+  const ReloadRun run = PlayAndReload(page, page, "40 key F5\n", 90);
+  EXPECT_EQ(test::FlatMessage(run.state), "Hello") << run.state << run.errors;
+  EXPECT_NE(run.topLeftPixel, 0xFF7A1010u) << "no notice after a build that worked";
+  EXPECT_EQ(run.backlogEntries, 0u) << "the page still shows; it has not gone to the backlog";
+}
+
+// A reload inside a block starts again where the block's command opens it,
+// so that its `}` closes a block that is open; variables stay.
+struct BlockReloadCase {
+  const char* name;
+  const char* script;
+  const char* input;  // F5 while the page inside the block waits
+};
+
+class BlockReload : public ::testing::TestWithParam<BlockReloadCase> {};
+
+TEST_P(BlockReload, RestartsAtTheEnclosingBlockWithNoNestingError) {
+  const BlockReloadCase& c = GetParam();
+  const ReloadRun run = PlayAndReload(c.script, c.script, c.input, 400);
+  for (const std::string& where : {run.errors, run.state})
+    EXPECT_EQ(where.find("ブロックネスト"), std::string::npos) << where;
+  EXPECT_EQ(test::FlatMessage(run.state), "Done") << run.state << run.errors;
+  EXPECT_EQ(test::IntField(run.state, "V7"), 1) << "the block ran to its end once\n" << run.state;
+  EXPECT_EQ(test::IntField(run.state, "V9"), 5) << "variables are kept\n" << run.state;
+}
+
+// F5 at the first page inside the block, then a click for each of its two
+// pages, which leaves "Done" shown.
+// F5 while a choice waits opens the same choice again.
+TEST(SourcePlay, ReloadKeyAtAChoiceOpensItAgain) {
+  const std::string script = "Pick one.\n@SELECT\n{\n<A\n!V7=1\n<B\n!V7=2\n}\nDone\n=\n";
+  const ReloadRun run = PlayAndReload(script, script, "20 click 10 10\n120 key F5\n", 240);
+  EXPECT_EQ(test::IntField(run.state, "gameMode"), 2) << run.state << run.errors;
+  EXPECT_EQ(test::ChoicesOf(run.state).size(), 2u) << run.state;
+  EXPECT_NE(run.errors.find("restarts at line 2"), std::string::npos) << run.errors;
+}
+
+constexpr char kClicks[] = "60 key F5\n150 click 10 10\n230 click 10 10\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, BlockReload,
+    ::testing::Values(
+        BlockReloadCase{"If", "!V9=5\n@IF V9=5\n{\nInside\n!V7=V7+1\nSecond\n}\nDone\n=\n",
+                        kClicks},
+        BlockReloadCase{"Else",
+                        "!V9=5\n@IF V9=1\n{\n!V7=9\n}\n@ELSE\n{\nInside\n!V7=V7+1\nSecond\n}"
+                        "\nDone\n=\n",
+                        kClicks},
+        BlockReloadCase{"Nested",
+                        "!V9=5\n@IF V9=5\n{\n@LOOP V8<1\n{\nInside\n!V8=1\n!V7=V7+1\nSecond\n}"
+                        "\n}\nDone\n=\n",
+                        kClicks},
+        BlockReloadCase{"Switch",
+                        "!V9=5\n@SWITCH\n{\n<(V9=5)\nInside\n!V7=V7+1\nSecond\n<\n!V7=8\n}"
+                        "\nDone\n=\n",
+                        kClicks}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orvo

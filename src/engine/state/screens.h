@@ -89,6 +89,10 @@ struct ScreenDriver {
   void (*rebuild)() = nullptr;
   // Closes the screen (the common reset).
   void (*close)() = nullptr;
+  // Overlays: true while the open screen shows nothing that moves by itself
+  // (no drag, no held arrow), so that the window may stop composing until
+  // input comes; an overlay without it is never still.
+  bool (*still)() = nullptr;
 };
 
 inline constexpr int kScreenTableSize = 16;  // game modes and overlay screens are below it

@@ -29,6 +29,7 @@ struct LoopbackMix {
 };
 
 LoopbackMix mix;
+LoopbackMixListener mixListener = nullptr;
 
 int16_t ToSample(float value) {
   return static_cast<int16_t>(std::lrint(std::clamp(value * 32768.0f, -32768.0f, 32767.0f)));
@@ -60,6 +61,7 @@ void RenderTo(int64_t ms) {
         static_cast<int>(std::min<int64_t>(kRenderChunkFrames, target - mix.framesRendered));
     const bool rendered = RenderLoopback(mix.scratch.data(), frames);
     if (mix.keep && !mix.overflow) Keep(rendered ? mix.scratch.data() : nullptr, frames);
+    if (mixListener) mixListener(rendered ? mix.scratch.data() : nullptr, frames);
     mix.framesRendered += frames;
   }
 }
@@ -73,6 +75,8 @@ void AdvanceLoopbackMixAhead(int ms) {
 }
 
 void ResetLoopbackMix() { mix = LoopbackMix(); }
+
+void SetLoopbackMixListener(LoopbackMixListener listener) { mixListener = listener; }
 
 void KeepLoopbackMix(bool keep) { mix.keep = keep; }
 

@@ -14,6 +14,12 @@ namespace orvo::platform {
 // output is open. Float samples become 16-bit by rounding to nearest after
 // scaling by 32768, clamped.
 void AdvanceLoopbackMix(int64_t clockMs);
+// Hears every piece of the mix as it is rendered (32-bit float stereo, left
+// first; nullptr samples for silence): a recorded window session plays the
+// loopback mix through the speakers this way. nullptr: nobody. Kept by a
+// reset.
+using LoopbackMixListener = void (*)(const float* samples, int frames);
+void SetLoopbackMixListener(LoopbackMixListener listener);
 // A wait inside a pass (the sound module's short fades block the engine for
 // a few milliseconds): `ms` more of the mix rendered at once, ahead of the
 // virtual clock, which does not move. The presents that follow render only

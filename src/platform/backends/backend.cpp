@@ -6,12 +6,14 @@ namespace orvo::platform {
 
 extern const Backend kWindowBackend;
 extern const Backend kHeadlessBackend;
+extern const Backend kRecordBackend;
 
 namespace {
 
 const std::array kBackends = {
     BackendEntry{"window", &kWindowBackend},
     BackendEntry{"headless", &kHeadlessBackend},
+    BackendEntry{"record", &kRecordBackend},
 };
 
 const Backend* activeBackend = nullptr;

@@ -110,6 +110,10 @@ struct Backend {
   // Sound handles may decode on a worker thread (sound.h); false keeps every
   // load decoded before it returns, as repeatable runs need.
   bool backgroundSoundDecodes;
+  // The clock moves only by presents, 16 ms each, and presents count the
+  // passes an input file's frames name (headless runs and recorded window
+  // sessions): nothing may present outside the passes it counts.
+  bool virtualClock;
 };
 
 // Every backend by name; "window" first. Adding a backend is one entry.

@@ -1,6 +1,8 @@
 #pragma once
 // Headless backend: a virtual clock of exactly 16 ms per present, input read
 // from an input file (one event a line, `FRAME ACTION ARGS`), no window.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,13 @@ namespace orvo::platform {
 
 // Loads the input file. On a malformed line, false with "FILE:LINE: message".
 [[nodiscard]] bool LoadHeadlessInput(const std::string& path, std::string* error);
+// The seed the loaded input file was recorded with (its `# seed N` line).
+std::optional<uint32_t> HeadlessInputSeed();
+// The frame of the input's first `quit`; -1 when it has none.
+int HeadlessInputQuitFrame();
+// Loads an input file for a window run: its events are pushed into the
+// window at their passes (ScheduleWindowInput).
+[[nodiscard]] bool LoadWindowInput(const std::string& path, std::string* error);
 // Replaces the input with the text of an input file (tests).
 [[nodiscard]] bool SetHeadlessInputText(const std::string& text, std::string* error);
 // The pass whose input the next poll sees (counts presents from 0).

@@ -12,6 +12,7 @@
 #include "platform/backends/backend.h"
 #include "platform/backends/headless.h"
 #include "platform/backends/input_file.h"
+#include "platform/backends/input_record.h"
 
 namespace orvo::platform {
 namespace {
@@ -44,6 +45,7 @@ struct HeadlessState {
   bool refuseStyles = false;
   int frameWidth = 0, frameHeight = 0;
   int gameWidth = 0, gameHeight = 0;
+  std::optional<uint32_t> recordedSeed;
 };
 
 HeadlessState state;
@@ -180,6 +182,7 @@ void SetTitle(const std::string&) {}
 bool ReplaceEvents(std::string_view text, const std::string& fileName, std::string* error) {
   std::vector<InputEvent> events;
   if (!ParseInputFile(text, fileName, &events, error)) return false;
+  state.recordedSeed = RecordedSeed(text);
   state.events = std::move(events);
   state.nextEvent = 0;
   // Events of passes already run are applied at the next query, as late events.
@@ -239,9 +242,11 @@ const Backend kHeadlessBackend = {
     .windowPixelSize = WindowPixelSize,
     .audio = &kLoopbackAudio,
     .backgroundSoundDecodes = false,
+    .virtualClock = true,
 };
 
-bool LoadHeadlessInput(const std::string& path, std::string* error) {
+// The whole input file; false with "PATH: message".
+static bool ReadInputText(const std::string& path, std::string* out, std::string* error) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     if (error) *error = path + ": cannot open the input file";
@@ -260,7 +265,30 @@ bool LoadHeadlessInput(const std::string& path, std::string* error) {
     if (error) *error = path + ": cannot read the input file";
     return false;
   }
-  return ReplaceEvents(text, path, error);
+  *out = std::move(text);
+  return true;
+}
+
+bool LoadHeadlessInput(const std::string& path, std::string* error) {
+  std::string text;
+  return ReadInputText(path, &text, error) && ReplaceEvents(text, path, error);
+}
+
+bool LoadWindowInput(const std::string& path, std::string* error) {
+  std::string text;
+  std::vector<InputEvent> events;
+  if (!ReadInputText(path, &text, error) || !ParseInputFile(text, path, &events, error))
+    return false;
+  ScheduleWindowInput(std::move(events));
+  return true;
+}
+
+std::optional<uint32_t> HeadlessInputSeed() { return state.recordedSeed; }
+
+int HeadlessInputQuitFrame() {
+  for (const InputEvent& event : state.events)
+    if (event.action == InputAction::Quit) return event.frame;
+  return -1;
 }
 
 bool SetHeadlessInputText(const std::string& text, std::string* error) {

@@ -236,7 +236,42 @@ int KeyCodeFromName(std::string_view name) {
     if (name[1] == '0') return -1;  // "F01" is not a key name
     return FunctionKeyCode(number);
   }
+  if (name.size() == 4 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
+    int code = 0;
+    for (char c : name.substr(2)) {
+      const char u = UpperAsciiLetter(c);
+      const int digit = u >= '0' && u <= '9' ? u - '0' : u >= 'A' && u <= 'F' ? u - 'A' + 10 : -1;
+      if (digit < 0) return -1;
+      code = code * 16 + digit;
+    }
+    return code == 0 ? -1 : code;
+  }
   return -1;
+}
+
+std::string KeyNameOfCode(int code) {
+  for (const NamedKey& key : kNamedKeys) {
+    if (key.code == code) return std::string(key.name);
+  }
+  if (code >= 0x02 && code <= 0x0A) return std::string(1, static_cast<char>('1' + code - 0x02));
+  if (code == 0x0B) return "0";
+  for (size_t row = 0; row < std::size(kLetterRows); ++row) {
+    const int at = code - kLetterRowStart[row];
+    if (at >= 0 && at < static_cast<int>(kLetterRows[row].size()))
+      return std::string(1, kLetterRows[row][at]);
+  }
+  for (int number = 1; number <= 12; ++number) {
+    if (FunctionKeyCode(number) == code) return "F" + std::to_string(number);
+  }
+  static const char kHex[] = "0123456789ABCDEF";
+  return std::string("0x") + kHex[(code >> 4) & 0xF] + kHex[code & 0xF];
+}
+
+int ScancodeFromKeyCode(int code) {
+  for (size_t scancode = 0; scancode < kKeyByScancode.size(); ++scancode) {
+    if (kKeyByScancode[scancode] == code && code != 0) return static_cast<int>(scancode);
+  }
+  return 0;
 }
 
 }  // namespace orvo::platform

@@ -1,6 +1,7 @@
 #pragma once
 // Key codes as the engine sees them: the 256 DirectInput codes of the key
 // snapshot. Both backends translate into these; the engine never sees SDL's.
+#include <string>
 #include <string_view>
 
 namespace orvo::platform {
@@ -34,8 +35,14 @@ int KeyCodeFromScancode(int scancode);
 
 // The key code of a key name of the input file (RETURN, ESCAPE, SPACE,
 // BACKSPACE, TAB, LCTRL, RCTRL, LSHIFT, RSHIFT, UP, DOWN, LEFT, RIGHT, PAGEUP,
-// PAGEDOWN, NUMPADENTER, A..Z, 0..9, F1..F12; any letter case); -1 when the
+// PAGEDOWN, NUMPADENTER, A..Z, 0..9, F1..F12; any letter case), or of any
+// other key as its code in hexadecimal ("0x47", 0x01..0xFF); -1 when the
 // name is unknown.
 int KeyCodeFromName(std::string_view name);
+// The name KeyCodeFromName reads back as `code`: the plain name where the
+// key has one, else its hexadecimal code.
+std::string KeyNameOfCode(int code);
+// An SDL scancode that KeyCodeFromScancode maps to `code`; 0 when none does.
+int ScancodeFromKeyCode(int code);
 
 }  // namespace orvo::platform

@@ -22,8 +22,12 @@
 #include <utility>
 
 #include "platform/audio/al_output.h"
+#include "platform/audio/loopback_mix.h"
 #include "platform/backends/backend.h"
+#include "platform/backends/input_file.h"
+#include "platform/backends/input_record.h"
 #include "platform/backends/key_codes.h"
+#include "platform/files/files.h"
 #include "platform/fonts/fonts.h"
 #include "platform/render/pixel_buffer.h"
 #include "platform/render/pixel_rows.h"
@@ -39,6 +43,8 @@ constexpr uint64_t kFallbackFrameMs = 16;
 // A renderer that promises to wait for the display but lets this many
 // presents in a row follow each other in under half a refresh does not.
 constexpr int kQuickPresentsOfNoWait = 30;
+// A recorded session's pass, as a headless run counts it.
+constexpr int64_t kRecordMsPerPass = 16;
 
 // How frames reach the window.
 namespace PresentPath {
@@ -73,9 +79,29 @@ struct WindowState {
   const void* prefaulted = nullptr;  // the window surface's pixels made present
   SoftImage withStrip;
   bool centreOnResize = false;  // a window just framed again is centred at its next size
+  int presents = 0;             // since the window opened
+  // A recorded session (the "record" backend): the clock is presents × 16 ms
+  // and the mouse and keys are the ones the recorded events give, so that a
+  // headless replay sees what the window saw.
+  bool recording = false;
+  int mouseX = 0;  // game pixels
+  int mouseY = 0;
+  uint8_t keys[256] = {};
+  SDL_AudioDeviceID speakers = 0;
 };
 
 WindowState state;
+
+// A scripted session: the events of an input file pushed into the window as
+// SDL events at the present count their frame names. Kept across the window
+// opening, which is after they are given.
+struct ScriptedInput {
+  std::vector<InputEvent> events;
+  size_t next = 0;
+  int windowX = 0;  // where the last `move` put the pointer, window pixels
+  int windowY = 0;
+};
+ScriptedInput scripted;
 
 // The picture the window shows: the strip's bar above the game screen.
 int CanvasHeight() { return state.gameHeight + state.stripBar; }
@@ -125,6 +151,12 @@ void DestroyRenderer() {
 }
 
 void Close() {
+  if (state.speakers != 0) {
+    SetLoopbackMixListener(nullptr);
+    SDL_CloseAudioDevice(state.speakers);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  if (state.recording) (void)FinishInputRecording(state.presents);
   CloseOutput();
   DropDefaultOutputOpening();
   DestroyRenderer();
@@ -324,6 +356,11 @@ void GameFromWindow(int windowX, int windowY, int* x, int* y) {
 }
 
 void MousePosition(int* x, int* y) {
+  if (state.recording) {
+    if (x) *x = state.mouseX;
+    if (y) *y = state.mouseY;
+    return;
+  }
   int windowX = 0;
   int windowY = 0;
   if (state.window) SDL_GetMouseState(&windowX, &windowY);
@@ -336,6 +373,11 @@ void MousePosition(int* x, int* y) {
 
 // The window pixel whose centre lies in the game pixel (x, y).
 void WarpMouse(int x, int y) {
+  if (state.recording) {
+    // As a replay moves it: at once, with no event of its own.
+    state.mouseX = x;
+    state.mouseY = y;
+  }
   if (!state.window) return;
   int width = 0;
   int height = 0;
@@ -345,6 +387,28 @@ void WarpMouse(int x, int y) {
   const int windowX = box.x + static_cast<int>((x + 0.5) * box.w / state.gameWidth);
   const int windowY = box.y + static_cast<int>((y + state.stripBar + 0.5) * box.h / CanvasHeight());
   SDL_WarpMouseInWindow(state.window, windowX, windowY);
+}
+
+// The window pixel whose centre lies in the game pixel (x, y).
+void WindowFromGame(int x, int y, int* windowX, int* windowY) {
+  int width = 0;
+  int height = 0;
+  if (state.window) SDL_GetWindowSize(state.window, &width, &height);
+  *windowX = x;
+  *windowY = y + state.stripBar;
+  if (width <= 0 || height <= 0 || state.gameWidth <= 0 || CanvasHeight() <= 0) return;
+  const Rect box = Letterbox(width, height);
+  *windowX = box.x + static_cast<int>(std::floor((x + 0.5) * box.w / state.gameWidth));
+  *windowY =
+      box.y + static_cast<int>(std::floor((y + state.stripBar + 0.5) * box.h / CanvasHeight()));
+}
+
+// The pointer of a recorded session moved onto game pixel (x, y).
+void TrackMouse(int x, int y) {
+  if (x == state.mouseX && y == state.mouseY) return;
+  state.mouseX = x;
+  state.mouseY = y;
+  RecordMove(state.presents, x, y);
 }
 
 // A change at the mouse's current position (keys, the wheel).
@@ -372,6 +436,10 @@ void QueueButton(const SDL_MouseButtonEvent& button, int kind) {
   if (bit == 0) return;
   InputTransition t{kind, bit, 0, 0};
   GameFromWindow(button.x, button.y, &t.x, &t.y);
+  if (state.recording) {
+    TrackMouse(t.x, t.y);
+    RecordButton(state.presents, kind == InputKind::Press, bit);
+  }
   PushInput(state.input, t);
 }
 
@@ -379,7 +447,12 @@ void QueueButton(const SDL_MouseButtonEvent& button, int kind) {
 void QueueKey(const SDL_KeyboardEvent& key, int kind) {
   if (key.repeat != 0) return;
   const int code = KeyCodeFromScancode(key.keysym.scancode);
-  if (code > 0) QueueHere(kind, code);
+  if (code <= 0) return;
+  if (state.recording) {
+    state.keys[code] = kind == InputKind::KeyDown ? 0x80 : 0;
+    RecordKey(state.presents, kind == InputKind::KeyDown, code);
+  }
+  QueueHere(kind, code);
 }
 
 void QueueWheel(const SDL_MouseWheelEvent& wheel) {
@@ -388,7 +461,9 @@ void QueueWheel(const SDL_MouseWheelEvent& wheel) {
   const double whole = std::trunc(state.wheel);
   if (whole == 0) return;
   state.wheel -= whole;
-  QueueHere(InputKind::Wheel, static_cast<int>(std::clamp(whole, -1e6, 1e6)));
+  const int count = static_cast<int>(std::clamp(whole, -1e6, 1e6));
+  if (state.recording) RecordWheel(state.presents, count);
+  QueueHere(InputKind::Wheel, count);
 }
 
 void HandleWindowEvent(const SDL_WindowEvent& window) {
@@ -410,6 +485,14 @@ void HandleEvent(SDL_Event& event) {
     case SDL_QUIT:
       state.quit = true;
       break;
+    case SDL_MOUSEMOTION:
+      if (state.recording) {
+        int x = 0;
+        int y = 0;
+        GameFromWindow(event.motion.x, event.motion.y, &x, &y);
+        TrackMouse(x, y);
+      }
+      break;
     case SDL_MOUSEBUTTONDOWN:
       QueueButton(event.button, InputKind::Press);
       break;
@@ -429,7 +512,10 @@ void HandleEvent(SDL_Event& event) {
       HandleWindowEvent(event.window);
       break;
     case SDL_DROPFILE:
-      if (event.drop.file) state.droppedFiles.emplace_back(event.drop.file);
+      if (event.drop.file) {
+        state.droppedFiles.emplace_back(event.drop.file);
+        if (state.recording) RecordDrop(state.presents, event.drop.file);
+      }
       SDL_free(event.drop.file);
       break;
     case SDL_DROPTEXT:
@@ -449,9 +535,78 @@ void HandleEvent(SDL_Event& event) {
   }
 }
 
+// A second start of this game asked for the window.
+void RaiseWhenAsked() {
+  if (!state.window || !TakeRaiseRequest()) return;
+  if (SDL_GetWindowFlags(state.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(state.window);
+  SDL_RaiseWindow(state.window);
+}
+
+int SdlButton(int bit) {
+  return bit == kButtonLeft    ? SDL_BUTTON_LEFT
+         : bit == kButtonRight ? SDL_BUTTON_RIGHT
+                               : SDL_BUTTON_MIDDLE;
+}
+
+// The scripted events due by now, pushed as the SDL events a player's
+// hands would make.
+void PushScriptedInput() {
+  while (scripted.next < scripted.events.size() &&
+         scripted.events[scripted.next].frame <= state.presents) {
+    const InputEvent& e = scripted.events[scripted.next++];
+    SDL_Event event{};
+    switch (e.action) {
+      case InputAction::Move:
+        WindowFromGame(e.x, e.y, &scripted.windowX, &scripted.windowY);
+        if (!state.recording) {
+          // SDL's own idea of the pointer follows only a warp.
+          if (state.window) SDL_WarpMouseInWindow(state.window, scripted.windowX, scripted.windowY);
+          continue;
+        }
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = scripted.windowX;
+        event.motion.y = scripted.windowY;
+        break;
+      case InputAction::Down:
+      case InputAction::Up:
+        event.type = e.action == InputAction::Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.button = static_cast<Uint8>(SdlButton(e.button));
+        event.button.state = e.action == InputAction::Down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.x = scripted.windowX;
+        event.button.y = scripted.windowY;
+        break;
+      case InputAction::Wheel:
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.y = e.notches;
+        event.wheel.preciseY = static_cast<float>(e.notches);
+        event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        break;
+      case InputAction::KeyDown:
+      case InputAction::KeyUp:
+        event.type = e.action == InputAction::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = e.action == InputAction::KeyDown ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = static_cast<SDL_Scancode>(ScancodeFromKeyCode(e.key));
+        if (event.key.keysym.scancode == SDL_SCANCODE_UNKNOWN) continue;
+        break;
+      case InputAction::Drop:
+        event.type = SDL_DROPFILE;
+        event.drop.file = SDL_strdup(e.text.c_str());
+        break;
+      case InputAction::Quit:
+        event.type = SDL_QUIT;
+        break;
+      default:
+        continue;  // text: the window takes no text input yet
+    }
+    if (SDL_PushEvent(&event) != 1 && event.type == SDL_DROPFILE) SDL_free(event.drop.file);
+  }
+}
+
 int ProcessMessages() {
+  PushScriptedInput();
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
+  RaiseWhenAsked();
   return state.quit ? -1 : 0;
 }
 
@@ -572,7 +727,7 @@ void PaceFrames() {
         now - state.lastPresentMs < state.frameMs / 2 ? state.quickPresents + 1 : 0;
     if (state.quickPresents >= kQuickPresentsOfNoWait) state.vsync = false;
   }
-  if (!state.vsync) {
+  if (!state.vsync || state.recording) {
     const uint64_t next = state.lastPresentMs + state.frameMs;
     if (now < next) SDL_Delay(static_cast<uint32_t>(next - now));
   }
@@ -609,6 +764,7 @@ void ShowTexture() {
 }
 
 void Present(const SoftImage& frame) {
+  ++state.presents;
   if (!state.window || Minimised()) return;
   const bool fits = FrameFits(frame);
   if (state.path == PresentPath::Surface) {
@@ -664,6 +820,7 @@ bool CopyAreaToSurface(const SoftImage& frame, SDL_Rect area) {
 
 void PresentArea(const SoftImage& frame, int x, int y, int width, int height) {
   if (!state.window || !FrameFits(frame)) return Present(frame);
+  ++state.presents;
   const int x0 = std::clamp(x, 0, frame.width), y0 = std::clamp(y, 0, frame.height);
   const int x1 = std::clamp(x + std::max(0, width), 0, frame.width);
   const int y1 = std::clamp(y + std::max(0, height), 0, frame.height);
@@ -706,6 +863,10 @@ int WorkAreaHeight() {
 }
 
 void KeySnapshot(uint8_t keys[256]) {
+  if (state.recording) {
+    std::memcpy(keys, state.keys, sizeof state.keys);
+    return;
+  }
   std::memset(keys, 0, 256);
   if (!state.window) return;
   int count = 0;
@@ -876,7 +1037,70 @@ void WindowPixelSize(int* width, int* height) {
   if (height) *height = h;
 }
 
+// A recorded session plays the loopback mix through the speakers, at most a
+// quarter second ahead so that it keeps up with the picture.
+void PlayOnSpeakers(const float* samples, int frames) {
+  constexpr Uint32 kMaxQueuedBytes = 44100 / 4 * 2 * sizeof(float);
+  const Uint32 bytes = static_cast<Uint32>(frames) * 2 * sizeof(float);
+  if (state.speakers == 0 || SDL_GetQueuedAudioSize(state.speakers) > kMaxQueuedBytes) return;
+  if (samples) {
+    SDL_QueueAudio(state.speakers, samples, bytes);
+  } else {
+    std::vector<float> silence(static_cast<size_t>(frames) * 2);
+    SDL_QueueAudio(state.speakers, silence.data(), bytes);
+  }
+}
+
+void OpenSpeakers() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec wanted{};
+  wanted.freq = 44100;
+  wanted.format = AUDIO_F32SYS;
+  wanted.channels = 2;
+  wanted.samples = 1024;
+  state.speakers = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  if (state.speakers == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  SetLoopbackMixListener(PlayOnSpeakers);
+  SDL_PauseAudioDevice(state.speakers, 0);
+}
+
+// The window of a recorded session: paced at one present each 16 ms, the
+// clock counting them, the sound mixed on that clock as a headless run
+// mixes it.
+bool OpenRecording(const WindowSettings& settings) {
+  if (!InputRecordingActive()) {
+    std::fprintf(stderr, "orvo: the record backend has no recording to write\n");
+    return false;
+  }
+  if (!Open(settings)) return false;
+  state.recording = true;
+  state.frameMs = kRecordMsPerPass;
+  ResetLoopbackMix();
+  OpenSpeakers();
+  return true;
+}
+
+int64_t RecordClockMs() { return int64_t{state.presents} * kRecordMsPerPass; }
+
+void PresentRecorded(const SoftImage& frame) {
+  Present(frame);
+  AdvanceLoopbackMix(RecordClockMs());
+}
+
+void PresentAreaRecorded(const SoftImage& frame, int x, int y, int width, int height) {
+  PresentArea(frame, x, y, width, height);
+  AdvanceLoopbackMix(RecordClockMs());
+}
+
 }  // namespace
+
+void ScheduleWindowInput(std::vector<InputEvent> events) {
+  scripted = ScriptedInput();
+  scripted.events = std::move(events);
+}
 
 const AudioDevice kDefaultAudio = {
     .name = "default",
@@ -916,6 +1140,54 @@ const Backend kWindowBackend = {
     .windowPixelSize = WindowPixelSize,
     .audio = &kDefaultAudio,
     .backgroundSoundDecodes = true,
+    .virtualClock = false,
+};
+
+const AudioDevice kRecordAudio = {
+    .name = "loopback",
+    .open = OpenLoopbackOutput,
+    .close = CloseOutput,
+    .loopback = true,
+};
+
+// The window as a headless run sees the world: what differs from the window
+// above is what a replay could not repeat (the real clock, idling, the
+// display's rate, focus, sound decoded beside the game).
+extern const Backend kRecordBackend;
+const Backend kRecordBackend = {
+    .name = "record",
+    .open = OpenRecording,
+    .close = Close,
+    .clockMs = RecordClockMs,
+    .sleepMs = WindowSleepMs,
+    .processMessages = ProcessMessages,
+    .waitForEvents = nullptr,
+    .takeDamage = TakeDamage,
+    .present = PresentRecorded,
+    .presentArea = PresentAreaRecorded,
+    .refreshRateHz = [] { return 60; },
+    .mousePosition = MousePosition,
+    .warpMouse = WarpMouse,
+    .nextInput = NextInput,
+    .keySnapshot = KeySnapshot,
+    .windowActive = [] { return true; },
+    .takeDroppedFiles = TakeDroppedFiles,
+    .windowScale = WindowScale,
+    .setWindowScale = SetWindowScale,
+    .setMenuStrip = SetMenuStrip,
+    .workAreaHeight = WorkAreaHeight,
+    // A recorded session stays in the window (its replay is headless): the
+    // other styles are refused, and the window's size is given as a
+    // headless run gives it.
+    .windowPixelSize =
+        [](int* width, int* height) {
+          const double scale = WindowScale();
+          if (width) *width = static_cast<int>(std::lround(state.gameWidth * scale));
+          if (height) *height = static_cast<int>(std::lround(state.gameHeight * scale));
+        },
+    .audio = &kRecordAudio,
+    .backgroundSoundDecodes = false,
+    .virtualClock = true,
 };
 
 }  // namespace orvo::platform

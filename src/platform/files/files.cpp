@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include "platform/files/cp932.h"
 
@@ -283,12 +286,64 @@ void RemoveTempFolder() {
   tempFolder.clear();
 }
 
-static int instanceLock = -1;
+// The guard of one running game: the lock held for the process's life and
+// the socket beside it through which a second start asks for the window.
+struct InstanceGuardRecord {
+  int lock = -1;
+  int listener = -1;
+  fs::path socketPath;
+};
+static InstanceGuardRecord instanceGuard;
 
-bool AcquireInstanceGuard(std::string_view name) {
+// A unix socket's path must fit its address (108 bytes with the NUL).
+static bool FillSocketAddress(const fs::path& path, sockaddr_un* address) {
+  const std::string text = path.string();
+  if (text.size() + 1 > sizeof address->sun_path) return false;
+  std::memset(address, 0, sizeof *address);
+  address->sun_family = AF_UNIX;
+  std::memcpy(address->sun_path, text.c_str(), text.size() + 1);
+  return true;
+}
+
+// The first instance of the game is told to raise its window. Nothing is
+// read back: the start that asked ends either way.
+static void AskFirstInstanceToRaise(const fs::path& socketPath) {
+  sockaddr_un address;
+  if (!FillSocketAddress(socketPath, &address)) return;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    static const char kRaise[] = "raise\n";
+    (void)!write(fd, kRaise, sizeof kRaise - 1);
+  }
+  close(fd);
+}
+
+// Listens beside the lock; only this user's processes may connect (the
+// folder is the user's own, the socket is 0600 and each peer's uid is
+// checked on accept).
+static void ListenForRaise(const fs::path& socketPath) {
+  sockaddr_un address;
+  if (!FillSocketAddress(socketPath, &address)) return;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  // A socket left by a game that crashed: the lock is ours, so it is stale.
+  unlink(socketPath.c_str());
+  const mode_t oldMask = umask(077);
+  const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  umask(oldMask);
+  if (!bound || listen(fd, 4) != 0) {
+    close(fd);
+    return;
+  }
+  instanceGuard.listener = fd;
+  instanceGuard.socketPath = socketPath;
+}
+
+bool AcquireInstanceGuard(std::string_view name, std::string_view gameKey) {
   const char* base = std::getenv("XDG_RUNTIME_DIR");
   std::error_code ec;
-  std::string file = SafeFileComponent(name);
+  std::string file = SafeFileComponent(std::string(name) + "-" + std::string(gameKey));
   // /tmp is every user's: the lock there is the user's own, so that one
   // player's game does not keep another's from starting.
   if (!base || !fs::is_directory(base, ec)) {
@@ -296,21 +351,45 @@ bool AcquireInstanceGuard(std::string_view name) {
     file += "-" + std::to_string(getuid());
   }
   const fs::path lockPath = fs::path(base) / (file + ".lock");
+  const fs::path socketPath = fs::path(base) / (file + ".sock");
   int fd = open(lockPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);
+    AskFirstInstanceToRaise(socketPath);
     return false;
   }
-  instanceLock = fd;
+  instanceGuard.lock = fd;
+  ListenForRaise(socketPath);
   return true;
 }
 
+bool TakeRaiseRequest() {
+  if (instanceGuard.listener < 0) return false;
+  bool asked = false;
+  for (;;) {
+    const int peer = accept4(instanceGuard.listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (peer < 0) break;
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+        credentials.uid == getuid())
+      asked = true;
+    close(peer);
+  }
+  return asked;
+}
+
 void ReleaseInstanceGuard() {
-  if (instanceLock < 0) return;
-  flock(instanceLock, LOCK_UN);
-  close(instanceLock);
-  instanceLock = -1;
+  if (instanceGuard.listener >= 0) {
+    close(instanceGuard.listener);
+    unlink(instanceGuard.socketPath.c_str());
+  }
+  if (instanceGuard.lock >= 0) {
+    flock(instanceGuard.lock, LOCK_UN);
+    close(instanceGuard.lock);
+  }
+  instanceGuard = InstanceGuardRecord();
 }
 
 }  // namespace orvo::platform

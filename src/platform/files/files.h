@@ -98,10 +98,14 @@ std::filesystem::path CacheFolder();
 const std::filesystem::path& TempFolder();
 void RemoveTempFolder();
 
-// Single-instance guard: flock on NAME.lock in $XDG_RUNTIME_DIR (or on
-// NAME-UID.lock in /tmp, so that it is the user's own). False when another
-// process holds it.
-[[nodiscard]] bool AcquireInstanceGuard(std::string_view name);
+// Single-instance guard of one game: flock on NAME-GAMEKEY.lock in
+// $XDG_RUNTIME_DIR (or on NAME-GAMEKEY-UID.lock in /tmp, so that it is the
+// user's own). False when another process holds it; that process is then
+// asked to raise its window (TakeRaiseRequest). GAMEKEY is UTF-8.
+[[nodiscard]] bool AcquireInstanceGuard(std::string_view name, std::string_view gameKey);
+// True when a second start of this game asked, since the last call, for the
+// window to come to the front (the holder's backend raises it).
+bool TakeRaiseRequest();
 void ReleaseInstanceGuard();
 
 }  // namespace orvo::platform
