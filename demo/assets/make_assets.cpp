@@ -313,6 +313,61 @@ bool WriteWindowParts(const std::filesystem::path& gra) {
   return ok;
 }
 
+// The configuration screen's rectangles, as demo/config.ini places them:
+// choices and buttons (boxes) and sliders (tracks).
+struct Rect {
+  int x1, y1, x2, y2;
+};
+constexpr Rect kConfigBoxes[] = {
+    {440, 100, 600, 140},  {620, 100, 780, 140},  {800, 100, 960, 140},   // screen modes
+    {980, 176, 1060, 208}, {980, 276, 1060, 308},                         // music off, effect test
+    {440, 480, 600, 520},  {620, 480, 780, 520},                          // voice goes on: off, on
+    {440, 600, 600, 650},  {800, 600, 960, 650},  {980, 600, 1140, 650},  // reset, keep, cancel
+};
+constexpr Rect kConfigTracks[] = {{440, 180, 952, 204}, {440, 230, 952, 254}, {440, 280, 952, 304},
+                                  {440, 330, 952, 354}, {440, 380, 952, 404}, {440, 430, 952, 454}};
+// A row mark before each slider: music, voice, effects, text speed, auto
+// speed, opacity, in the colours of their kind.
+constexpr uint32_t kTrackMarks[] = {0xFF7FA8FF, 0xFFFF9FB0, 0xFFFFD070,
+                                    0xFFA0F0A0, 0xFFA0F0A0, 0xFFD0D0D0};
+
+void Outline(SoftImage& image, const Rect& r, uint32_t colour, int line) {
+  Box(image, r.x1, r.y1, r.x2, r.y1 + line, colour);
+  Box(image, r.x1, r.y2 - line, r.x2, r.y2, colour);
+  Box(image, r.x1, r.y1, r.x1 + line, r.y2, colour);
+  Box(image, r.x2 - line, r.y1, r.x2, r.y2, colour);
+}
+
+// The panel (lit false) and its lit look: each box filled gold where lit.
+SoftImage ConfigSheet(bool lit) {
+  SoftImage image = Blank(kWidth, kHeight, 0);
+  if (!lit) {
+    Box(image, 320, 60, 1200, 680, Argb(248, 14, 20, 44));
+    Outline(image, {320, 60, 1200, 680}, Argb(235, 170, 190, 235), 3);
+  }
+  for (const Rect& r : kConfigBoxes) {
+    if (lit) {
+      Box(image, r.x1, r.y1, r.x2, r.y2, Argb(240, 200, 150, 60));
+      Outline(image, r, Argb(255, 255, 230, 150), 3);
+    } else {
+      Box(image, r.x1, r.y1, r.x2, r.y2, Argb(200, 40, 50, 90));
+      Outline(image, r, Argb(230, 170, 190, 235), 2);
+    }
+  }
+  for (size_t i = 0; i < std::size(kConfigTracks); ++i) {
+    const Rect& r = kConfigTracks[i];
+    const int mid = (r.y1 + r.y2) / 2;
+    Box(image, r.x1, mid - 3, r.x2, mid + 3,
+        lit ? Argb(255, 255, 230, 150) : Argb(220, 90, 100, 150));
+    if (!lit) Disc(image, r.x1 - 40, mid, 9, kTrackMarks[i]);
+  }
+  return image;
+}
+
+SoftImage ConfigKnob() {
+  return RoundedPanel(24, 24, 11, Argb(250, 240, 200, 110), Argb(255, 255, 255, 255), 2);
+}
+
 bool Write(const std::filesystem::path& folder, const std::string& name, const SoftImage& image) {
   const auto path = folder / (name + ".png");
   if (!orvo::platform::WritePng(image, path)) {
@@ -349,6 +404,8 @@ int main(int argc, char** argv) {
     ok = ok && Write(gra, "CH_B_FACE_" + std::to_string(e), Face(e));
   }
   ok = ok && WriteWindowParts(gra);
+  ok = ok && Write(gra, "sys_cfg1", ConfigSheet(false)) &&
+       Write(gra, "sys_cfg2", ConfigSheet(true)) && Write(gra, "sys_cfg3", ConfigKnob());
   const char* music = std::getenv("ORVO_DEMO_MUSIC");
   const bool streamed = !(music && std::string(music) == "ogg");
   ok = ok && demo::WriteDemoSounds(argv[1], streamed);

@@ -64,7 +64,6 @@ const char* RunAnimationTransition(OperandReader& r, const char* what) {
 
 constexpr UnbuiltCommand kUnbuilt[] = {
     {Opcode::SetName, "nameEntry", "the name entry", &Nothing, nullptr},
-    {Opcode::Config, "config", "the configuration screen", &Nothing, nullptr},
     {Opcode::Viewer, "gallery", "the gallery", &Nothing, nullptr},
     {Opcode::Map, "battle", "the battle sequence", &LeaveSideMenu, "menus"},
     {Opcode::SelTree, "selectionTree", "the selection tree", &Nothing, nullptr},
@@ -103,8 +102,6 @@ constexpr std::array<int8_t, 256> kUnbuiltIndex = [] {
 // The screen-table entry a command opens; null for a command without one.
 const ScreenDriver* ScreenOf(uint8_t opcode) {
   switch (opcode) {
-    case Opcode::Config:
-      return &OverlayScreenDriver(OverlayScreen::Config);
     case Opcode::Viewer:
       return &GameModeScreen(GameMode::Gallery);
     case Opcode::Map:

@@ -6,8 +6,6 @@ int TakeButtons(int) { return 0; }
 int TakePointer() { return 0; }
 void OpenNothing(int) {}
 void OpenSaveLoadScreen(int) {}
-void OpenConfigScreen(int) {}
-void ConfigScreenStep() {}
 void OpenConfirm(int) {}
 bool OpenConfirmPanel(std::string_view, int) { return false; }
 void ConfirmClick(int) {}

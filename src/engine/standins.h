@@ -18,11 +18,8 @@ namespace orvo::standin {
 int TakeButtons(int buttons);
 int TakePointer();
 void OpenNothing(int how);
-// The save and load screens (ScreenOpen::Save or Load) and the
-// configuration screen opened; the configuration screen's tick.
+// The save and load screens (ScreenOpen::Save or Load) opened.
 void OpenSaveLoadScreen(int how);
-void OpenConfigScreen(int how);
-void ConfigScreenStep();
 // The confirmation panel of a kind (the quick buttons); of a kind with a
 // text (false: no panel); its click and hover; its draw.
 void OpenConfirm(int kind);

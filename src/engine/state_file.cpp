@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "backlog/backlog.h"
+#include "config/config_screen.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
 #include "engine/state/settings.h"
@@ -188,6 +189,24 @@ static void SoundFields(JsonObject& json) {
              }));
 }
 
+// The open configuration screen: its page and every element that exists.
+static std::string ConfigScreenJson() {
+  std::string out = "{\"page\": " + std::to_string(ConfigScreen.page) + ", \"elements\": [";
+  bool first = true;
+  for (int e = 0; e < kScreenElementCount; ++e) {
+    const ScreenElement& r = Config.screenElements[static_cast<size_t>(e)];
+    if (!r.present) continue;
+    out += std::string(first ? "" : ", ") + "{\"id\": " + std::to_string(e) +
+           ", \"kind\": " + std::to_string(ConfigScreen.kinds[static_cast<size_t>(e)]) +
+           ", \"value\": " + std::to_string(ConfigElementValue(e)) +
+           ", \"x\": " + std::to_string(r.x1) + ", \"y\": " + std::to_string(r.y1) +
+           ", \"w\": " + std::to_string(r.x2 - r.x1) + ", \"h\": " + std::to_string(r.y2 - r.y1) +
+           "}";
+    first = false;
+  }
+  return out + "]}";
+}
+
 std::string EngineStateJson(int32_t pass) {
   JsonObject json;
   json.Int("frame", pass);
@@ -245,6 +264,7 @@ std::string EngineStateJson(int32_t pass) {
   const bool backlogOpen = GameState.overlayScreen == OverlayScreen::BacklogScreen ||
                            GameState.overlayScreen == OverlayScreen::BacklogInWindow;
   json.Int("backlogPosition", backlogOpen ? Backlog.step : 0);
+  if (ConfigScreen.open) json.Field("configScreen", ConfigScreenJson());
   return json.Close();
 }
 

@@ -2,6 +2,8 @@
 
 #include "archive/file.h"
 #include "backlog/backlog.h"
+#include "config/config_commands.h"
+#include "config/config_screen.h"
 #include "engine/developer_logs.h"
 #include "engine/game_commands.h"
 #include "engine/gamemain.h"
@@ -60,6 +62,7 @@ void InstallCommands() {
   InstallSyncCommand();
   InstallGameCommands();
   InstallUnbuiltScreenCommands();
+  InstallConfigCommands();
   InstallMaintenanceCommand();
   InstallSoundCommands();
   InstallTextCommands();
@@ -167,6 +170,15 @@ void WireServices() {
   up.endReplay = &standin::EndReplay;
 }
 
+// The configuration screen's calls up: the screen mode through the service,
+// and the questions put after it closes.
+void WireConfigHooks() {
+  ConfigScreenHooks& up = ConfigHooks;
+  up.switchScreenMode = [](int mode) { return CallUp(Services.switchScreenMode, mode); };
+  up.confirmReturnToTitle = &ConfirmReturnToTitle;
+  up.confirmQuit = &ConfirmQuit;
+}
+
 // An upcall table is a record of function pointers only; no entry may be
 // null. Each entry is read as its own type.
 template <typename Table>
@@ -184,6 +196,7 @@ void WireSubsystems() {
   WireSaveUpcalls();
   WireServices();
   WireScreenModeUpcalls();
+  WireConfigHooks();
   WireScreens();
   WireSubsystemRecords();
 }
@@ -191,7 +204,7 @@ void WireSubsystems() {
 bool AllUpcallsWired() {
   return EveryEntrySet(ScriptUpcalls) && EveryEntrySet(GraphicsUpcalls) &&
          EveryEntrySet(TextUpcalls) && EveryEntrySet(SaveUpcalls) && EveryEntrySet(Services) &&
-         EveryEntrySet(ScreenModeUpcalls);
+         EveryEntrySet(ScreenModeUpcalls) && EveryEntrySet(ConfigHooks);
 }
 
 bool EveryScreenAndSubsystemFilled() { return EveryScreenFilled() && EverySubsystemFilled(); }

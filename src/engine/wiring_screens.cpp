@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "backlog/backlog.h"
+#include "config/config_screen.h"
 #include "engine/gamemain.h"
 #include "engine/input.h"
 #include "engine/standins.h"
@@ -43,7 +44,7 @@ constexpr Part kParts[] = {
     {"titleScreen", false},
     {"backlog", true},
     {"backlogInWindow", true},
-    {"config", false},
+    {"config", true},
     {"saveLoad", false},
     {"titleOverlay", false},
     {"screenModes", true},
@@ -173,11 +174,15 @@ void WireStandInOverlays() {
   inWindow.key = &PageKeysScroll;
   ScreenDriver& config = OverlayScreenDriver(OverlayScreen::Config);
   config.input = Presses | Releases | Hover | Menus | HoldsTick;
-  config.open = &standin::OpenConfigScreen;
-  config.tick = &standin::ConfigScreenStep;
-  config.press = &standin::TakeButtons;
-  config.release = &standin::TakeButtons;
-  config.move = &standin::TakePointer;
+  config.open = &OpenConfig;
+  config.tick = &ConfigTick;
+  config.draw = &DrawConfig;
+  config.press = &PressConfig;
+  config.release = &ReleaseConfig;
+  config.move = &HoverConfig;
+  config.rebuild = &RebuildConfig;
+  config.still = &ConfigStill;
+  config.close = [] { CloseConfig(false); };
   ScreenDriver& saveLoad = OverlayScreenDriver(OverlayScreen::SaveLoad);
   saveLoad.input = Presses | Hover | Menus | HoldsTick;
   saveLoad.open = &standin::OpenSaveLoadScreen;

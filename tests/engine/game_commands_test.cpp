@@ -226,7 +226,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UnbuiltCase{"LoadScreen", Opcode::Load, {0}, 1, 0, "LOAD: the load screen"},
         UnbuiltCase{"SetName", Opcode::SetName, {0, 0, 1}, 1, 0, "SETNAME: the name entry"},
-        UnbuiltCase{"Config", Opcode::Config, {}, 1, 0, "CONFIG: the configuration screen"},
         UnbuiltCase{"Viewer", Opcode::Viewer, {1}, 1, 0, "VIEWER: the gallery"},
         UnbuiltCase{"Map", Opcode::Map, {0, 0}, 1, 0, "MAP: the battle sequence"},
         UnbuiltCase{"SelTree", Opcode::SelTree, {0, 0}, 1, 0, "SELTREE: the selection tree"},

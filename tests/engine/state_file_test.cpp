@@ -6,9 +6,12 @@
 
 #include <string>
 
+#include "config/config_screen.h"
 #include "engine/lifecycle.h"
 #include "engine/state/global.h"
+#include "engine/state/settings.h"
 #include "fake_backend.h"
+#include "script/variables.h"
 
 namespace orvo {
 namespace {
@@ -49,6 +52,27 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"OverlayFirst", GameMode::Choice, OverlayScreen::BacklogScreen, "backlog"},
         ScreenCase{"HiddenWindow", GameMode::Script, OverlayScreen::WindowHidden, "windowHidden"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// While the configuration screen is open the state lists its page and every
+// element that exists, with the value it shows; closed, the key is absent.
+TEST_F(StateFileScreen, ListsTheOpenConfigurationScreensElements) {
+  GameState.overlayScreen = OverlayScreen::None;
+  Config.screenElements[4] = {30, 40, 70, 60, true};
+  Config.screenElements[29] = {100, 200, 356, 210, true};
+  Config.screenElements[5] = {1, 1, 2, 2, false};
+  Variables.g[61] = 1;
+  Variables.g[G::windowOpacity] = 200;
+  EXPECT_EQ(EngineStateJson(1).find("configScreen"), std::string::npos);
+  OpenConfig(1);
+  const std::string json = EngineStateJson(1);
+  CloseConfig(false);
+  EXPECT_NE(
+      json.find("\"configScreen\": {\"page\": 0, \"elements\": [{\"id\": 4, \"kind\": 1, "
+                "\"value\": 1, \"x\": 30, \"y\": 40, \"w\": 40, \"h\": 20}, {\"id\": 29, "
+                "\"kind\": 1, \"value\": 200, \"x\": 100, \"y\": 200, \"w\": 256, \"h\": 10}]}"),
+      std::string::npos)
+      << json;
+}
 
 }  // namespace
 }  // namespace orvo

@@ -222,10 +222,10 @@ TEST_F(WindowMenuTest, ItemsOfPartsNotBuiltCannotBeChosen) {
   BuildWindowMenu(true);
   ASSERT_EQ(Enabled(), "XTSLCM---");
   EXPECT_FALSE(IsBuilt("saveLoad"));
-  EXPECT_FALSE(IsBuilt("config"));
+  EXPECT_TRUE(IsBuilt("config"));
   std::string usable;
   for (int i = 0; i < I::Count; ++i) usable += WindowMenuItemUsable(i) ? '1' : '0';
-  EXPECT_EQ(usable, "110001000");  // ゲーム終了, タイトル, 最大化
+  EXPECT_EQ(usable, "110011000");  // ゲーム終了, タイトル, 設定, 最大化
 }
 
 TEST_F(WindowMenuTest, GreyedItemsAreDrawnLighterThanUsableOnes) {

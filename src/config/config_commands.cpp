@@ -1,0 +1,24 @@
+// CONFIG: the configuration screen opened from the script.
+#include "config/config_commands.h"
+
+#include "engine/state/global.h"
+#include "engine/state/screens.h"
+#include "script/commands.h"
+#include "script/image/opcodes.h"
+
+namespace orvo {
+
+namespace {
+
+int ConfigCommand(OperandReader& r) {
+  const int end = SkipCommand(r);
+  // Through the screen's entry, as the menus and buttons open it.
+  if (!r.truncated) CallUp(OverlayScreenDriver(OverlayScreen::Config).open, ScreenOpen::Plain);
+  return end;
+}
+
+}  // namespace
+
+void InstallConfigCommands() { CommandTable[Opcode::Config] = &ConfigCommand; }
+
+}  // namespace orvo
