@@ -3,8 +3,10 @@
 // "_LOG_ERR.TXT" (OV_LOG_ERR), every script error report of the run, and
 // "_LOG_SEQ.TXT" (OV_LOG_SEQ), one line for every script loaded into slot
 // 0: the call stack's scripts, each followed by "→", then the script
-// loaded. In the game folder, UTF-8, one a line; a file that cannot be
-// written is not reported.
+// loaded. In the game folder, or where it is read-only in
+// $XDG_STATE_HOME/orvo/<key>/; UTF-8, one a line; a file that cannot be
+// written is not reported. The same loads go to the developer log list of
+// kind 4 (debug/state/debug_state.h) whatever the setting.
 #include <string>
 #include <vector>
 

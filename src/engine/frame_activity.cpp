@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "debug/state/debug_state.h"
 #include "engine/input.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
@@ -67,7 +68,7 @@ bool ScreenStill() {
          MessageState.typing == 0 && MessageState.skip == 0 && SystemFlags[S::skipHeld] == 0 &&
          WindowFade.framesLeft <= 0 && MessageWindow.animating == 0 && ShakeState.remaining <= 0 &&
          SystemFlags[S::bgZoomSteps] == 0 && SystemFlags[S::bgMode] != BgMode::Animation &&
-         SaveNotice.stepsLeft <= 0 && !SyncActionPending();
+         SaveNotice.stepsLeft <= 0 && !SyncActionPending() && Debugger.watchedSprite == 0;
 }
 
 // Without a device the sound tick does nothing, so nothing there waits for it.

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "archive/file.h"
+#include "debug/state/debug_state.h"
 #include "engine/developer_logs.h"
 #include "engine/lifecycle.h"
 #include "engine/rebuild.h"
@@ -100,6 +101,7 @@ int RunStartup(std::optional<uint32_t> seed) {
   SeedRandom(randomSeed);
   BeginStartupLog(Registry.initLog != 0 || Registry.logInit != 0);
   BeginDeveloperLogs(Registry.logErrors != 0, Registry.logSequence != 0);
+  SetLogPanelHeight(Registry.debugHeight);
   Log("初期化開始");
   Log("DXLIB初期化成功");
   PrepareSaves();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "archive/file.h"
+#include "debug/developer_watch.h"
 #include "debug/state/debug_state.h"
 #include "engine/lifecycle.h"
 #include "engine/services.h"
@@ -385,6 +386,10 @@ int HandleKeyDown(int code) {
 #ifndef ORVO_RELEASE
   if (code == kKeyF5 && DeveloperReloadKey) {
     DeveloperReloadKey();
+    return 1;
+  }
+  if (code == kKeyF1 && Debugger.watchShown != 0) {
+    WatchNextSprite();
     return 1;
   }
 #endif

@@ -49,12 +49,6 @@ const char* StopVoiceAndEffects(OperandReader&, const char* what) {
   return what;
 }
 
-// ROLLMODE 0 ends the roll, which needs no screen.
-const char* StopVoiceForRoll(OperandReader& r, const char* what) {
-  StopVoiceFaded();
-  return r.Byte() != 0 ? what : nullptr;
-}
-
 // The scene still changes by its transition, as the script expects.
 const char* RunAnimationTransition(OperandReader& r, const char* what) {
   r.Str();
@@ -68,7 +62,6 @@ constexpr UnbuiltCommand kUnbuilt[] = {
     {Opcode::Map, "battle", "the battle sequence", &LeaveSideMenu, "menus"},
     {Opcode::SelTree, "selectionTree", "the selection tree", &Nothing, nullptr},
     {Opcode::Anim, "movies", "movie playback", &StopVoiceAndEffects, ""},
-    {Opcode::RollMode, "staffRoll", "the staff roll", &StopVoiceForRoll, ""},
     {Opcode::Manpu, "manpu", "manpu effects", &Nothing, nullptr},
     {Opcode::BgAnim, "backgroundAnimation", "background animation", &RunAnimationTransition, ""},
 };
@@ -108,8 +101,6 @@ const ScreenDriver* ScreenOf(uint8_t opcode) {
       return &GameModeScreen(GameMode::Battle);
     case Opcode::SelTree:
       return &GameModeScreen(GameMode::SelectionTree);
-    case Opcode::RollMode:
-      return &GameModeScreen(GameMode::StaffRoll);
     default:
       return nullptr;
   }

@@ -25,9 +25,6 @@ void DrawBackgroundAnimation() {}
 void RestartBackgroundAnimation() {}
 void EndReplay() {}
 void ReportSeenImage(std::string_view) {}
-void StaffRollImage(std::string_view) {}
-void StaffRollLine(std::string_view) {}
-void StaffRollStep() {}
 void GalleryScrollStep() {}
 void LoadGalleryDefinitions() {}
 void RegisterGalleryImage(std::string_view) {}
@@ -39,6 +36,5 @@ void MenuRelease() {}
 void MenuHover() {}
 void DrawSideMenu() {}
 void DrawBattleWindowOverlay() {}
-bool BlinkHidesSlot(int) { return false; }
 
 }  // namespace orvo::standin

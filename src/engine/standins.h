@@ -48,10 +48,6 @@ void RestartBackgroundAnimation();
 void EndReplay();
 // Save data: the seen-image bits.
 void ReportSeenImage(std::string_view name);
-// Staff roll: a picture and a line handed over; its tick.
-void StaffRollImage(std::string_view name);
-void StaffRollLine(std::string_view text);
-void StaffRollStep();
 // Gallery: its scroll tick; the definitions read at start-up; a picture
 // registered; every entry opened; a picture's place in the picture list
 // (-1: none).
@@ -69,7 +65,5 @@ void MenuHover();
 void DrawSideMenu();
 // Battle: its overlay over the message window.
 void DrawBattleWindowOverlay();
-// Developer watch: the watched sprite's blink.
-bool BlinkHidesSlot(int slot);
 
 }  // namespace orvo::standin

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <vector>
 
 #include "backlog/backlog.h"
 #include "config/config_screen.h"
+#include "debug/state/debug_state.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
 #include "engine/state/settings.h"
@@ -21,6 +23,7 @@
 #include "script/script_error.h"
 #include "script/variables.h"
 #include "select/hot_spots.h"
+#include "sequences/roll.h"
 #include "sound/effects.h"
 #include "sound/music_stream.h"
 #include "sound/state/sound_state.h"
@@ -134,6 +137,24 @@ static std::string ObjectsJson() {
            ", \"layer\": " + std::to_string(SystemFlags[S::Object(slot, ObjectField::layer)]) + "}";
   }
   return out + "]";
+}
+
+// While the staff roll runs: its credit lines on screen, top first.
+static std::string StaffRollJson() {
+  if (!StaffRoll.running) return "null";
+  std::vector<const CreditSlot*> shown;
+  for (const CreditSlot& slot : StaffRoll.slots)
+    if (!slot.picture.empty()) shown.push_back(&slot);
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](const CreditSlot* a, const CreditSlot* b) { return a->life < b->life; });
+  std::string lines = "[";
+  for (const CreditSlot* slot : shown) {
+    if (lines.size() > 1) lines += ", ";
+    lines +=
+        "{\"text\": " + JsonString(slot->text) + ", \"y\": " + std::to_string(slot->life) + "}";
+  }
+  return "{\"lines\": " + lines + "], \"fast\": " + (StaffRoll.fast ? "true" : "false") +
+         ", \"ending\": " + std::to_string(StaffRoll.ending) + "}";
 }
 
 // While a choice or click map is open: every spot the player may click,
@@ -254,6 +275,10 @@ std::string EngineStateJson(int32_t pass) {
   const platform::Backend& backend = platform::ActiveBackend();
   if (backend.windowPixelSize) backend.windowPixelSize(&width, &height);
   json.Field("windowSize", "[" + std::to_string(width) + ", " + std::to_string(height) + "]");
+  json.Field("staffRoll", StaffRollJson());
+  json.Field("logs", JsonArray(DebugLogs.lists, [](const LogList& list, size_t) {
+               return std::to_string(list.lines.size());
+             }));
   // The recorded pages, oldest first, and how far back a backlog view stands.
   std::string backlog = "[";
   for (const std::string& text : Backlog.texts) {

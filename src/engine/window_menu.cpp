@@ -2,6 +2,8 @@
 // tracking of the window's scale.
 #include "engine/window_menu.h"
 
+#include "sequences/roll.h"
+
 #include <cmath>
 
 #include "engine/game_commands.h"
@@ -109,6 +111,11 @@ void ApplyBuildRules() {
     if (saveControl == 2 || saveControl == 3) Enable(I::Load, false);
   }
   if (GameState.titleMode == TitleModeValue::TitleScreen) Enable(I::Title, false);
+  // The window keeps its size while the staff roll runs.
+  if (RollHoldsWindowSize()) {
+    Enable(I::Maximise, false);
+    Enable(I::StandardSize, false);
+  }
 }
 
 // The staff roll goes back to the title at once, without the question.

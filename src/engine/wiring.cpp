@@ -4,6 +4,7 @@
 #include "backlog/backlog.h"
 #include "config/config_commands.h"
 #include "config/config_screen.h"
+#include "debug/developer_watch.h"
 #include "engine/developer_logs.h"
 #include "engine/game_commands.h"
 #include "engine/gamemain.h"
@@ -14,6 +15,7 @@
 #include "engine/pacing.h"
 #include "engine/rebuild.h"
 #include "engine/record_fields.h"
+#include "engine/roll_commands.h"
 #include "engine/services.h"
 #include "engine/standins.h"
 #include "engine/state/global.h"
@@ -36,6 +38,7 @@
 #include "script/wait_commands.h"
 #include "select/choices.h"
 #include "select/click_map.h"
+#include "sequences/roll.h"
 #include "sound/effects.h"
 #include "sound/sound.h"
 #include "sound/sound_commands.h"
@@ -63,6 +66,7 @@ void InstallCommands() {
   InstallGameCommands();
   InstallUnbuiltScreenCommands();
   InstallConfigCommands();
+  InstallRollCommand();
   InstallMaintenanceCommand();
   InstallSoundCommands();
   InstallTextCommands();
@@ -85,6 +89,7 @@ void WireScriptUpcalls() {
   up.writeGlobal = [] { (void)WriteGlobal(); };  // reported on failure
   up.galleryImageIndex = &standin::GalleryImageIndex;
   up.mainScriptLoaded = &LogScriptLoad;
+  up.freezeRoll = &FreezeRoll;
 }
 
 void WireGraphicsUpcalls() {
@@ -98,8 +103,8 @@ void WireGraphicsUpcalls() {
   up.resetScreenMode = &ResetScreenMode;
   up.updateSound = &SoundTick;
   up.reportSeenImage = &standin::ReportSeenImage;
-  up.staffRollImage = &standin::StaffRollImage;
-  up.blinkHidesSlot = &standin::BlinkHidesSlot;
+  up.staffRollImage = &RollBackgroundImage;
+  up.blinkHidesSlot = &BlinkHidesSlot;
   up.drawFullScreenAnimation = &standin::DrawFullScreenAnimation;
   up.finishEndedMovie = &standin::FinishEndedMovie;
   up.stopBackgroundAnimation = &standin::StopBackgroundAnimation;
@@ -117,7 +122,11 @@ void WireGraphicsUpcalls() {
   up.drawBattleWindowOverlay = &standin::DrawBattleWindowOverlay;
   up.drawConfirmPanel = &standin::DrawConfirmPanel;
   up.drawSideMenu = &standin::DrawSideMenu;
-  up.drawPlayerNotice = &DrawSaveNotice;
+  // The developer's watch panel lies over the frame with the player's notice.
+  up.drawPlayerNotice = [] {
+    DrawSaveNotice();
+    DrawWatchPanel();
+  };
 }
 
 void WireTextUpcalls() {
@@ -126,7 +135,7 @@ void WireTextUpcalls() {
   up.quickSave = &QuickSave;
   up.quickLoad = &QuickLoad;
   up.openConfirm = &standin::OpenConfirm;
-  up.rollLine = &standin::StaffRollLine;
+  up.rollLine = &RollLine;
 }
 
 void WireSaveUpcalls() {

@@ -9,12 +9,14 @@
 #include "config/config_screen.h"
 #include "engine/gamemain.h"
 #include "engine/input.h"
+#include "engine/roll_commands.h"
 #include "engine/standins.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
 #include "engine/wiring.h"
 #include "select/choices.h"
 #include "select/click_map.h"
+#include "sequences/roll.h"
 #include "text/win.h"
 
 namespace orvo {
@@ -39,7 +41,7 @@ constexpr Part kParts[] = {
     {"panic", true},
     {"battle", false},
     {"gallery", false},
-    {"staffRoll", false},
+    {"staffRoll", true},
     {"selectionTree", false},
     {"titleScreen", false},
     {"backlog", true},
@@ -55,7 +57,7 @@ constexpr Part kParts[] = {
     {"backgroundAnimation", false},
     {"nameEntry", false},
     {"replay", false},
-    {"developerWatch", false},
+    {"developerWatch", true},
 };
 
 // The plain modes: the message takes the click.
@@ -92,6 +94,21 @@ void WireBranchScreens() {
   clickMap.move = &MoveOverClickMap;
   clickMap.rebuild = &RebuildClickMap;
   clickMap.close = &DiscardClickMap;
+}
+
+// The staff roll: ROLLMODE starts it, so its opening does nothing more.
+void WireStaffRoll() {
+  ScreenDriver& roll = GameModeScreen(GameMode::StaffRoll);
+  roll.input = Presses;
+  roll.open = [](int) {};
+  roll.tick = [] {
+    RunScriptUnderRoll();
+    RollStep();
+  };
+  roll.draw = &DrawStaffRollFrame;
+  roll.press = &RollClick;
+  roll.rebuild = &RebuildRollImages;
+  roll.close = &AbortStaffRoll;
 }
 
 void WireWindowOverlays() {
@@ -132,14 +149,6 @@ void WireStandInModes() {
   gallery.release = &standin::TakeButtons;
   gallery.move = &standin::TakePointer;
   gallery.wheel = &standin::TakePointer;
-  ScreenDriver& roll = GameModeScreen(GameMode::StaffRoll);
-  roll.input = Presses;
-  roll.open = &standin::OpenNothing;
-  roll.tick = [] {
-    RunScriptUnderRoll();
-    standin::StaffRollStep();
-  };
-  roll.press = &standin::TakeButtons;
   ScreenDriver& tree = GameModeScreen(GameMode::SelectionTree);
   tree.input = Presses | Releases | Hover;
   tree.open = &standin::OpenNothing;
@@ -198,6 +207,7 @@ void WireStandInOverlays() {
 void WireScreens() {
   WirePlainModes();
   WireBranchScreens();
+  WireStaffRoll();
   WireWindowOverlays();
   WireStandInModes();
   WireStandInOverlays();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "debug/state/debug_state.h"
 #include "platform/files/text_convert.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
@@ -52,6 +53,7 @@ void ReportScriptError(std::string_view message) {
   }
   text += errorList.size() == kMaxScriptErrors ? ScriptMessage::kLogFull : message;
   if (echoToStderr) Echo(text, atScriptLine);
+  AddLogLine(LogKind::kErrors, text);
   errorList.push_back(std::move(text));
 }
 

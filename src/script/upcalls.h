@@ -34,6 +34,8 @@ struct ScriptUpcallTable {
   // Developer logs: a script was loaded into slot 0 (a jump, a call, a
   // return, the start).
   void (*mainScriptLoaded)() = nullptr;
+  // Staff roll: SLEEP during the roll stops its lines rising.
+  void (*freezeRoll)() = nullptr;
 };
 extern ScriptUpcallTable ScriptUpcalls;
 

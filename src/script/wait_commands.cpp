@@ -1,7 +1,9 @@
 #include "script/wait_commands.h"
 
+#include "engine/state/call_up.h"
 #include "engine/state/global.h"
 #include "script/commands.h"
+#include "script/upcalls.h"
 #include "script/variables.h"
 
 namespace orvo {
@@ -22,6 +24,7 @@ int Sleep(OperandReader& r) {
   const bool runs = (!Skipping() && ReadVariable(EncodeG(G::fastEffects)) == 0) ||
                     SystemFlags[S::effectsUnskippable] != 0;
   if (runs) GameState.sleepRemainingMs = ms < 0 ? 0 : ms;
+  if (GameState.gameMode == GameMode::StaffRoll) CallUp(ScriptUpcalls.freezeRoll);
   return StepEnd::Stop;
 }
 

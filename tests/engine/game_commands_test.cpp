@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sequences/roll.h"
+
 #include "engine/lifecycle.h"
 #include "engine/state/screens.h"
 #include "engine/state/settings.h"
@@ -230,8 +232,6 @@ INSTANTIATE_TEST_SUITE_P(
         UnbuiltCase{"Map", Opcode::Map, {0, 0}, 1, 0, "MAP: the battle sequence"},
         UnbuiltCase{"SelTree", Opcode::SelTree, {0, 0}, 1, 0, "SELTREE: the selection tree"},
         UnbuiltCase{"Anim", Opcode::Anim, {0, 0}, 1, 1, "ANIM: movie playback"},
-        UnbuiltCase{
-            "RollMode", Opcode::RollMode, {1, 0, 0, 0, 0, 0}, 0, 0, "ROLLMODE: the staff roll"},
         UnbuiltCase{"Manpu", Opcode::Manpu, {0, 0, 1}, 0, 0, "MANPU: manpu effects"},
         UnbuiltCase{"BgAnim", Opcode::BgAnim, {0, 0, 0, 0}, 0, 0, "BG_ANIM: background animation"}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -281,17 +281,33 @@ INSTANTIATE_TEST_SUITE_P(
                  {1},
                  []() -> ScreenDriver& { return GameModeScreen(GameMode::Gallery); },
                  ScreenOpen::Plain},
-        OpenCase{"RollModeOn",
-                 Opcode::RollMode,
-                 {1, 0, 0, 0, 0, 0},
-                 []() -> ScreenDriver& { return GameModeScreen(GameMode::StaffRoll); },
-                 ScreenOpen::Plain},
         OpenCase{"RollModeOffOpensNothing",
                  Opcode::RollMode,
                  {0, 0, 0, 0, 0, 0},
                  []() -> ScreenDriver& { return GameModeScreen(GameMode::StaffRoll); },
                  -1}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// ROLLMODE n starts the roll with its centre, period and line step (40 for
+// 0) and holds the window's size; ROLLMODE 0 begins the closing fade.
+TEST_F(GameCommands, RollModeStartsAndEndsTheStaffRoll) {
+  Assembler a;
+  a.Ins(Opcode::RollMode, {1, 0x80, 0x02, 30, 0, 0});
+  a.Ins(Opcode::RollMode, {0, 0, 0, 0, 0, 0});
+  a.Stop();
+  Start(a);
+  (void)ExecuteInstruction();
+  EXPECT_EQ(GameState.gameMode, GameMode::StaffRoll);
+  EXPECT_TRUE(StaffRoll.running);
+  EXPECT_EQ(StaffRoll.centreX, 640);
+  EXPECT_EQ(StaffRoll.period, 300);
+  EXPECT_EQ(StaffRoll.lineStep, 40);
+  EXPECT_TRUE(RollHoldsWindowSize());
+  (void)ExecuteInstruction();
+  EXPECT_EQ(StaffRoll.ending, 1);
+  AbortRoll();
+  EXPECT_EQ(GameState.gameMode, GameMode::Script);
+}
 
 // LOAD of a slot that has no file loads nothing: the script goes on after it.
 TEST_F(GameCommands, LoadOfAMissingSlotGoesOn) {

@@ -67,7 +67,9 @@ inline std::string StateWithoutFrame(const std::string& state) {
   std::istringstream in(state);
   std::string line, out;
   while (std::getline(in, line))
-    if (line.find("\"frame\"") == std::string::npos) out += line + "\n";
+    // The developer logs' lengths count the run's loads, not the game's state.
+    if (line.find("\"frame\"") == std::string::npos && line.find("\"logs\"") == std::string::npos)
+      out += line + "\n";
   return out;
 }
 

@@ -26,7 +26,7 @@ namespace orvo::test {
 constexpr int kStateEvery = 10;
 constexpr int kClickEvery = 40;   // message clicks, away from every button and spot
 constexpr int kAnswerAfter = 30;  // frames from a screen's opening to its answer
-constexpr int kMaxFrames = 2200;  // the demo ends by frame 1700
+constexpr int kMaxFrames = 2900;  // the demo ends by frame 2400
 constexpr int kFirstClick = 20;
 // The quick save is made this long after the state that first shows the
 // choice, before the answer at kAnswerAfter.

@@ -19,6 +19,7 @@ inline constexpr int kKeyL = 0x26;
 inline constexpr int kKeyLeftShift = 0x2A;
 inline constexpr int kKeyRightShift = 0x36;
 inline constexpr int kKeySpace = 0x39;
+inline constexpr int kKeyF1 = 0x3B;
 inline constexpr int kKeyF5 = 0x3F;
 inline constexpr int kKeyF10 = 0x44;
 inline constexpr int kKeyNumpadEnter = 0x9C;
