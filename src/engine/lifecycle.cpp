@@ -8,6 +8,7 @@
 #include "engine/state/global.h"
 #include "engine/window_menu.h"
 #include "engine/wiring.h"
+#include "gallery/gallery.h"
 #include "platform/files/text_convert.h"
 #include "save/subsystems.h"
 #include "script/interpreter.h"
@@ -25,7 +26,7 @@ void Walk(Op SubsystemRecord::*op) {
 }  // namespace
 
 void ResetAtStartup() {
-  ResetSystemAtStartup();
+  ResetGalleryAtStartup();
   WindowMenu = WindowMenuRecord{};
   WireSubsystems();
 }

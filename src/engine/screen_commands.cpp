@@ -58,7 +58,6 @@ const char* RunAnimationTransition(OperandReader& r, const char* what) {
 
 constexpr UnbuiltCommand kUnbuilt[] = {
     {Opcode::SetName, "nameEntry", "the name entry", &Nothing, nullptr},
-    {Opcode::Viewer, "gallery", "the gallery", &Nothing, nullptr},
     {Opcode::Map, "battle", "the battle sequence", &LeaveSideMenu, "menus"},
     {Opcode::SelTree, "selectionTree", "the selection tree", &Nothing, nullptr},
     {Opcode::Anim, "movies", "movie playback", &StopVoiceAndEffects, ""},
@@ -79,9 +78,7 @@ constexpr CommandLackingPart kLackingPart[] = {
     {Opcode::Watch, "developerWatch"},    // the slots are kept for the debugger
     {Opcode::ExitGame, "confirmPanel"},   // the question
     {Opcode::Load, "saveLoad"},           // LOAD 0, the load screen
-    {Opcode::GraEntry, "gallery"},
     {Opcode::ExitKaiso, "replay"},
-    {Opcode::FullOpen, "gallery"},
 };
 
 constexpr std::array<int8_t, 256> kUnbuiltIndex = [] {
@@ -95,8 +92,6 @@ constexpr std::array<int8_t, 256> kUnbuiltIndex = [] {
 // The screen-table entry a command opens; null for a command without one.
 const ScreenDriver* ScreenOf(uint8_t opcode) {
   switch (opcode) {
-    case Opcode::Viewer:
-      return &GameModeScreen(GameMode::Gallery);
     case Opcode::Map:
       return &GameModeScreen(GameMode::Battle);
     case Opcode::SelTree:

@@ -5,7 +5,6 @@ namespace orvo::standin {
 int TakeButtons(int) { return 0; }
 int TakePointer() { return 0; }
 void OpenNothing(int) {}
-void OpenSaveLoadScreen(int) {}
 void OpenConfirm(int) {}
 bool OpenConfirmPanel(std::string_view, int) { return false; }
 void ConfirmClick(int) {}
@@ -24,12 +23,6 @@ void StopBackgroundAnimation() {}
 void DrawBackgroundAnimation() {}
 void RestartBackgroundAnimation() {}
 void EndReplay() {}
-void ReportSeenImage(std::string_view) {}
-void GalleryScrollStep() {}
-void LoadGalleryDefinitions() {}
-void RegisterGalleryImage(std::string_view) {}
-void OpenAllGalleryEntries() {}
-int GalleryImageIndex(std::string_view) { return -1; }
 void CloseMenus() {}
 int MenuPress(int) { return 0; }
 void MenuRelease() {}

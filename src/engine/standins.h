@@ -18,8 +18,6 @@ namespace orvo::standin {
 int TakeButtons(int buttons);
 int TakePointer();
 void OpenNothing(int how);
-// The save and load screens (ScreenOpen::Save or Load) opened.
-void OpenSaveLoadScreen(int how);
 // The confirmation panel of a kind (the quick buttons); of a kind with a
 // text (false: no panel); its click and hover; its draw.
 void OpenConfirm(int kind);
@@ -46,16 +44,6 @@ void DrawBackgroundAnimation();
 void RestartBackgroundAnimation();
 // Scene replay ended.
 void EndReplay();
-// Save data: the seen-image bits.
-void ReportSeenImage(std::string_view name);
-// Gallery: its scroll tick; the definitions read at start-up; a picture
-// registered; every entry opened; a picture's place in the picture list
-// (-1: none).
-void GalleryScrollStep();
-void LoadGalleryDefinitions();
-void RegisterGalleryImage(std::string_view name);
-void OpenAllGalleryEntries();
-int GalleryImageIndex(std::string_view name);
 // Menus: every menu closed (the common reset); the right-button, bar and
 // side menus' press (1 when taken), release and hover; the side menu's draw.
 void CloseMenus();

@@ -11,12 +11,14 @@
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
 #include "engine/state/settings.h"
+#include "gallery/gallery.h"
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
 #include "platform/backends/backend.h"
 #include "platform/files/text_convert.h"
+#include "save/screen/save_screen.h"
 #include "save/state/save_state.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
@@ -210,6 +212,31 @@ static void SoundFields(JsonObject& json) {
              }));
 }
 
+// While the save or load screen is open: its view, page and the page's
+// slots with their rectangles in game pixels; null otherwise.
+static std::string SaveScreenJson() {
+  if (GameState.overlayScreen != OverlayScreen::SaveLoad) return "null";
+  const SaveScreenState& s = SaveScreen;
+  std::string slots = "[";
+  for (size_t i = 0; i < s.slots.size() && i < s.layout.slots.size(); ++i) {
+    const ShownSlot& shown = s.slots[i];
+    const SlotRect& r = s.layout.slots[i];
+    if (slots.size() > 1) slots += ",\n   ";
+    slots += "{\"slot\": " + std::to_string(shown.slot) +
+             ", \"used\": " + (shown.used ? "true" : "false") +
+             ", \"unusable\": " + (shown.unusable ? "true" : "false") +
+             ", \"reason\": " + JsonString(shown.reason) +
+             ", \"caption\": " + JsonString(shown.caption) + ", \"x\": " + std::to_string(r.x) +
+             ", \"y\": " + std::to_string(r.y) + ", \"w\": " + std::to_string(r.w) +
+             ", \"h\": " + std::to_string(r.h) + "}";
+  }
+  return std::string("{\"view\": ") + (s.view == SaveView::Save ? "\"save\"" : "\"load\"") +
+         ", \"page\": " + std::to_string(s.page) + ", \"mode\": " + std::to_string(s.mode) +
+         ", \"hovered\": " + std::to_string(s.hovered) +
+         ", \"latestSave\": " + std::to_string(SaveRecords.latestSave) + ", \"slots\": " + slots +
+         "]}";
+}
+
 // The open configuration screen: its page and every element that exists.
 static std::string ConfigScreenJson() {
   std::string out = "{\"page\": " + std::to_string(ConfigScreen.page) + ", \"elements\": [";
@@ -227,6 +254,44 @@ static std::string ConfigScreenJson() {
   }
   return out + "]}";
 }
+
+namespace {
+
+// The open gallery page, or null outside the gallery.
+std::string GalleryJson() {
+  const GalleryScreenRecord& g = GalleryScreen;
+  if (!g.open || GameState.gameMode != GameMode::Gallery) return "null";
+  const GalleryViewRecord& v = GalleryView;
+  const GallerySet& set = v.sets[static_cast<size_t>(v.currentSet)];
+  std::string entries = "[";
+  for (int e = 0; e < kGalleryEntries; ++e) {
+    if (v.entryX[e] < 0 || (v.type != GalleryType::MusicRoom && set.state[e] == EntryState::None))
+      continue;
+    if (entries.size() > 1) entries += ",\n   ";
+    entries += "{\"index\": " + std::to_string(e) +
+               ", \"locked\": " + (set.state[e] == EntryState::Locked ? "true" : "false") +
+               ", \"x\": " + std::to_string(v.entryX[e]) +
+               ", \"y\": " + std::to_string(v.entryY[e]) + ", \"w\": " + std::to_string(v.entryW) +
+               ", \"h\": " + std::to_string(v.entryH) + "}";
+  }
+  std::string out =
+      "{\"view\": " + std::to_string(v.viewNumber) + ", \"type\": " + std::to_string(v.type) +
+      ", \"page\": " + std::to_string(v.currentSet) + ", \"entries\": " + entries + "]";
+  if (g.viewer != 0)
+    out += ", \"viewer\": {\"entry\": " + std::to_string(g.viewerEntry) +
+           ", \"field\": " + std::to_string(g.viewerField) +
+           ", \"scrollMode\": " + std::to_string(g.scrollMode) +
+           ", \"zoom\": " + std::to_string(g.zoom) + "}";
+  return out + "}";
+}
+
+int SeenImageCount() {
+  int count = 0;
+  for (uint8_t byte : SaveState.seenImageBits) count += __builtin_popcount(byte);
+  return count;
+}
+
+}  // namespace
 
 std::string EngineStateJson(int32_t pass) {
   JsonObject json;
@@ -289,7 +354,11 @@ std::string EngineStateJson(int32_t pass) {
   const bool backlogOpen = GameState.overlayScreen == OverlayScreen::BacklogScreen ||
                            GameState.overlayScreen == OverlayScreen::BacklogInWindow;
   json.Int("backlogPosition", backlogOpen ? Backlog.step : 0);
+  json.Field("saveScreen", SaveScreenJson());
   if (ConfigScreen.open) json.Field("configScreen", ConfigScreenJson());
+  json.Int("playContext", SystemFlags[S::playContext]);
+  json.Int("seenImages", SeenImageCount());
+  json.Field("gallery", GalleryJson());
   return json.Close();
 }
 

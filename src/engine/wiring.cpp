@@ -22,6 +22,9 @@
 #include "engine/state/screens.h"
 #include "engine/state/settings.h"
 #include "engine/window_menu.h"
+#include "gallery/gallery.h"
+#include "gallery/gallery_commands.h"
+#include "gallery/view_script.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
@@ -29,6 +32,7 @@
 #include "platform/backends/backend.h"
 #include "save/save.h"
 #include "save/save_notice.h"
+#include "save/screen/upcalls.h"
 #include "save/subsystems.h"
 #include "save/upcalls.h"
 #include "script/commands.h"
@@ -67,6 +71,7 @@ void InstallCommands() {
   InstallUnbuiltScreenCommands();
   InstallConfigCommands();
   InstallRollCommand();
+  InstallGalleryCommands();
   InstallMaintenanceCommand();
   InstallSoundCommands();
   InstallTextCommands();
@@ -87,7 +92,7 @@ void WireScriptUpcalls() {
   up.resetSpritePositions = &ResetSpriteTables;
   up.refreshQuickButtons = &UpdateButtonHover;
   up.writeGlobal = [] { (void)WriteGlobal(); };  // reported on failure
-  up.galleryImageIndex = &standin::GalleryImageIndex;
+  up.galleryImageIndex = &GalleryImageIndex;
   up.mainScriptLoaded = &LogScriptLoad;
   up.freezeRoll = &FreezeRoll;
 }
@@ -102,7 +107,7 @@ void WireGraphicsUpcalls() {
   };
   up.resetScreenMode = &ResetScreenMode;
   up.updateSound = &SoundTick;
-  up.reportSeenImage = &standin::ReportSeenImage;
+  up.reportSeenImage = &RecordSeenPicture;
   up.staffRollImage = &RollBackgroundImage;
   up.blinkHidesSlot = &BlinkHidesSlot;
   up.drawFullScreenAnimation = &standin::DrawFullScreenAnimation;
@@ -159,6 +164,18 @@ void WireScreenModeUpcalls() {
   };
 }
 
+// The save screens ask through the service table's panel, so that the
+// panel, once built, asks their questions as it asks every other.
+void WireSaveScreenUpcalls() {
+  SaveScreenUpcallTable& up = SaveScreenUpcalls;
+  up.askConfirm = [](std::string_view text, int kind) {
+    return CallUp(Services.openConfirmPanel, text, kind);
+  };
+  up.windowMenuForScreen = [](bool open) {
+    SetWindowMenuState(open ? WindowMenuState::SaveLoadScreen : WindowMenuState::Normal);
+  };
+}
+
 void WireServices() {
   ServiceTable& up = Services;
   up.closeMenus = &standin::CloseMenus;
@@ -173,9 +190,9 @@ void WireServices() {
   up.switchScreenMode = [](int mode) { return SetScreenMode(mode) == ScreenModeResult::Done; };
   up.leaveFullScreen = &LeaveFullScreen;
   up.leaveMaximised = &LeaveMaximised;
-  up.loadGalleryDefinitions = &standin::LoadGalleryDefinitions;
-  up.registerGalleryImage = &standin::RegisterGalleryImage;
-  up.openAllGalleryEntries = &standin::OpenAllGalleryEntries;
+  up.loadGalleryDefinitions = &LoadGalleryDefinitions;
+  up.registerGalleryImage = &RecordSeenPicture;
+  up.openAllGalleryEntries = &UnlockAllGalleryEntries;
   up.endReplay = &standin::EndReplay;
 }
 
@@ -203,6 +220,7 @@ void WireSubsystems() {
   WireGraphicsUpcalls();
   WireTextUpcalls();
   WireSaveUpcalls();
+  WireSaveScreenUpcalls();
   WireServices();
   WireScreenModeUpcalls();
   WireConfigHooks();
@@ -212,7 +230,8 @@ void WireSubsystems() {
 
 bool AllUpcallsWired() {
   return EveryEntrySet(ScriptUpcalls) && EveryEntrySet(GraphicsUpcalls) &&
-         EveryEntrySet(TextUpcalls) && EveryEntrySet(SaveUpcalls) && EveryEntrySet(Services) &&
+         EveryEntrySet(TextUpcalls) && EveryEntrySet(SaveUpcalls) &&
+         EveryEntrySet(SaveScreenUpcalls) && EveryEntrySet(Services) &&
          EveryEntrySet(ScreenModeUpcalls) && EveryEntrySet(ConfigHooks);
 }
 

@@ -14,6 +14,8 @@
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
 #include "engine/wiring.h"
+#include "gallery/gallery.h"
+#include "save/screen/save_screen.h"
 #include "select/choices.h"
 #include "select/click_map.h"
 #include "sequences/roll.h"
@@ -40,14 +42,14 @@ constexpr Part kParts[] = {
     {"windowHidden", true},
     {"panic", true},
     {"battle", false},
-    {"gallery", false},
+    {"gallery", true},
     {"staffRoll", true},
     {"selectionTree", false},
     {"titleScreen", false},
     {"backlog", true},
     {"backlogInWindow", true},
     {"config", true},
-    {"saveLoad", false},
+    {"saveLoad", true},
     {"titleOverlay", false},
     {"screenModes", true},
     {"menus", false},
@@ -143,12 +145,15 @@ void WireStandInModes() {
   battle.wheel = &standin::TakePointer;
   ScreenDriver& gallery = GameModeScreen(GameMode::Gallery);
   gallery.input = Presses | SeesReleases | Hover | Wheel | OutsidePlay | Menus;
-  gallery.open = &standin::OpenNothing;
-  gallery.tick = &standin::GalleryScrollStep;
-  gallery.press = &standin::TakeButtons;
-  gallery.release = &standin::TakeButtons;
-  gallery.move = &standin::TakePointer;
-  gallery.wheel = &standin::TakePointer;
+  gallery.open = &OpenGallery;  // `how` is the view number
+  gallery.tick = &GalleryTick;
+  gallery.draw = &DrawGallery;
+  gallery.press = &GalleryPress;
+  gallery.release = &GalleryRelease;
+  gallery.move = &GalleryHover;
+  gallery.wheel = &GalleryWheel;
+  gallery.rebuild = &RemakeGalleryImages;
+  gallery.close = &DiscardGallery;
   ScreenDriver& tree = GameModeScreen(GameMode::SelectionTree);
   tree.input = Presses | Releases | Hover;
   tree.open = &standin::OpenNothing;
@@ -194,9 +199,13 @@ void WireStandInOverlays() {
   config.close = [] { CloseConfig(false); };
   ScreenDriver& saveLoad = OverlayScreenDriver(OverlayScreen::SaveLoad);
   saveLoad.input = Presses | Hover | Menus | HoldsTick;
-  saveLoad.open = &standin::OpenSaveLoadScreen;
-  saveLoad.press = &standin::TakeButtons;
-  saveLoad.move = &standin::TakePointer;
+  saveLoad.open = &OpenSaveLoad;
+  saveLoad.draw = &DrawSaveLoad;
+  saveLoad.press = &PressSaveLoad;
+  saveLoad.move = &HoverSaveLoad;
+  saveLoad.rebuild = &RebuildSaveLoad;
+  saveLoad.still = &SaveLoadStill;
+  saveLoad.close = &CloseSaveLoad;
   ScreenDriver& titleOverlay = OverlayScreenDriver(OverlayScreen::TitleOverlay);
   titleOverlay.input = HoldsTick;
   titleOverlay.open = &standin::OpenNothing;

@@ -100,14 +100,20 @@ void VisitSlot(Io& io, Slot& s) {
   io.Values(s.banks.s);
 }
 
-std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> table{};
+// Eight tables, so that eight bytes are folded in a step: table k gives
+// a byte's effect on the register k bytes further on. Table 0 is the
+// byte-at-a-time table.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+CrcTables MakeCrcTables() {
+  CrcTables t{};
   for (uint32_t n = 0; n < 256; ++n) {
     uint32_t c = n;
     for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
+    t[0][n] = c;
   }
-  return table;
+  for (size_t k = 1; k < 8; ++k)
+    for (uint32_t n = 0; n < 256; ++n) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
+  return t;
 }
 
 // Thumbnail sides the engine accepts; the configuration stores 16-bit
@@ -117,9 +123,17 @@ int ThumbSide(int side) { return side > 0 ? side : 0; }
 }  // namespace
 
 uint32_t Crc32(std::span<const uint8_t> bytes, uint32_t start) {
-  static const std::array<uint32_t, 256> table = MakeCrcTable();
+  static const CrcTables t = MakeCrcTables();
   uint32_t reg = start;
-  for (uint8_t b : bytes) reg = table[(reg ^ b) & 0xFF] ^ (reg >> 8);
+  const uint8_t* p = bytes.data();
+  size_t n = bytes.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    const uint32_t low = reg ^ Le32(p), high = Le32(p + 4);
+    reg = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+          t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^
+          t[0][high >> 24];
+  }
+  for (; n > 0; ++p, --n) reg = t[0][(reg ^ *p) & 0xFF] ^ (reg >> 8);
   return reg;
 }
 

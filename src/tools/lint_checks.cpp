@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "archive/fields/sub.h"
+#include "gallery/view_script.h"
 #include "graphics/image_store.h"
 #include "graphics/sets.h"
 #include "platform/files/cp932.h"
@@ -617,6 +618,91 @@ struct Checker {
                 Where("gra", "ov_gra.ovd") + " or " + Where("pg", "ov_pg") + " holds"});
   }
 
+  // The gallery's definitions: what reading each view finds wrong, and the
+  // pictures and replay scripts the views name.
+  void ViewFile(const Script& s) {
+    const std::vector<std::string>& lines = s.slot.strings;
+    const auto at = [&](int i) {
+      return i >= 0 && i < static_cast<int>(s.stringLines.size()) ? s.stringLines[i] : -1;
+    };
+    if (std::find(lines.begin(), lines.end(), ":VIEW_0") == lines.end())
+      Error(s, -1, "no :VIEW_0 line: no view of the gallery opens without the common section");
+    std::unordered_set<int> reported;
+    const GalleryFacts everything{[](std::string_view) { return true; },
+                                  [](int32_t) { return true; }};
+    for (const std::string& line : lines) {
+      if (line.rfind(":VIEW_", 0) != 0) continue;
+      const int32_t n = ParseNumber(std::string_view(line).substr(6));
+      if (n < 1) continue;
+      GalleryViewRecord view;
+      std::vector<GalleryProblem> problems;
+      if (!ParseView(lines, n, view, everything, &problems)) continue;
+      for (const GalleryProblem& p : problems)
+        if (reported.insert(p.line).second) Error(s, at(p.line - 1), Utf8(p.what));
+    }
+    int32_t type = -1;
+    bool inHeader = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      const size_t colon = line.find(':');
+      if (line == "}") inHeader = false;
+      if (line.empty() || line[0] == ':' || colon == std::string::npos) continue;
+      const std::string key = line.substr(0, colon), args = line.substr(colon + 1);
+      const auto picture = [&](const std::string& field) {
+        const size_t first = field.find_first_not_of(" \t");
+        const std::string name =
+            first == std::string::npos ? "" : Upper(PictureNameWithoutMarkers(field.substr(first)));
+        if (name.empty() || name[0] == '#' || project.resources.pictures.count(name)) return;
+        Error(s, at(static_cast<int>(i)),
+              MissingPicture(name) + " \u2014 the gallery names picture " + Utf8(name) +
+                  ", which no " + Where("gra", "ov_gra.ovd") + " or " + Where("pg", "ov_pg") +
+                  " holds");
+      };
+      if (key.rfind("TYPE", 0) == 0) {
+        type = ParseNumber(FieldText(args, 0));
+        inHeader = true;
+      } else if (key.rfind("GRA", 0) == 0) {
+        if (type == GalleryType::CharacterViewer) {  // label, picture pairs
+          for (int f = 0; f < 2 * kGalleryCostumes && !FieldText(args, f).empty(); f += 2)
+            picture(FieldText(args, f + 1));
+        } else {
+          for (int f = 0; f < 3; ++f) picture(FieldText(args, f));
+        }
+      } else if (key == "PLATE" || key == "PLATE2" || key == "SABUN_FONT" ||
+                 (key == "PER_NUM" && FieldText(args, 0) != "100")) {
+        picture(FieldText(args, 0));
+      } else if (key == "TRACKS") {
+        for (int f = 2; f < 22 && !FieldText(args, f).empty(); ++f) picture(FieldText(args, f));
+      } else if (!inHeader && key[0] >= '0' && key[0] <= '9') {
+        if (type == GalleryType::Cg) {
+          for (int f = 0; f <= kGalleryLastPictureField && !FieldText(args, f).empty(); ++f)
+            picture(FieldText(args, f));
+        } else if (type == GalleryType::Replay) {
+          picture(FieldText(args, 3));
+          ReplayScript(s, at(static_cast<int>(i)), FieldText(args, 1));
+        }
+      }
+    }
+  }
+
+  // "SCRIPT" or "SCRIPT.LABEL" of a replay entry.
+  void ReplayScript(const Script& s, int line, const std::string& target) {
+    const size_t dot = target.find('.');
+    const std::string script = Upper(target.substr(0, dot));
+    if (script.empty()) return Error(s, line, "the replay entry names no script");
+    const auto it = byName.find(script);
+    if (it == byName.end())
+      return Error(s, line,
+                   "the replay entry names script " + Utf8(script) + ", which does not exist");
+    if (dot == std::string::npos) return;
+    const std::string label = Upper(target.substr(dot + 1));
+    const auto labels = labelsOf.find(script);
+    if (labels == labelsOf.end() || !labels->second.count(label))
+      Error(s, line,
+            "the replay entry names label " + Utf8(label) + ", which " + Utf8(script) +
+                " does not have");
+  }
+
   bool configSetsWindow = false;
 
   void Run() {
@@ -644,6 +730,7 @@ struct Checker {
     for (const Script& s : project.scripts) {
       if (s.definitionFile) {
         if (s.name == "_SPRSET" || s.name == "_BGSET") SetFile(s, s.name == "_BGSET");
+        if (s.name == "_VIEW") ViewFile(s);
         continue;
       }
       labels.push_back({&s, {}});

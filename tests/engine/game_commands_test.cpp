@@ -226,9 +226,7 @@ TEST_P(UnbuiltScreens, ReportAndEndTheirStep) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, UnbuiltScreens,
     ::testing::Values(
-        UnbuiltCase{"LoadScreen", Opcode::Load, {0}, 1, 0, "LOAD: the load screen"},
         UnbuiltCase{"SetName", Opcode::SetName, {0, 0, 1}, 1, 0, "SETNAME: the name entry"},
-        UnbuiltCase{"Viewer", Opcode::Viewer, {1}, 1, 0, "VIEWER: the gallery"},
         UnbuiltCase{"Map", Opcode::Map, {0, 0}, 1, 0, "MAP: the battle sequence"},
         UnbuiltCase{"SelTree", Opcode::SelTree, {0, 0}, 1, 0, "SELTREE: the selection tree"},
         UnbuiltCase{"Anim", Opcode::Anim, {0, 0}, 1, 1, "ANIM: movie playback"},
@@ -276,11 +274,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  []() -> ScreenDriver& { return OverlayScreenDriver(OverlayScreen::Config); },
                  ScreenOpen::Plain},
+        // VIEWER n hands its view number to the gallery's entry.
         OpenCase{"Viewer",
                  Opcode::Viewer,
-                 {1},
+                 {3},
                  []() -> ScreenDriver& { return GameModeScreen(GameMode::Gallery); },
-                 ScreenOpen::Plain},
+                 3},
         OpenCase{"RollModeOffOpensNothing",
                  Opcode::RollMode,
                  {0, 0, 0, 0, 0, 0},

@@ -104,7 +104,8 @@ TEST_F(Lifecycle, TheBuiltTableKnowsEveryScreen) {
   EXPECT_TRUE(IsBuilt(""));
   EXPECT_TRUE(IsBuilt("choice"));
   EXPECT_TRUE(IsBuilt("backlog"));
-  EXPECT_FALSE(IsBuilt("gallery"));
+  EXPECT_TRUE(IsBuilt("gallery"));
+  EXPECT_FALSE(IsBuilt("replay"));
   EXPECT_FALSE(IsBuilt("no such part"));
 }
 

@@ -9,6 +9,7 @@
 #include "config/config_screen.h"
 #include "engine/lifecycle.h"
 #include "engine/state/global.h"
+#include "engine/state/screens.h"
 #include "engine/state/settings.h"
 #include "fake_backend.h"
 #include "script/variables.h"
@@ -52,6 +53,23 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"OverlayFirst", GameMode::Choice, OverlayScreen::BacklogScreen, "backlog"},
         ScreenCase{"HiddenWindow", GameMode::Script, OverlayScreen::WindowHidden, "windowHidden"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The save screen's key: its view, page and slots while it is open, null
+// once it is closed.
+TEST(StateFileSaveScreen, ListsThePagesSlotsWhileOpen) {
+  ResetAtStartup();
+  test::UseFakeBackend();
+  EXPECT_NE(EngineStateJson(0).find("\"saveScreen\": null"), std::string::npos);
+  OverlayScreenDriver(OverlayScreen::SaveLoad).open(ScreenOpen::Load);
+  ASSERT_EQ(GameState.overlayScreen, OverlayScreen::SaveLoad);
+  const std::string json = EngineStateJson(1);
+  EXPECT_NE(json.find("\"saveScreen\": {\"view\": \"load\", \"page\": 0"), std::string::npos)
+      << json;
+  EXPECT_NE(json.find("{\"slot\": 10, \"used\": false"), std::string::npos) << json;
+  OverlayScreenDriver(OverlayScreen::SaveLoad).close();
+  EXPECT_NE(EngineStateJson(2).find("\"saveScreen\": null"), std::string::npos);
+  ResetAtStartup();
+}
 
 // While the configuration screen is open the state lists its page and every
 // element that exists, with the value it shows; closed, the key is absent.

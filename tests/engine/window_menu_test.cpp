@@ -221,15 +221,15 @@ INSTANTIATE_TEST_SUITE_P(Strip, WindowMenuHit,
 TEST_F(WindowMenuTest, ItemsOfPartsNotBuiltCannotBeChosen) {
   BuildWindowMenu(true);
   ASSERT_EQ(Enabled(), "XTSLCM---");
-  EXPECT_FALSE(IsBuilt("saveLoad"));
   EXPECT_TRUE(IsBuilt("config"));
   std::string usable;
   for (int i = 0; i < I::Count; ++i) usable += WindowMenuItemUsable(i) ? '1' : '0';
-  EXPECT_EQ(usable, "110011000");  // ゲーム終了, タイトル, 設定, 最大化
+  EXPECT_EQ(usable, "111111000");  // every item present: the save and load screens, the
+  // configuration and the screen modes are built
 }
 
 TEST_F(WindowMenuTest, GreyedItemsAreDrawnLighterThanUsableOnes) {
-  SystemFlags[S::saveControl] = 1;  // セーブ disabled, ロード enabled but not built
+  SystemFlags[S::saveControl] = 1;  // セーブ disabled, ロード enabled
   BuildWindowMenu(true);
   // The darkest pixel inside an item: black text for ゲーム終了, grey for セーブ.
   auto darkest = [](int x1, int x2) {
@@ -314,10 +314,14 @@ TEST_F(WindowMenuCommands, ACommandsFrameLoopLeavesChoicesAndDropsForTheTick) {
 
 TEST_F(WindowMenuCommands, GreyedItemsCannotBeChosen) {
   BuildWindowMenu(true);
-  InputState.mouseX = 250;  // セーブ: its screen is not built
+  SetWindowMenuState(WindowMenuState::Dialog);  // 最大化 greyed while a dialog is open
+  InputState.mouseX = -1;
+  for (int x = 0; x < 1000 && InputState.mouseX < 0; ++x)
+    if (WindowMenuItemAt(x, -10) == I::Maximise) InputState.mouseX = x;
+  ASSERT_GE(InputState.mouseX, 0);
   InputState.mouseY = -10;
   (void)HandleMousePress(1);
-  EXPECT_FALSE(WindowMenu.items[I::Save].chosen);
+  EXPECT_FALSE(WindowMenu.items[I::Maximise].chosen);
   EXPECT_EQ(PollInput(), 0);
 }
 

@@ -146,12 +146,22 @@ class InstanceGuardCases : public ::testing::TestWithParam<GuardCase> {};
 
 TEST_P(InstanceGuardCases, OnlyTheSameGameIsRefusedAndAsksForTheFirstWindow) {
   const GuardCase& c = GetParam();
-  ASSERT_TRUE(AcquireInstanceGuard("ORVO_TEST_GUARD", c.held));
+  // The guard's files in a folder of this test's own: ctest runs the cases
+  // (and other checkouts their suites) side by side. A short path, for the
+  // raise socket's address.
+  char folder[] = "/tmp/orvo_guard_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string runtime = folder;
+  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string restore = oldRuntime ? oldRuntime : "";
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const std::string guard = "ORVO_TEST_GUARD";
+  ASSERT_TRUE(AcquireInstanceGuard(guard, c.held));
   EXPECT_FALSE(TakeRaiseRequest());
   // flock is per open file: a second open in this process conflicts too.
   const int pid = fork();
   if (pid == 0) {
-    const bool started = AcquireInstanceGuard("ORVO_TEST_GUARD", c.started);
+    const bool started = AcquireInstanceGuard(guard, c.started);
     _exit(started ? 1 : 0);
   }
   int status = 0;
@@ -161,8 +171,13 @@ TEST_P(InstanceGuardCases, OnlyTheSameGameIsRefusedAndAsksForTheFirstWindow) {
   EXPECT_FALSE(TakeRaiseRequest()) << "a request is taken once";
   ReleaseInstanceGuard();
   // Released, the same game starts again.
-  ASSERT_TRUE(AcquireInstanceGuard("ORVO_TEST_GUARD", c.held));
+  ASSERT_TRUE(AcquireInstanceGuard(guard, c.held));
   ReleaseInstanceGuard();
+  if (oldRuntime)
+    setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
+  std::filesystem::remove_all(runtime);
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, InstanceGuardCases,

@@ -15,6 +15,25 @@ TEST(SaveChecksum, IsTheReflectedCrcWithoutFinalInversion) {
   EXPECT_EQ(Crc32({}), 0u);
 }
 
+// Eight bytes are folded at a time: every length around the steps, from
+// any start, gives what one byte at a time gives.
+TEST(SaveChecksum, MatchesTheByteAtATimeRegisterForEveryLengthAndStart) {
+  std::vector<uint8_t> bytes(40);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+  auto byteAtATime = [](std::span<const uint8_t> data, uint32_t reg) {
+    for (uint8_t b : data) {
+      reg ^= b;
+      for (int k = 0; k < 8; ++k) reg = (reg & 1) ? 0xEDB88320u ^ (reg >> 1) : reg >> 1;
+    }
+    return reg;
+  };
+  for (uint32_t start : {0u, 0xFFFFFFFFu, 0x12345678u})
+    for (size_t length = 0; length <= bytes.size(); ++length)
+      EXPECT_EQ(Crc32(std::span(bytes).first(length), start),
+                byteAtATime(std::span(bytes).first(length), start))
+          << length << " bytes from " << start;
+}
+
 GlobalData KnownGlobal() {
   GlobalData g;
   g.reserved = 0x11223344;

@@ -223,6 +223,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {{kStart, "@BG #ROOM,0\n" + kEnd},
                   {"scripts/_bgset.S", "#RULE_BG\n#ROOM\nBG\nLAMP,10,20\n"}},
                  {{"scripts/_bgset.S", 4, true, "GRA:LAMP がない"}}},
+        // The gallery's views: an entry beyond the page, the pictures and the
+        // replay scripts and labels they name.
+        LintCase{
+            "GalleryDefinitions",
+            {{kStart, "@VIEWER 1\n" + kEnd},
+             {"gra/TH.png", ""},
+             {"gra/EV1.png", ""},
+             {"scripts/SC.S", "; a scene\n=\n"},
+             {"scripts/_view.S",
+              "#RULE_VIEWER\n:VIEW_0\n}\n:VIEW_1\n{\nTYPE:0\nSET:1\n}\n{\n"
+              "0:TH,EV1,EV_NONE\n51:TH\n}\n:VIEW_2\n{\nTYPE:1\nSET:1\n}\n{\n"
+              "0:120,SC,First,TH\n0:121,NOSUCH,Second,TH\n0:122,SC.NOLABEL,Third,TH\n}\n"}},
+            {{"scripts/_view.S", 10, true, "GRA:EV_NONE がない \u2014 the gallery names picture"},
+             {"scripts/_view.S", 11, true, "an entry outside the page's 50"},
+             {"scripts/_view.S", 20, true, "names script NOSUCH, which does not exist"},
+             {"scripts/_view.S", 21, true, "names label NOLABEL, which SC does not have"}}},
         LintCase{"MissingStart",
                  {{"scripts/OTHER.S", "=\n"}},
                  {{"scripts", 0, true, "no _start script"},
