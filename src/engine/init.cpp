@@ -28,6 +28,7 @@
 #include "script/variables.h"
 #include "sound/sound.h"
 #include "sound/volume.h"
+#include "system/screen_modes.h"
 #include "system/system_settings.h"
 #include "text/atlas.h"
 
@@ -80,15 +81,9 @@ void PrepareSaves() {
 
 }  // namespace
 
-// Until the screen modes exist the game stays in the window; the stored
-// mode is kept in the settings for when they do. The window menu, built
-// empty for the stored mode, is built again for the window.
-void ApplyStoredScreenMode() {
-  if (Registry.screenMode == ScreenMode::Window) return;
-  if (CallUp(Services.switchScreenMode, Registry.screenMode)) return;
-  Registry.screenMode = ScreenMode::Window;
-  BuildWindowMenu(true);
-}
+// The window opened in window mode; the stored mode is taken now, the
+// window staying when that fails.
+void ApplyStoredScreenMode() { EnterStoredScreenMode(); }
 
 uint32_t SeedFromLocalTime() {
   std::time_t now = std::time(nullptr);

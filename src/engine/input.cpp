@@ -190,8 +190,8 @@ int PageKey(int delta) {
   return 1;
 }
 
-// W: the window and the maximised mode in turn. While the screen modes are
-// not built the switch fails and the key is not taken.
+// W: the window and the maximised mode in turn; a switch that fails leaves
+// the key not taken.
 int ScreenModeKey() {
   if (Config.keys.disableMaximise != 0) return 0;
   return CallUp(Services.switchScreenMode, Registry.screenMode == ScreenMode::Maximised

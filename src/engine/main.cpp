@@ -136,6 +136,18 @@ int32_t PresentInline() {
   return FrameTiming.framesToSkip;
 }
 
+void MeasureRefresh() {
+  // SDL reports 0 when it cannot tell (virtual displays); such a display
+  // is taken as the usual 60 Hz rather than the 20 Hz of a real report.
+  int reportedRate = platform::ActiveBackend().refreshRateHz();
+  if (reportedRate == 0) reportedRate = 60;
+  const SyncChoice sync = ChooseSyncMode(reportedRate);
+  SystemFlags[S::refreshRate] = reportedRate;
+  FrameTiming.refreshRateHz = sync.refreshRateHz;
+  FrameTiming.msPerRefresh = sync.msPerRefresh;
+  FrameTiming.syncMode = sync.syncMode;
+}
+
 int RunGame(const RunOptions& options) {
   // A file-size limit makes a write fail (EFBIG), reported as a full disk
   // is, instead of ending the game.
@@ -201,15 +213,7 @@ int RunGame(const RunOptions& options) {
       }
       BuildWindowMenu(true);
       if (RunStartup(options.seed) == StartupEnd::Failed) status = 1;
-      // SDL reports 0 when it cannot tell (virtual displays); such a display
-      // is taken as the usual 60 Hz rather than the 20 Hz of a real report.
-      int reportedRate = backend->refreshRateHz();
-      if (reportedRate == 0) reportedRate = 60;
-      const SyncChoice sync = ChooseSyncMode(reportedRate);
-      SystemFlags[S::refreshRate] = reportedRate;
-      FrameTiming.refreshRateHz = sync.refreshRateHz;
-      FrameTiming.msPerRefresh = sync.msPerRefresh;
-      FrameTiming.syncMode = sync.syncMode;
+      MeasureRefresh();
       while (FrameTiming.quitRequested == 0) MainLoopPass();
       WriteDeveloperLogs();
       (void)SaveGame(0);  // reported on failure

@@ -26,6 +26,8 @@ struct RunOptions {
 // platform cannot start or a file the game needs is missing (its notice
 // shown and the reason on standard error).
 [[nodiscard]] int RunGame(const RunOptions& options);
+// The display's refresh rate read again and the sync mode chosen from it.
+void MeasureRefresh();
 
 // One main-loop pass (exposed for tests).
 void MainLoopPass();

@@ -19,9 +19,5 @@ void DrawBackgroundAnimation() {}
 void RestartBackgroundAnimation() {}
 void EndReplay() {}
 void DrawBattleWindowOverlay() {}
-void ResetScreenMode() {}
-bool SwitchScreenMode(int) { return false; }
-void LeaveFullScreen() {}
-void LeaveMaximised() {}
 
 }  // namespace orvo::standin

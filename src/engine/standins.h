@@ -39,12 +39,5 @@ void RestartBackgroundAnimation();
 void EndReplay();
 // Battle: its overlay over the message window.
 void DrawBattleWindowOverlay();
-// Screen modes: set again after a lost device; a switch (false: not
-// switched, the game stays in the window); full screen left; the
-// maximised mode left.
-void ResetScreenMode();
-bool SwitchScreenMode(int mode);
-void LeaveFullScreen();
-void LeaveMaximised();
 
 }  // namespace orvo::standin

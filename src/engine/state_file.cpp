@@ -10,11 +10,13 @@
 #include "debug/state/debug_state.h"
 #include "engine/state/global.h"
 #include "engine/state/screens.h"
+#include "engine/state/settings.h"
 #include "gallery/gallery.h"
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
+#include "platform/backends/backend.h"
 #include "platform/files/text_convert.h"
 #include "save/screen/save_screen.h"
 #include "save/state/save_state.h"
@@ -355,6 +357,11 @@ std::string EngineStateJson(int32_t pass) {
   json.Field(
       "confirmText",
       JsonString(GameState.confirmKind != ConfirmKind::None ? ConfirmPanel.text : std::string()));
+  json.Int("screenMode", Registry.screenMode);
+  int width = 0, height = 0;
+  const platform::Backend& backend = platform::ActiveBackend();
+  if (backend.windowPixelSize) backend.windowPixelSize(&width, &height);
+  json.Field("windowSize", "[" + std::to_string(width) + ", " + std::to_string(height) + "]");
   json.Field("staffRoll", StaffRollJson());
   json.Field("logs", JsonArray(DebugLogs.lists, [](const LogList& list, size_t) {
                return std::to_string(list.lines.size());

@@ -69,11 +69,17 @@ bool SameScale(double a, double b) {
 // second).
 constexpr int32_t kScaleRequestPolls = 30;
 
-void RequestScale(double scale) {
+}  // namespace
+
+void RequestWindowScale(double scale) {
   WindowMenu.requestedScale = scale;
   WindowMenu.requestWait = kScaleRequestPolls;
   platform::ActiveBackend().setWindowScale(scale);
 }
+
+namespace {
+
+void RequestScale(double scale) { RequestWindowScale(scale); }
 
 void ClearStripInteraction() {
   WindowMenu.hovered = -1;

@@ -100,5 +100,7 @@ int WindowMenuItemAt(int x, int y);
 void RefreshWindowMenuStrip();
 // The window back to its standard size, as the item 標準サイズ does.
 void RestoreStandardWindowSize();
+// A scale asked of the window; the scale tracking waits for it to show.
+void RequestWindowScale(double scale);
 
 }  // namespace orvo

@@ -12,6 +12,7 @@
 #include "engine/lifecycle.h"
 #include "engine/main.h"
 #include "engine/maintenance.h"
+#include "engine/pacing.h"
 #include "engine/rebuild.h"
 #include "engine/record_fields.h"
 #include "engine/roll_commands.h"
@@ -29,6 +30,7 @@
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
 #include "graphics/upcalls.h"
+#include "platform/backends/backend.h"
 #include "save/save.h"
 #include "save/save_notice.h"
 #include "save/screen/save_screen.h"
@@ -49,6 +51,7 @@
 #include "sound/voice.h"
 #include "system/confirm_panel.h"
 #include "system/menus.h"
+#include "system/screen_modes.h"
 #include "text/glyph_service.h"
 #include "text/message.h"
 #include "text/state/text_state.h"
@@ -106,7 +109,7 @@ void WireGraphicsUpcalls() {
   up.setWindowMenuEnabled = [](bool on) {
     SetWindowMenuState(on ? WindowMenuState::Normal : WindowMenuState::Dialog);
   };
-  up.resetScreenMode = &standin::ResetScreenMode;
+  up.resetScreenMode = &ResetScreenMode;
   up.updateSound = &SoundTick;
   up.reportSeenImage = &RecordSeenPicture;
   up.staffRollImage = &RollBackgroundImage;
@@ -151,6 +154,20 @@ void WireSaveUpcalls() {
   up.updateWindowMenu = [] { BuildWindowMenu(true); };
 }
 
+void WireScreenModeUpcalls() {
+  ScreenModeUpcallTable& up = ScreenModeUpcalls;
+  up.rebuildImages = [] { RebuildImageHandles(true); };
+  up.buildWindowMenu = &BuildWindowMenu;
+  up.measureRefresh = &MeasureRefresh;
+  up.requestWindowScale = &RequestWindowScale;
+  up.startScale = [] {
+    const double fit =
+        WorkAreaFitScale(Config.windowSizingPolicy, platform::ActiveBackend().workAreaHeight(),
+                         ScreenInfo.gameHeight);
+    return fit > 0 ? fit : 1.0;
+  };
+}
+
 // The save screens ask through the service table's panel, so that the
 // panel, once built, asks their questions as it asks every other.
 void WireSaveScreenUpcalls() {
@@ -174,9 +191,9 @@ void WireServices() {
   up.confirmHover = &ConfirmHover;
   up.cutFullScreenAnimation = &standin::CutFullScreenAnimation;
   up.manpuClick = &standin::ManpuClick;
-  up.switchScreenMode = &standin::SwitchScreenMode;
-  up.leaveFullScreen = &standin::LeaveFullScreen;
-  up.leaveMaximised = &standin::LeaveMaximised;
+  up.switchScreenMode = [](int mode) { return SetScreenMode(mode) == ScreenModeResult::Done; };
+  up.leaveFullScreen = &LeaveFullScreen;
+  up.leaveMaximised = &LeaveMaximised;
   up.loadGalleryDefinitions = &LoadGalleryDefinitions;
   up.registerGalleryImage = &RecordSeenPicture;
   up.openAllGalleryEntries = &UnlockAllGalleryEntries;
@@ -237,6 +254,7 @@ void WireSubsystems() {
   WireServices();
   WireConfirmUpcalls();
   WireMenuUpcalls();
+  WireScreenModeUpcalls();
   WireConfigHooks();
   WireScreens();
   WireSubsystemRecords();
@@ -246,7 +264,8 @@ bool AllUpcallsWired() {
   return EveryEntrySet(ScriptUpcalls) && EveryEntrySet(GraphicsUpcalls) &&
          EveryEntrySet(TextUpcalls) && EveryEntrySet(SaveUpcalls) &&
          EveryEntrySet(SaveScreenUpcalls) && EveryEntrySet(Services) &&
-         EveryEntrySet(ConfirmUpcalls) && EveryEntrySet(MenuUpcalls) && EveryEntrySet(ConfigHooks);
+         EveryEntrySet(ConfirmUpcalls) && EveryEntrySet(MenuUpcalls) &&
+         EveryEntrySet(ScreenModeUpcalls) && EveryEntrySet(ConfigHooks);
 }
 
 bool EveryScreenAndSubsystemFilled() { return EveryScreenFilled() && EverySubsystemFilled(); }

@@ -51,7 +51,7 @@ constexpr Part kParts[] = {
     {"config", true},
     {"saveLoad", true},
     {"titleOverlay", false},
-    {"screenModes", false},
+    {"screenModes", true},
     {"menus", true},
     {"confirmPanel", true},
     {"manpu", false},

@@ -104,7 +104,9 @@ void PointAtFirstSpot() {
   if (Variables.g[G::pointerToChoices] == 0 || HotSpots.count < 1) return;
   const auto& backend = platform::ActiveBackend();
   const HotSpot& first = HotSpots.spots[0];
-  if (backend.warpMouse) backend.warpMouse(first.left + 1, first.top + 1);
+  // The pointer lives on the screen, where the game sits at its origin.
+  if (backend.warpMouse)
+    backend.warpMouse(ScreenInfo.originX + first.left + 1, ScreenInfo.originY + first.top + 1);
 }
 
 bool LeaveBranchBlock() {

@@ -218,10 +218,10 @@ TEST_F(WindowMenuTest, ItemsOfPartsNotBuiltCannotBeChosen) {
   BuildWindowMenu(true);
   ASSERT_EQ(Enabled(), "XTSLCM---");
   EXPECT_TRUE(IsBuilt("config"));
-  EXPECT_FALSE(IsBuilt("screenModes"));
   std::string usable;
   for (int i = 0; i < I::Count; ++i) usable += WindowMenuItemUsable(i) ? '1' : '0';
-  EXPECT_EQ(usable, "111110000");
+  EXPECT_EQ(usable, "111111000");  // every item present: the save and load screens, the
+  // configuration and the screen modes are built
 }
 
 TEST_F(WindowMenuTest, GreyedItemsAreDrawnLighterThanUsableOnes) {
@@ -325,7 +325,8 @@ TEST_F(WindowMenuCommands, ACommandsFrameLoopLeavesChoicesAndDropsForTheTick) {
 
 TEST_F(WindowMenuCommands, GreyedItemsCannotBeChosen) {
   BuildWindowMenu(true);
-  InputState.mouseX = -1;  // 最大化: the screen modes are not built
+  SetWindowMenuState(WindowMenuState::Dialog);  // 最大化 greyed while a dialog is open
+  InputState.mouseX = -1;
   for (int x = 0; x < 1000 && InputState.mouseX < 0; ++x)
     if (WindowMenuItemAt(x, -10) == I::Maximise) InputState.mouseX = x;
   ASSERT_GE(InputState.mouseX, 0);

@@ -123,7 +123,12 @@ struct ScreenInfoRecord {
   int32_t displayWidth = 0, displayHeight = 0, colourDepth = 0;
   int32_t originX = 0, originY = 0;
   double windowScale = 1.0;
+  int32_t barFlags = 0;  // BarFlag bits, from the origins after every screen mode change
 };
+
+namespace BarFlag {
+enum : int32_t { Sides = 1, TopAndBottom = 2 };
+}
 
 struct InputStateRecord {
   int32_t mouseX = 0, mouseY = 0;

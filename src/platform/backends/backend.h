@@ -29,6 +29,22 @@ struct WindowSettings {
   int menuBarHeight = 0;
 };
 
+// One mode the display lists: its size and colour depth in bits.
+struct DisplayMode {
+  int width = 0, height = 0, depth = 0;
+  bool operator==(const DisplayMode&) const = default;
+};
+
+// How the window shows the frame. The display itself is never switched: the
+// full screen is the desktop's own, so every mode is presentation only.
+namespace WindowStyle {
+enum : int {
+  Framed = 0,      // a normal window the player may size
+  FullScreen = 1,  // the desktop's full screen
+  Borderless = 2,  // no frame, at the desktop's top left; sized by setWindowScale
+};
+}
+
 struct Backend {
   const char* name;
   // Opens the window (or the virtual screen) at the game size. False on failure.
@@ -76,6 +92,19 @@ struct Backend {
   void (*setMenuStrip)(const SoftImage* strip, int barHeight);
   // Height of the desktop's usable area (without panels); 0 when unknown.
   int (*workAreaHeight)();
+  // The window's style (WindowStyle); false when the platform refused it,
+  // the window then keeping the style it had.
+  bool (*setWindowStyle)(int style);
+  // The size of the frames present() is given from now on (the game screen
+  // with its bars); the window keeps its size until setWindowScale.
+  void (*setFrameSize)(int width, int height);
+  // The desktop's size in pixels (0 x 0 when unknown) and the modes its
+  // display lists, in the platform's order.
+  void (*desktopSize)(int* width, int* height);
+  std::vector<DisplayMode> (*displayModes)();
+  // The window's size in real pixels (the drawable area, menu strip
+  // included).
+  void (*windowPixelSize)(int* width, int* height);
   // The sound device of this backend.
   const AudioDevice* audio;
   // Sound handles may decode on a worker thread (sound.h); false keeps every

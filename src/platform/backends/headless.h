@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/backends/backend.h"
 
 namespace orvo::platform {
 
@@ -20,6 +23,13 @@ int HeadlessInputQuitFrame();
 [[nodiscard]] bool SetHeadlessInputText(const std::string& text, std::string* error);
 // The pass whose input the next poll sees (counts presents from 0).
 int HeadlessPass();
+// The virtual display the screen modes see (tests; a reset gives back the
+// 1920 x 1080 desktop and its list of usual sizes).
+void SetHeadlessDisplay(DisplayMode desktop, std::vector<DisplayMode> modes);
+// Makes every window style refused, as a platform without them would (tests).
+void RefuseHeadlessWindowStyles(bool refuse);
+// The window style last taken (WindowStyle).
+int HeadlessWindowStyle();
 // Puts the clock, pass counter, input and the kept sound back to their start.
 void ResetHeadless();
 // Keeps the sound mixed from now on (16 ms a present, 44100 Hz stereo; silence

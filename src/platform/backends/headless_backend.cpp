@@ -1,6 +1,8 @@
 // The headless backend: no window, a virtual clock and input from an input
 // file. Everything here is a pure function of the input file and the number
 // of presents, so runs repeat byte for byte.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <utility>
@@ -32,12 +34,30 @@ struct HeadlessState {
   std::vector<std::string> droppedFiles;
   std::string text;
   double windowScale = 1.0;
+  // The virtual display: a 1920 x 1080 desktop listing the usual sizes at
+  // 32 bits, in the order a display lists them (ascending).
+  DisplayMode desktop{1920, 1080, 32};
+  std::vector<DisplayMode> modes = {
+      {640, 480, 32},   {800, 600, 32},  {1024, 768, 32}, {1280, 720, 32}, {1280, 768, 32},
+      {1280, 1024, 32}, {1360, 768, 32}, {1366, 768, 32}, {1600, 900, 32}, {1920, 1080, 32},
+  };
+  int style = WindowStyle::Framed;
+  bool refuseStyles = false;
+  int frameWidth = 0, frameHeight = 0;
+  int gameWidth = 0, gameHeight = 0;
   std::optional<uint32_t> recordedSeed;
 };
 
 HeadlessState state;
 
-void Queue(int kind, int code) { PushInput(state.input, {kind, code, state.mouseX, state.mouseY}); }
+// The input file's positions are game pixels; the engine is given frame
+// pixels, where the game screen sits centred once the frame outgrew it.
+int OffsetX() { return std::max(0, (state.frameWidth - state.gameWidth) / 2); }
+int OffsetY() { return std::max(0, (state.frameHeight - state.gameHeight) / 2); }
+
+void Queue(int kind, int code) {
+  PushInput(state.input, {kind, code, state.mouseX + OffsetX(), state.mouseY + OffsetY()});
+}
 
 // Applies every event due by the current pass: the first query of pass F
 // sees the events of frame F.
@@ -82,7 +102,29 @@ void ApplyDueEvents() {
 
 bool Open(const WindowSettings& settings) {
   state.windowScale = settings.windowScale > 0 ? settings.windowScale : 1.0;
+  state.style = WindowStyle::Framed;
+  state.frameWidth = state.gameWidth = settings.gameWidth;
+  state.frameHeight = state.gameHeight = settings.gameHeight;
   return true;
+}
+
+bool SetWindowStyle(int style) {
+  if (state.refuseStyles || style < WindowStyle::Framed || style > WindowStyle::Borderless)
+    return false;
+  state.style = style;
+  return true;
+}
+
+// The full screen covers the desktop; any other window is its frame at its
+// scale.
+void WindowPixelSize(int* width, int* height) {
+  int w = state.desktop.width, h = state.desktop.height;
+  if (state.style != WindowStyle::FullScreen) {
+    w = static_cast<int>(std::lround(state.frameWidth * state.windowScale));
+    h = static_cast<int>(std::lround(state.frameHeight * state.windowScale));
+  }
+  if (width) *width = w;
+  if (height) *height = h;
 }
 
 void Close() { CloseOutput(); }
@@ -106,8 +148,8 @@ int RefreshRateHz() { return kHeadlessRefreshHz; }
 
 void MousePosition(int* x, int* y) {
   ApplyDueEvents();
-  if (x) *x = state.mouseX;
-  if (y) *y = state.mouseY;
+  if (x) *x = state.mouseX + OffsetX();
+  if (y) *y = state.mouseY + OffsetY();
 }
 
 bool NextInput(InputTransition* out) {
@@ -173,8 +215,8 @@ const Backend kHeadlessBackend = {
     .warpMouse =
         [](int x, int y) {
           ApplyDueEvents();
-          state.mouseX = x;
-          state.mouseY = y;
+          state.mouseX = x - OffsetX();
+          state.mouseY = y - OffsetY();
         },
     .nextInput = NextInput,
     .keySnapshot = KeySnapshot,
@@ -185,6 +227,19 @@ const Backend kHeadlessBackend = {
     .setTitle = SetTitle,
     .setMenuStrip = [](const SoftImage*, int) {},
     .workAreaHeight = [] { return 0; },
+    .setWindowStyle = SetWindowStyle,
+    .setFrameSize =
+        [](int width, int height) {
+          state.frameWidth = width;
+          state.frameHeight = height;
+        },
+    .desktopSize =
+        [](int* width, int* height) {
+          if (width) *width = state.desktop.width;
+          if (height) *height = state.desktop.height;
+        },
+    .displayModes = [] { return state.modes; },
+    .windowPixelSize = WindowPixelSize,
     .audio = &kLoopbackAudio,
     .backgroundSoundDecodes = false,
     .virtualClock = true,
@@ -241,6 +296,15 @@ bool SetHeadlessInputText(const std::string& text, std::string* error) {
 }
 
 int HeadlessPass() { return state.pass; }
+
+void SetHeadlessDisplay(DisplayMode desktop, std::vector<DisplayMode> modes) {
+  state.desktop = desktop;
+  state.modes = std::move(modes);
+}
+
+void RefuseHeadlessWindowStyles(bool refuse) { state.refuseStyles = refuse; }
+
+int HeadlessWindowStyle() { return state.style; }
 
 void ResetHeadless() {
   state = HeadlessState();

@@ -78,7 +78,8 @@ struct WindowState {
   int stripBar = 0;
   const void* prefaulted = nullptr;  // the window surface's pixels made present
   SoftImage withStrip;
-  int presents = 0;  // since the window opened
+  bool centreOnResize = false;  // a window just framed again is centred at its next size
+  int presents = 0;             // since the window opened
   // A recorded session (the "record" backend): the clock is presents × 16 ms
   // and the mouse and keys are the ones the recorded events give, so that a
   // headless replay sees what the window saw.
@@ -883,6 +884,11 @@ bool WindowActive() {
 
 std::vector<std::string> TakeDroppedFiles() { return std::exchange(state.droppedFiles, {}); }
 
+int DisplayIndex() {
+  const int display = state.window ? SDL_GetWindowDisplayIndex(state.window) : 0;
+  return display < 0 ? 0 : display;
+}
+
 double WindowScale() {
   if (!state.window) return 1.0;
   int width = 0;
@@ -899,6 +905,9 @@ void SetWindowScale(double scale) {
   const int height =
       std::clamp(static_cast<int>(std::lround(CanvasHeight() * std::min(scale, 16.0))), 1, 1 << 15);
   SDL_SetWindowSize(state.window, width, height);
+  if (std::exchange(state.centreOnResize, false))
+    SDL_SetWindowPosition(state.window, SDL_WINDOWPOS_CENTERED_DISPLAY(DisplayIndex()),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(DisplayIndex()));
 }
 
 // A new bar height changes the window's height by the bar at the window's
@@ -932,6 +941,100 @@ void SetMenuStrip(const SoftImage* strip, int barHeight) {
 
 void SetTitle(const std::string& utf8) {
   if (state.window) SDL_SetWindowTitle(state.window, utf8.c_str());
+}
+
+// The full screen is the desktop's own (the display keeps its mode); the
+// borderless window lies over the whole display, panels included.
+// A window that covers the display without a frame: what the full screen
+// shows where no window manager takes the request (a bare X server).
+void CoverDisplay() {
+  SDL_SetWindowBordered(state.window, SDL_FALSE);
+  SDL_SetWindowResizable(state.window, SDL_FALSE);
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(DisplayIndex(), &bounds) != 0) return;
+  SDL_SetWindowPosition(state.window, bounds.x, bounds.y);
+  SDL_SetWindowSize(state.window, bounds.w, bounds.h);
+}
+
+bool SetWindowStyle(int style) {
+  if (!state.window) return false;
+  const bool full = style == WindowStyle::FullScreen;
+  const bool wasFull = (SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (full && !wasFull) CoverDisplay();
+  if (SDL_SetWindowFullscreen(state.window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Report("cannot change the window's full screen");
+    return false;
+  }
+  if (full) {
+    state.damaged = true;
+    return true;
+  }
+  const bool framed = style == WindowStyle::Framed;
+  if (SDL_GetWindowFlags(state.window) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(state.window);
+  SDL_SetWindowBordered(state.window, framed ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowResizable(state.window, framed && state.sizingPolicy != 1 ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowAlwaysOnTop(state.window, framed ? SDL_FALSE : SDL_TRUE);
+  if (!framed) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(DisplayIndex(), &bounds) == 0)
+      SDL_SetWindowPosition(state.window, bounds.x, bounds.y);
+  } else {
+    // Centred once the engine gives the framed window its size.
+    state.centreOnResize = true;
+  }
+  state.damaged = true;
+  return true;
+}
+
+void SetFrameSize(int width, int height) {
+  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return;
+  if (width == state.gameWidth && height == state.gameHeight) return;
+  state.gameWidth = width;
+  state.gameHeight = height;
+  if (state.window && state.sizingPolicy == 2)
+    SDL_SetWindowMinimumSize(state.window, state.gameWidth, CanvasHeight());
+  if (state.renderer) {
+    if (state.texture) SDL_DestroyTexture(state.texture);
+    state.texture = nullptr;
+    if (!CreateTexture()) Report("cannot make the game screen at its new size");
+  }
+  state.damaged = true;
+}
+
+void DesktopSize(int* width, int* height) {
+  SDL_DisplayMode mode{};
+  const bool known = SDL_GetDesktopDisplayMode(DisplayIndex(), &mode) == 0;
+  if (width) *width = known ? mode.w : 0;
+  if (height) *height = known ? mode.h : 0;
+}
+
+// A display of 24 colour bits shows them in 32-bit pixels.
+int Depth(uint32_t format) {
+  const int bits = static_cast<int>(SDL_BITSPERPIXEL(format));
+  return bits == 24 ? 32 : bits;
+}
+
+std::vector<DisplayMode> DisplayModes() {
+  std::vector<DisplayMode> modes;
+  const int display = DisplayIndex();
+  const int count = SDL_GetNumDisplayModes(display);
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDisplayMode(display, i, &mode) != 0) break;
+    modes.push_back({mode.w, mode.h, Depth(mode.format)});
+  }
+  return modes;
+}
+
+void WindowPixelSize(int* width, int* height) {
+  int w = 0, h = 0;
+  if (state.renderer) {
+    SDL_GetRendererOutputSize(state.renderer, &w, &h);
+  } else if (state.window) {
+    SDL_GetWindowSizeInPixels(state.window, &w, &h);
+  }
+  if (width) *width = w;
+  if (height) *height = h;
 }
 
 // A recorded session plays the loopback mix through the speakers, at most a
@@ -1030,6 +1133,11 @@ const Backend kWindowBackend = {
     .setTitle = SetTitle,
     .setMenuStrip = SetMenuStrip,
     .workAreaHeight = WorkAreaHeight,
+    .setWindowStyle = SetWindowStyle,
+    .setFrameSize = SetFrameSize,
+    .desktopSize = DesktopSize,
+    .displayModes = DisplayModes,
+    .windowPixelSize = WindowPixelSize,
     .audio = &kDefaultAudio,
     .backgroundSoundDecodes = true,
     .virtualClock = false,
@@ -1068,6 +1176,15 @@ const Backend kRecordBackend = {
     .setWindowScale = SetWindowScale,
     .setMenuStrip = SetMenuStrip,
     .workAreaHeight = WorkAreaHeight,
+    // A recorded session stays in the window (its replay is headless): the
+    // other styles are refused, and the window's size is given as a
+    // headless run gives it.
+    .windowPixelSize =
+        [](int* width, int* height) {
+          const double scale = WindowScale();
+          if (width) *width = static_cast<int>(std::lround(state.gameWidth * scale));
+          if (height) *height = static_cast<int>(std::lround(state.gameHeight * scale));
+        },
     .audio = &kRecordAudio,
     .backgroundSoundDecodes = false,
     .virtualClock = true,
