@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/state/settings.h"
 #include "platform/files/files.h"
 #include "platform/files/mapped_file.h"
 #include "platform/files/settings_store.h"
+#include "state/engine/settings.h"
 #include "text/atlas.h"
 #include "text/atlas_internal.h"
 #include "text/fontset_file.h"

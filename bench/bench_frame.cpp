@@ -24,8 +24,6 @@
 #include "archive/file.h"
 #include "bench_message.h"
 #include "bench_pixman.h"
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "graphics/layers.h"
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
@@ -37,10 +35,12 @@
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "script/variables.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
 #include "text/atlas.h"
 #include "text/glyph_service.h"
 #include "text/message.h"
-#include "text/win.h"
+#include "text/message_window.h"
 
 namespace orvo {
 namespace {

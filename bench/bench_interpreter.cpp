@@ -15,12 +15,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/state/global.h"
 #include "script/commands.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "state/engine/global.h"
 
 namespace {
 

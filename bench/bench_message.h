@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
 #include "platform/files/files.h"
 #include "platform/files/settings_store.h"
 #include "platform/files/text_convert.h"

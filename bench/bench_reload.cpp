@@ -11,9 +11,9 @@
 #include <string>
 
 #include "engine/main.h"
-#include "engine/state/global.h"
 #include "graphics/makescr.h"
 #include "platform/backends/headless.h"
+#include "state/engine/global.h"
 #include "tools/game_build.h"
 #include "tools/report.h"
 #include "tools/source_play.h"

@@ -8,11 +8,11 @@
 
 #include <string>
 
-#include "engine/state/global.h"
 #include "graphics/image_store.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "sequences/roll.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 namespace {

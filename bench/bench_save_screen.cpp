@@ -9,16 +9,16 @@
 #include <filesystem>
 
 #include "bench_message.h"
-#include "engine/state/global.h"
-#include "engine/state/screens.h"
-#include "engine/state/settings.h"
 #include "platform/files/save_folder.h"
 #include "save/save.h"
 #include "save/save_format.h"
 #include "save/save_header.h"
 #include "save/save_internal.h"
 #include "save/screen/save_screen.h"
-#include "save/state/save_state.h"
+#include "state/engine/global.h"
+#include "state/engine/screens.h"
+#include "state/engine/settings.h"
+#include "state/save/save_state.h"
 #include "system/system_settings.h"
 
 namespace orvo {

@@ -9,7 +9,6 @@
 
 #include "../tests/platform/sound_fixtures.h"
 #include "archive/file.h"
-#include "engine/state/global.h"
 #include "platform/audio/loopback_mix.h"
 #include "platform/audio/sound.h"
 #include "platform/backends/backend.h"
@@ -24,11 +23,12 @@
 #include "sound/music.h"
 #include "sound/sound.h"
 #include "sound/sound_commands.h"
-#include "sound/state/sound_state.h"
 #include "sound/voice.h"
 #include "sound/volume.h"
 #include "sound/wady/wady.h"
 #include "sound/wady/wady_encode.h"
+#include "state/engine/global.h"
+#include "state/sound/sound_state.h"
 
 namespace orvo {
 namespace {

@@ -8,18 +8,18 @@
 #include <string>
 
 #include "bench_message.h"
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "platform/files/files.h"
 #include "platform/files/settings_store.h"
 #include "platform/files/text_convert.h"
 #include "platform/render/draw.h"
 #include "script/variables.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/text/text_state.h"
 #include "text/atlas.h"
 #include "text/glyph_service.h"
 #include "text/lifecycle.h"
 #include "text/message.h"
-#include "text/state/text_state.h"
 
 namespace orvo {
 namespace {

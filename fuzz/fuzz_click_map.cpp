@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/state/global.h"
 #include "platform/render/draw.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
 #include "script/upcalls.h"
 #include "select/choices.h"
 #include "select/click_map.h"
+#include "state/engine/global.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/state/config_file.h"
-#include "engine/state/config_text.h"
+#include "state/engine/config_file.h"
+#include "state/engine/config_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace orvo;

@@ -9,16 +9,16 @@
 #include <string>
 #include <string_view>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "platform/render/draw.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/text/text_state.h"
 #include "text/glyph_service.h"
 #include "text/lifecycle.h"
 #include "text/message.h"
-#include "text/state/text_state.h"
-#include "text/win.h"
+#include "text/message_window.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/state/global.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
 #include "script/lifecycle.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "state/engine/global.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/state/sound_state.h"
+#include "state/sound/sound_state.h"
 #include "system/system_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

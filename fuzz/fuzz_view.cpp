@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/state/global.h"
 #include "gallery/gallery.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "script/image/image.h"
 #include "script/upcalls.h"
+#include "state/engine/global.h"
 
 namespace {
 

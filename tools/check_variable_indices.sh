@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# S and G variables are named in one place, src/engine/state/variable_map.h;
+# S and G variables are named in one place, src/state/engine/variable_map.h;
 # engine code indexes them by those names, never by bare numbers. Caught: a
 # bank (SystemFlags, Variables.g, a save slot's banks.s) indexed by a number
 # with [] or .at(), and the same through a name the file gives a bank
@@ -39,6 +39,6 @@ fi
 if [ -n "$hits" ]; then
   echo "S or G variables indexed by number:"
   echo "$hits"
-  echo "Name the index in src/engine/state/variable_map.h (S:: or G::) and use the name."
+  echo "Name the index in src/state/engine/variable_map.h (S:: or G::) and use the name."
   exit 1
 fi

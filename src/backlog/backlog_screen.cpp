@@ -13,19 +13,19 @@
 #include <vector>
 
 #include "backlog/backlog.h"
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "graphics/upcalls.h"
 #include "platform/files/cp932.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "sound/effects.h"
 #include "sound/voice.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/text/text_state.h"
 #include "system/system_settings.h"
 #include "text/message.h"
-#include "text/state/text_state.h"
+#include "text/message_window.h"
 #include "text/text_draw.h"
-#include "text/win.h"
 
 namespace orvo {
 

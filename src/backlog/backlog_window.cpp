@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "backlog/backlog.h"
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "graphics/upcalls.h"
-#include "sound/state/sound_state.h"
 #include "sound/voice.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/sound/sound_state.h"
+#include "state/text/text_state.h"
 #include "text/message.h"
-#include "text/state/text_state.h"
-#include "text/win.h"
+#include "text/message_window.h"
 
 namespace orvo {
 

@@ -1,10 +1,10 @@
 // CONFIG: the configuration screen opened from the script.
 #include "config/config_commands.h"
 
-#include "engine/state/global.h"
-#include "engine/state/screens.h"
 #include "script/commands.h"
 #include "script/image/opcodes.h"
+#include "state/engine/global.h"
+#include "state/engine/screens.h"
 
 namespace orvo {
 

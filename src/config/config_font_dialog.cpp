@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "config/config_screen.h"
-#include "engine/state/global.h"
 #include "platform/fonts/fonts.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
+#include "state/engine/global.h"
 #include "text/atlas.h"
 
 namespace orvo {

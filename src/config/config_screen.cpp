@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/state/global.h"
-#include "engine/state/screens.h"
 #include "graphics/upcalls.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
@@ -18,11 +16,13 @@
 #include "sound/effects.h"
 #include "sound/loops.h"
 #include "sound/sound.h"
-#include "sound/state/sound_state.h"
 #include "sound/voice.h"
+#include "state/engine/global.h"
+#include "state/engine/screens.h"
+#include "state/sound/sound_state.h"
 #include "system/system_settings.h"
 #include "text/atlas.h"
-#include "text/win.h"
+#include "text/message_window.h"
 
 namespace orvo {
 

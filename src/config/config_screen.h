@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/state/settings.h"
+#include "state/engine/settings.h"
 
 namespace orvo {
 

@@ -4,14 +4,14 @@
 #include <array>
 #include <cstdio>
 
-#include "debug/state/debug_state.h"
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "graphics/sprites.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "script/image/image.h"
 #include "script/variables.h"
+#include "state/debug/debug_state.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
 #include "text/system_text.h"
 
 namespace orvo {

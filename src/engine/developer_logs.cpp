@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "debug/state/debug_state.h"
-#include "engine/state/settings.h"
 #include "platform/files/files.h"
 #include "platform/files/text_convert.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"
+#include "state/debug/debug_state.h"
+#include "state/engine/settings.h"
 
 namespace orvo {
 

@@ -6,7 +6,7 @@
 // loaded. In the game folder, or where it is read-only in
 // $XDG_STATE_HOME/orvo/<key>/; UTF-8, one a line; a file that cannot be
 // written is not reported. The same loads go to the developer log list of
-// kind 4 (debug/state/debug_state.h) whatever the setting.
+// kind 4 (state/debug/debug_state.h) whatever the setting.
 #include <string>
 #include <vector>
 

@@ -4,21 +4,21 @@
 #include <cstring>
 #include <vector>
 
-#include "debug/state/debug_state.h"
 #include "engine/input.h"
-#include "engine/state/global.h"
-#include "engine/state/screens.h"
-#include "engine/state/settings.h"
 #include "graphics/layers.h"
 #include "graphics/makescr.h"
 #include "graphics/transition.h"
 #include "platform/backends/backend.h"
 #include "platform/render/draw.h"
-#include "save/state/save_state.h"
 #include "script/sync_queue.h"
 #include "sound/music_stream.h"
-#include "sound/state/sound_state.h"
-#include "text/state/text_state.h"
+#include "state/debug/debug_state.h"
+#include "state/engine/global.h"
+#include "state/engine/screens.h"
+#include "state/engine/settings.h"
+#include "state/save/save_state.h"
+#include "state/sound/sound_state.h"
+#include "state/text/text_state.h"
 
 namespace orvo {
 

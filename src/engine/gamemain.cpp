@@ -1,18 +1,18 @@
 #include "engine/gamemain.h"
 
-#include "debug/state/debug_state.h"
 #include "engine/game_commands.h"
 #include "engine/input.h"
-#include "engine/state/global.h"
-#include "engine/state/screens.h"
 #include "graphics/makescr.h"
 #include "platform/backends/backend.h"
 #include "script/interpreter.h"
 #include "sound/sound.h"
-#include "sound/state/sound_state.h"
+#include "state/debug/debug_state.h"
+#include "state/engine/global.h"
+#include "state/engine/screens.h"
+#include "state/sound/sound_state.h"
+#include "state/text/text_state.h"
 #include "text/message.h"
-#include "text/state/text_state.h"
-#include "text/win.h"
+#include "text/message_window.h"
 
 namespace orvo {
 

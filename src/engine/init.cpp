@@ -4,7 +4,6 @@
 #include <ctime>
 
 #include "archive/file.h"
-#include "debug/state/debug_state.h"
 #include "engine/developer_logs.h"
 #include "engine/lifecycle.h"
 #include "engine/rebuild.h"
@@ -12,8 +11,6 @@
 #include "engine/startup_log.h"
 #include "engine/startup_notice.h"
 #include "engine/startup_timings.h"
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "engine/window_menu.h"
 #include "graphics/image_store.h"
 #include "graphics/sets.h"
@@ -28,6 +25,9 @@
 #include "script/variables.h"
 #include "sound/sound.h"
 #include "sound/volume.h"
+#include "state/debug/debug_state.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
 #include "system/screen_modes.h"
 #include "system/system_settings.h"
 #include "text/atlas.h"

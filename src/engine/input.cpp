@@ -5,12 +5,8 @@
 
 #include "archive/file.h"
 #include "debug/developer_watch.h"
-#include "debug/state/debug_state.h"
 #include "engine/lifecycle.h"
 #include "engine/services.h"
-#include "engine/state/global.h"
-#include "engine/state/screens.h"
-#include "engine/state/settings.h"
 #include "engine/window_menu.h"
 #include "graphics/transition.h"
 #include "platform/backends/backend.h"
@@ -21,9 +17,13 @@
 #include "script/variables.h"
 #include "select/choices.h"
 #include "sound/voice.h"
+#include "state/debug/debug_state.h"
+#include "state/engine/global.h"
+#include "state/engine/screens.h"
+#include "state/engine/settings.h"
+#include "state/text/text_state.h"
 #include "text/message.h"
-#include "text/state/text_state.h"
-#include "text/win.h"
+#include "text/message_window.h"
 
 namespace orvo {
 

@@ -2,16 +2,16 @@
 
 #include <filesystem>
 
-#include "debug/state/debug_state.h"
 #include "engine/rebuild.h"
-#include "engine/state/call_up.h"
-#include "engine/state/global.h"
 #include "engine/window_menu.h"
 #include "engine/wiring.h"
 #include "gallery/gallery.h"
 #include "platform/files/text_convert.h"
 #include "save/subsystems.h"
 #include "script/interpreter.h"
+#include "state/debug/debug_state.h"
+#include "state/engine/call_up.h"
+#include "state/engine/global.h"
 #include "system/lifecycle.h"
 
 namespace orvo {

@@ -13,8 +13,6 @@
 #include "engine/lifecycle.h"
 #include "engine/pacing.h"
 #include "engine/startup_timings.h"
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "engine/window_menu.h"
 #include "graphics/makescr.h"
 #include "platform/backends/backend.h"
@@ -25,6 +23,8 @@
 #include "platform/render/draw.h"
 #include "save/save.h"
 #include "sound/sound.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
 
 namespace orvo {
 

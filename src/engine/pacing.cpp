@@ -1,6 +1,6 @@
 #include "engine/pacing.h"
 
-#include "engine/state/global.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 

@@ -1,7 +1,5 @@
 #include "engine/rebuild.h"
 
-#include "engine/state/global.h"
-#include "engine/state/screens.h"
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
 #include "graphics/makescr.h"
@@ -9,8 +7,10 @@
 #include "save/subsystems.h"
 #include "script/commands.h"
 #include "sound/voice.h"
+#include "state/engine/global.h"
+#include "state/engine/screens.h"
 #include "text/atlas.h"
-#include "text/win.h"
+#include "text/message_window.h"
 
 namespace orvo {
 

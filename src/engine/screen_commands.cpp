@@ -10,13 +10,13 @@
 
 #include "engine/game_commands.h"
 #include "engine/services.h"
-#include "engine/state/global.h"
-#include "engine/state/screens.h"
 #include "engine/wiring.h"
 #include "graphics/transition.h"
 #include "script/commands.h"
 #include "sound/effects.h"
 #include "sound/voice.h"
+#include "state/engine/global.h"
+#include "state/engine/screens.h"
 
 namespace orvo {
 

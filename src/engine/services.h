@@ -8,7 +8,7 @@
 // every entry.
 #include <string_view>
 
-#include "engine/state/call_up.h"
+#include "state/engine/call_up.h"
 
 namespace orvo {
 

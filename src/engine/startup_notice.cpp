@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/state/global.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/headless.h"
 #include "platform/files/text_convert.h"
 #include "platform/fonts/fonts.h"
 #include "platform/render/draw.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "engine/frame_activity.h"
-#include "engine/state/global.h"
 #include "graphics/makescr.h"
 #include "graphics/transition.h"
 #include "platform/os/process_clock.h"
-#include "text/state/text_state.h"
+#include "state/engine/global.h"
+#include "state/text/text_state.h"
 
 namespace orvo {
 

@@ -8,12 +8,12 @@
 
 #include "engine/game_commands.h"
 #include "engine/services.h"
-#include "engine/state/global.h"
-#include "engine/state/screens.h"
-#include "engine/state/settings.h"
 #include "engine/wiring.h"
 #include "platform/backends/backend.h"
-#include "save/state/save_state.h"
+#include "state/engine/global.h"
+#include "state/engine/screens.h"
+#include "state/engine/settings.h"
+#include "state/save/save_state.h"
 #include "system/system_settings.h"
 
 namespace orvo {

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/state/global.h"
 #include "engine/window_menu.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/key_codes.h"
 #include "platform/files/text_convert.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_ops.h"
+#include "state/engine/global.h"
 #include "text/system_text.h"
 
 namespace orvo {

@@ -11,15 +11,15 @@
 #include "engine/input.h"
 #include "engine/roll_commands.h"
 #include "engine/standins.h"
-#include "engine/state/global.h"
-#include "engine/state/screens.h"
 #include "engine/wiring.h"
 #include "gallery/gallery.h"
 #include "save/screen/save_screen.h"
 #include "select/choices.h"
 #include "select/click_map.h"
 #include "sequences/roll.h"
-#include "text/win.h"
+#include "state/engine/global.h"
+#include "state/engine/screens.h"
+#include "text/message_window.h"
 
 namespace orvo {
 

@@ -1,8 +1,8 @@
 #include "gallery/gallery_commands.h"
 
-#include "engine/state/global.h"
-#include "engine/state/screens.h"
 #include "script/commands.h"
+#include "state/engine/global.h"
+#include "state/engine/screens.h"
 
 namespace orvo {
 

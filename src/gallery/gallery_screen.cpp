@@ -3,8 +3,6 @@
 #include <string>
 
 #include "archive/file.h"
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "gallery/gallery.h"
 #include "gallery/gallery_internal.h"
 #include "graphics/image_store.h"
@@ -22,6 +20,8 @@
 #include "sound/music.h"
 #include "sound/music_stream.h"
 #include "sound/sound.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
 #include "system/lifecycle.h"
 #include "text/text_draw.h"
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/state/global.h"
 #include "gallery/gallery.h"
 #include "gallery/gallery_internal.h"
 #include "graphics/sets.h"
 #include "platform/backends/backend.h"
 #include "platform/files/cp932.h"
 #include "platform/render/draw.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "archive/fields/sub.h"
+#include "fields/line_fields.h"
 #include "platform/files/cp932.h"
-#include "save/state/save_state.h"
 #include "script/image/image.h"
 #include "script/upcalls.h"
 #include "script/variables.h"
+#include "state/save/save_state.h"
 
 namespace orvo {
 

@@ -5,12 +5,12 @@
 #include <span>
 
 #include "archive/file.h"
-#include "engine/state/global.h"
 #include "graphics/sets.h"
 #include "platform/files/ov_archive.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "script/script_error.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 

@@ -3,13 +3,13 @@
 // reports it).
 #include <vector>
 
-#include "engine/state/global.h"
 #include "graphics/layers.h"
 #include "graphics/layers_internal.h"
 #include "graphics/upcalls.h"
 #include "platform/files/ov_archive.h"
 #include "script/commands.h"
 #include "script/variables.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 

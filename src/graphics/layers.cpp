@@ -1,6 +1,5 @@
 #include "graphics/layers.h"
 
-#include "engine/state/global.h"
 #include "graphics/image_store.h"
 #include "graphics/layers_internal.h"
 #include "graphics/sprites.h"
@@ -9,7 +8,8 @@
 #include "platform/render/soft_image.h"
 #include "script/script_error.h"
 #include "script/variables.h"
-#include "text/state/text_state.h"
+#include "state/engine/global.h"
+#include "state/text/text_state.h"
 
 namespace orvo {
 

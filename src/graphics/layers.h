@@ -8,7 +8,7 @@
 // (ScreenInfo.gameWidth, gameHeight).
 //
 // Values that scripts and saves see live in SystemFlags (S in
-// engine/state/variable_map.h); the images beside them live in the records
+// state/engine/variable_map.h); the images beside them live in the records
 // here. Every draw function sets the blend it needs (alpha mode) and leaves
 // the blend parameter at 255.
 #include <array>
@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/state/variable_map.h"
+#include "state/engine/variable_map.h"
 
 namespace orvo {
 

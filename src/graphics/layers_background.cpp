@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "archive/fields/sub.h"
 #include "archive/file.h"
-#include "engine/state/global.h"
+#include "fields/line_fields.h"
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
 #include "graphics/layers_internal.h"
@@ -15,6 +14,7 @@
 #include "platform/render/soft_image.h"
 #include "platform/render/soft_ops.h"
 #include "script/script_error.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 

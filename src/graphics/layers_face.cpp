@@ -1,14 +1,14 @@
 // The face beside the message window.
 #include <algorithm>
 
-#include "archive/fields/sub.h"
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
+#include "fields/line_fields.h"
 #include "graphics/layers.h"
 #include "graphics/layers_internal.h"
 #include "graphics/sets.h"
 #include "platform/render/draw.h"
-#include "text/state/text_state.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/text/text_state.h"
 
 namespace orvo {
 

@@ -2,13 +2,13 @@
 // inside the command, and its end position becomes the background.
 #include <algorithm>
 
-#include "engine/state/global.h"
 #include "graphics/layers.h"
 #include "graphics/layers_internal.h"
 #include "graphics/upcalls.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "platform/render/soft_ops.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
-#include "engine/state/global.h"
-#include "engine/state/screens.h"
-#include "graphics/compose_calls.h"
+#include "graphics/layers.h"
+#include "graphics/sprites.h"
 #include "graphics/transition.h"
 #include "graphics/upcalls.h"
 #include "platform/backends/backend.h"
 #include "platform/render/draw.h"
 #include "script/variables.h"
-#include "text/state/text_state.h"
+#include "state/engine/global.h"
+#include "state/engine/screens.h"
+#include "state/text/text_state.h"
 
 namespace orvo {
 
@@ -73,15 +74,15 @@ Continue DrawInPlaceOfScene() {
 }
 
 void DrawScene() {
-  compose::StepSceneOffsets();
-  compose::DrawBackground();
-  compose::DrawObjectLayer(1);
+  StepShake();
+  DrawBackgroundLayer();
+  DrawObjects(1);
   CallUp(GraphicsUpcalls.drawManpuBack);
-  compose::DrawSpriteSlots();
+  DrawSprites(SceneOffsets.shakeX, SceneOffsets.shakeY);
   CallUp(GraphicsUpcalls.drawManpuFront);
   Blend(255);
-  compose::DrawOverlayAt(0);
-  compose::DrawObjectLayer(2);
+  DrawOverlay(0);
+  DrawObjects(2);
 }
 
 int ConfiguredOpacity() { return std::clamp(Variables.g[G::windowOpacity], 0, 255); }
@@ -94,7 +95,7 @@ void DrawWindow(const WindowOpacity& o) {
   Blend(o.text);
   CallUp(up.drawMessageText, static_cast<int>(o.text));
   Blend(o.text);
-  compose::DrawFacePicture(o.text);
+  DrawFace(o.text);
   if (framed) CallUp(up.drawFaceWindowOverlay);
   if (o.window != 0 && framed) {
     Blend(o.window);
@@ -157,9 +158,9 @@ Continue DrawMessageWindowLayer() {
   }
   DrawClickWaitIcon();
   Blend(255);
-  compose::DrawObjectLayer(3);
+  DrawObjects(3);
   Blend(255);
-  compose::DrawOverlayAt(2);
+  DrawOverlay(2);
   if (overlayFrame == ScreenFrame::InWindow) return Continue::Bars;
   CallUp(mode.drawOverWindow);
   return Continue::OverlayScreens;

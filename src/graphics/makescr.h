@@ -13,12 +13,12 @@
 // the letterbox bars.
 //
 // The screens of the game modes and the overlay screens are drawn through
-// the screen-driver table (engine/state/screens.h); the message window's
+// the screen-driver table (state/engine/screens.h); the message window's
 // parts, the menus and the animations of higher layers through
 // GraphicsUpcalls (graphics/upcalls.h).
 #include <cstdint>
 
-#include "engine/state/settings.h"
+#include "state/engine/settings.h"
 
 namespace orvo {
 

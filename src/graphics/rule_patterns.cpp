@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/state/global.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 

@@ -3,8 +3,8 @@
 
 #include <span>
 
-#include "archive/fields/sub.h"
 #include "archive/file.h"
+#include "fields/line_fields.h"
 #include "script/image/image.h"
 
 namespace orvo {

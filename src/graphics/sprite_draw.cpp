@@ -1,11 +1,11 @@
 // Drawing the sprite layer into the frame.
 #include <algorithm>
 
-#include "engine/state/global.h"
 #include "graphics/image_store.h"
 #include "graphics/sprites.h"
 #include "graphics/upcalls.h"
 #include "platform/render/draw.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 namespace {

@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "archive/fields/sub.h"
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
+#include "fields/line_fields.h"
 #include "graphics/image_store.h"
 #include "graphics/sets.h"
 #include "graphics/transition.h"
@@ -18,7 +16,9 @@
 #include "platform/render/soft_ops.h"
 #include "script/script_error.h"
 #include "script/variables.h"
-#include "text/state/text_state.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/text/text_state.h"
 
 namespace orvo {
 

@@ -5,7 +5,7 @@
 //
 // Positions are game-screen pixels, origin top left. The position tables,
 // the line-up alphas and the motion records of slots 0..4 live in
-// SystemFlags (S in engine/state/variable_map.h) so that scripts and saves see
+// SystemFlags (S in state/engine/variable_map.h) so that scripts and saves see
 // them; motion values are 8.8 fixed point (value * 256; alpha 65280 is
 // opaque).
 #include <array>
@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/state/variable_map.h"
+#include "state/engine/variable_map.h"
 
 namespace orvo {
 

@@ -4,10 +4,10 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/state/global.h"
 #include "graphics/transition_internal.h"
 #include "platform/render/draw.h"
 #include "script/variables.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 

@@ -1,9 +1,9 @@
 // The transition commands of the script: MASK, MAKE_MASK, UPDATE, MFADE.
 #include <string>
 
-#include "engine/state/global.h"
 #include "graphics/transition.h"
 #include "script/commands.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "archive/file.h"
-#include "engine/state/global.h"
 #include "graphics/image_store.h"
 #include "graphics/rule_patterns.h"
 #include "graphics/transition.h"
 #include "graphics/transition_internal.h"
 #include "platform/render/draw.h"
 #include "script/script_error.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/state/call_up.h"
+#include "state/engine/call_up.h"
 
 namespace orvo {
 

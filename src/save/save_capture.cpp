@@ -5,22 +5,22 @@
 #include <ctime>
 
 #include "archive/file.h"
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "graphics/layers.h"
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
 #include "platform/render/soft_image.h"
 #include "save/save_internal.h"
-#include "save/state/save_state.h"
 #include "save/subsystems.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
-#include "sound/state/sound_state.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/save/save_state.h"
+#include "state/sound/sound_state.h"
+#include "state/text/text_state.h"
 #include "text/message.h"
-#include "text/state/text_state.h"
 
 namespace orvo::save {
 

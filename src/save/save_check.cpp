@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cstdio>
 
-#include "engine/state/settings.h"
 #include "platform/files/byte_order.h"
 #include "platform/files/files.h"
 #include "save/save_format.h"
 #include "save/save_header.h"
+#include "state/engine/settings.h"
 
 namespace orvo::save {
 

@@ -10,9 +10,9 @@
 #include "save/save.h"
 #include "save/save_check.h"
 #include "save/save_internal.h"
-#include "save/state/save_state.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
+#include "state/save/save_state.h"
 
 namespace orvo {
 

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/state/variable_map.h"
 #include "save/save_format.h"
+#include "state/engine/variable_map.h"
 #include "text/upcalls.h"
 
 namespace orvo::save {

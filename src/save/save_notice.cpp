@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/state/global.h"
 #include "platform/files/text_convert.h"
 #include "platform/fonts/fonts.h"
 #include "platform/render/draw.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 
-#include "save/state/save_state.h"
+#include "state/save/save_state.h"
 
 namespace orvo {
 
 inline constexpr int32_t kSaveNoticeSteps = 300;  // 16 ms steps: 4.8 seconds
 
-// The record is SaveNotice (save/state/save_state.h).
+// The record is SaveNotice (state/save/save_state.h).
 
 // Shows `textUtf8` (converted to CP932) from the next frame on.
 void PostSaveNotice(std::string_view textUtf8);

@@ -2,12 +2,10 @@
 // first, and only a slot that passes changes the running game.
 #include <algorithm>
 
-#include "engine/state/global.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "graphics/transition.h"
 #include "save/save_internal.h"
-#include "save/state/save_state.h"
 #include "save/subsystems.h"
 #include "save/upcalls.h"
 #include "script/image/image.h"
@@ -16,11 +14,13 @@
 #include "script/variables.h"
 #include "sound/loops.h"
 #include "sound/music.h"
-#include "sound/state/sound_state.h"
 #include "sound/voice.h"
+#include "state/engine/global.h"
+#include "state/save/save_state.h"
+#include "state/sound/sound_state.h"
+#include "state/text/text_state.h"
 #include "text/message.h"
-#include "text/state/text_state.h"
-#include "text/win.h"
+#include "text/message_window.h"
 
 namespace orvo::save {
 

@@ -22,8 +22,6 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "graphics/makescr.h"
 #include "graphics/sprites.h"
 #include "platform/files/files.h"
@@ -31,7 +29,9 @@
 #include "save/save.h"
 #include "save/save_check.h"
 #include "save/save_internal.h"
-#include "save/state/save_state.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/save/save_state.h"
 
 namespace orvo {
 

@@ -2,12 +2,12 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "engine/state/global.h"
 #include "platform/files/files.h"
 #include "save/save.h"
 #include "save/save_check.h"
 #include "save/save_internal.h"
-#include "save/state/save_state.h"
+#include "state/engine/global.h"
+#include "state/save/save_state.h"
 
 namespace orvo {
 

@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "platform/files/files.h"
 #include "platform/files/save_folder.h"
 #include "save/save.h"
 #include "save/save_check.h"
 #include "save/save_internal.h"
 #include "save/save_notice.h"
-#include "save/state/save_state.h"
 #include "script/script_error.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/save/save_state.h"
 
 namespace orvo {
 

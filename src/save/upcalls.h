@@ -3,7 +3,7 @@
 // around it. The saved state of the subsystems above the save goes through
 // their lifecycle records (save/subsystems.h). Assigned by
 // engine/wiring.cpp; a null entry (tests of this library) does nothing.
-#include "engine/state/call_up.h"
+#include "state/engine/call_up.h"
 
 namespace orvo {
 

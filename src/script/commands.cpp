@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "engine/state/global.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 

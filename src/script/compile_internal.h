@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "archive/fields/sub.h"
+#include "fields/line_fields.h"
 #include "platform/files/cp932.h"
 #include "script/compile.h"
 #include "script/image/image.h"

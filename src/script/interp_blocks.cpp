@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/state/global.h"
 #include "script/interp_internal.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "archive/file.h"
-#include "engine/state/call_up.h"
-#include "engine/state/global.h"
 #include "platform/files/ov_archive.h"
 #include "script/image/image.h"
 #include "script/interp_internal.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"
+#include "state/engine/call_up.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 

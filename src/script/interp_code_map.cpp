@@ -4,11 +4,11 @@
 // marks a new one); a slot never marked is walked for every question.
 #include <vector>
 
-#include "engine/state/global.h"
 #include "script/image/image.h"
 #include "script/interp_internal.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"
+#include "state/engine/global.h"
 
 namespace orvo::interp {
 

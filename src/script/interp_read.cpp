@@ -2,13 +2,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/state/global.h"
 #include "script/compile.h"
 #include "script/image/image.h"
 #include "script/interp_internal.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
-#include "text/state/text_state.h"
+#include "state/engine/global.h"
+#include "state/text/text_state.h"
 
 namespace orvo {
 

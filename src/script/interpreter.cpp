@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/state/global.h"
-#include "save/state/save_state.h"
 #include "script/image/image.h"
 #include "script/image/opcodes.h"
 #include "script/interp_decoded.h"
 #include "script/interp_internal.h"
 #include "script/script_error.h"
-#include "text/state/text_state.h"
+#include "state/engine/global.h"
+#include "state/save/save_state.h"
+#include "state/text/text_state.h"
 
 namespace orvo {
 

@@ -1,15 +1,15 @@
 #include "script/lifecycle.h"
 
-#include "debug/state/debug_state.h"
-#include "engine/state/global.h"
-#include "save/state/save_state.h"
 #include "script/commands.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"
 #include "script/sync_queue.h"
 #include "script/variables.h"
-#include "sound/state/sound_state.h"
-#include "text/state/text_state.h"
+#include "state/debug/debug_state.h"
+#include "state/engine/global.h"
+#include "state/save/save_state.h"
+#include "state/sound/sound_state.h"
+#include "state/text/text_state.h"
 
 namespace orvo {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "debug/state/debug_state.h"
 #include "platform/files/text_convert.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
+#include "state/debug/debug_state.h"
 
 namespace orvo {
 

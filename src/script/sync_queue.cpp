@@ -1,7 +1,7 @@
 #include "script/sync_queue.h"
 
 #include "script/commands.h"
-#include "sound/state/sound_state.h"
+#include "state/sound/sound_state.h"
 
 namespace orvo {
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "debug/state/debug_state.h"
-#include "engine/state/call_up.h"
-#include "engine/state/global.h"
-#include "save/state/save_state.h"
 #include "script/commands.h"
 #include "script/interpreter.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "state/debug/debug_state.h"
+#include "state/engine/call_up.h"
+#include "state/engine/global.h"
+#include "state/save/save_state.h"
 
 namespace orvo {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/state/global.h"
 #include "script/script_error.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 

@@ -22,7 +22,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/state/variable_map.h"
+#include "state/engine/variable_map.h"
 
 namespace orvo {
 
@@ -62,7 +62,7 @@ struct VariableBanks {
   std::array<int32_t, kUserVariableCount> g{};
 };
 
-// S lives in SystemFlags (engine/state/global.h); every other bank is here.
+// S lives in SystemFlags (state/engine/global.h); every other bank is here.
 extern VariableBanks Variables;
 
 bool TestBit(const uint8_t* bits, int i);

@@ -1,10 +1,10 @@
 #include "script/wait_commands.h"
 
-#include "engine/state/call_up.h"
-#include "engine/state/global.h"
 #include "script/commands.h"
 #include "script/upcalls.h"
 #include "script/variables.h"
+#include "state/engine/call_up.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 

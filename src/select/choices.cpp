@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
-#include "engine/state/variable_map.h"
 #include "graphics/transition.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
@@ -14,12 +11,15 @@
 #include "script/script_error.h"
 #include "script/variables.h"
 #include "select/click_map.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/engine/variable_map.h"
+#include "state/text/text_state.h"
 #include "text/atlas.h"
 #include "text/lifecycle.h"
 #include "text/message.h"
-#include "text/state/text_state.h"
+#include "text/message_window.h"
 #include "text/text_draw.h"
-#include "text/win.h"
 
 namespace orvo {
 

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "archive/fields/sub.h"
 #include "archive/file.h"
-#include "engine/state/global.h"
-#include "engine/state/variable_map.h"
+#include "fields/line_fields.h"
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
 #include "graphics/transition.h"
@@ -20,6 +18,8 @@
 #include "script/script_error.h"
 #include "script/upcalls.h"
 #include "select/choices.h"
+#include "state/engine/global.h"
+#include "state/engine/variable_map.h"
 
 namespace orvo {
 

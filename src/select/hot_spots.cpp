@@ -1,12 +1,12 @@
 #include "select/hot_spots.h"
 
-#include "engine/state/global.h"
-#include "engine/state/variable_map.h"
 #include "platform/backends/backend.h"
 #include "script/image/image.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
 #include "sound/effects.h"
+#include "state/engine/global.h"
+#include "state/engine/variable_map.h"
 
 namespace orvo {
 

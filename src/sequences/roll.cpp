@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/state/global.h"
 #include "graphics/image_store.h"
 #include "platform/render/draw.h"
 #include "script/variables.h"
 #include "sound/music.h"
 #include "sound/voice.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 

@@ -4,9 +4,9 @@
 
 #include "platform/audio/sound.h"
 #include "sound/channel.h"
-#include "sound/state/sound_state.h"
 #include "sound/voice.h"
 #include "sound/volume.h"
+#include "state/sound/sound_state.h"
 
 namespace orvo {
 

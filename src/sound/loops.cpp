@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "engine/state/global.h"
 #include "platform/audio/sound.h"
 #include "script/script_error.h"
 #include "sound/channel.h"
-#include "sound/state/sound_state.h"
 #include "sound/voice.h"
 #include "sound/volume.h"
+#include "state/engine/global.h"
+#include "state/sound/sound_state.h"
 
 namespace orvo {
 

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "archive/file.h"
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "platform/audio/sound.h"
 #include "platform/files/files.h"
 #include "sound/channel.h"
 #include "sound/music_stream.h"
-#include "sound/state/sound_state.h"
 #include "sound/volume.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/sound/sound_state.h"
 
 namespace orvo {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/state/global.h"
 #include "platform/audio/sound.h"
 #include "platform/files/files.h"
 #include "script/script_error.h"
-#include "sound/state/sound_state.h"
 #include "sound/volume.h"
+#include "state/engine/global.h"
+#include "state/sound/sound_state.h"
 
 namespace orvo {
 

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "platform/audio/sound.h"
 #include "script/lifecycle.h"
 #include "script/variables.h"
@@ -12,9 +10,11 @@
 #include "sound/loops.h"
 #include "sound/music.h"
 #include "sound/music_stream.h"
-#include "sound/state/sound_state.h"
 #include "sound/voice.h"
 #include "sound/volume.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/sound/sound_state.h"
 
 namespace orvo {
 

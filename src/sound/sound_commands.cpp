@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "engine/state/global.h"
 #include "platform/backends/backend.h"
 #include "script/commands.h"
 #include "script/image/opcodes.h"
@@ -12,10 +11,11 @@
 #include "sound/effects.h"
 #include "sound/loops.h"
 #include "sound/music.h"
-#include "sound/state/sound_state.h"
 #include "sound/voice.h"
 #include "sound/volume.h"
-#include "text/state/text_state.h"
+#include "state/engine/global.h"
+#include "state/sound/sound_state.h"
+#include "state/text/text_state.h"
 
 namespace orvo {
 

@@ -3,15 +3,15 @@
 #include <string>
 
 #include "archive/file.h"
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "platform/audio/sound.h"
 #include "platform/files/ov_archive.h"
 #include "script/sync_queue.h"
 #include "script/variables.h"
 #include "sound/channel.h"
-#include "sound/state/sound_state.h"
 #include "sound/volume.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/sound/sound_state.h"
 
 namespace orvo {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <span>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "script/variables.h"
-#include "sound/state/sound_state.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/sound/sound_state.h"
 
 namespace orvo {
 

@@ -18,7 +18,7 @@
 // the panic screen is up.
 #include <cstdint>
 
-#include "engine/state/variable_map.h"
+#include "state/engine/variable_map.h"
 
 namespace orvo {
 

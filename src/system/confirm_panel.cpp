@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "graphics/upcalls.h"
 #include "platform/backends/backend.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "script/variables.h"
 #include "sound/effects.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/text/text_state.h"
 #include "system/system_settings.h"
 #include "text/message.h"
-#include "text/state/text_state.h"
 #include "text/text_draw.h"
 
 namespace orvo {

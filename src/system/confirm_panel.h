@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/state/call_up.h"
-#include "text/win.h"
+#include "state/engine/call_up.h"
+#include "text/message_window.h"
 
 namespace orvo {
 

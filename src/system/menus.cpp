@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <string_view>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "graphics/upcalls.h"
 #include "platform/files/text_convert.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "script/variables.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/text/text_state.h"
 #include "system/confirm_panel.h"
 #include "system/side_menu_internal.h"
 #include "system/system_settings.h"
-#include "text/state/text_state.h"
+#include "text/message_window.h"
 #include "text/system_text.h"
 #include "text/upcalls.h"
-#include "text/win.h"
 
 namespace orvo {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/state/call_up.h"
+#include "state/engine/call_up.h"
 
 namespace orvo {
 

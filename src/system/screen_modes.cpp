@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/state/call_up.h"
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
+#include "state/engine/call_up.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
 
 namespace orvo {
 

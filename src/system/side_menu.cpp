@@ -8,17 +8,17 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "graphics/upcalls.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "script/variables.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
 #include "system/confirm_panel.h"
 #include "system/side_menu_internal.h"
 #include "system/system_settings.h"
 #include "text/message.h"
-#include "text/win.h"
+#include "text/message_window.h"
 
 namespace orvo {
 

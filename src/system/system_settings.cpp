@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <string_view>
 
-#include "archive/fields/sub.h"
 #include "archive/file.h"
+#include "fields/line_fields.h"
 #include "platform/files/ov_archive.h"
 #include "platform/files/text_convert.h"
 #include "script/image/image.h"
 #include "script/script_error.h"
 #include "sound/volume.h"
 #include "text/atlas.h"
-#include "text/win.h"
+#include "text/message_window.h"
 
 namespace orvo {
 

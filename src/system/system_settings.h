@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/state/settings.h"
-#include "sound/state/sound_state.h"
+#include "state/engine/settings.h"
+#include "state/sound/sound_state.h"
 
 namespace orvo {
 

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <system_error>
 
-#include "engine/state/settings.h"
 #include "platform/files/files.h"
 #include "platform/files/text_convert.h"
 #include "platform/render/draw.h"
+#include "state/engine/settings.h"
 #include "text/atlas_internal.h"
 #include "text/fontset_file.h"
 

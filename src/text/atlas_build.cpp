@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/state/global.h"
 #include "platform/backends/backend.h"
 #include "platform/files/cp932.h"
 #include "platform/files/files.h"
 #include "platform/render/draw.h"
+#include "state/engine/global.h"
 #include "text/atlas_internal.h"
 #include "text/fontset_file.h"
 

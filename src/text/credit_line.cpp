@@ -1,8 +1,8 @@
 #include "text/credit_line.h"
 
-#include "engine/state/global.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
+#include "state/engine/global.h"
 #include "text/text_draw.h"
 
 namespace orvo {

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstring>
 
-#include "engine/state/settings.h"
 #include "platform/files/files.h"
 #include "platform/files/settings_store.h"
+#include "state/engine/settings.h"
 
 namespace orvo {
 

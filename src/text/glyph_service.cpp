@@ -1,6 +1,6 @@
 #include "text/glyph_service.h"
 
-#include "engine/state/settings.h"
+#include "state/engine/settings.h"
 
 namespace orvo {
 

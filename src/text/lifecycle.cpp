@@ -6,9 +6,9 @@
 #include "text/atlas.h"
 #include "text/glyph_service.h"
 #include "text/message.h"
+#include "text/message_window.h"
 #include "text/system_text.h"
 #include "text/upcalls.h"
-#include "text/win.h"
 
 namespace orvo {
 

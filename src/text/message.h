@@ -12,7 +12,7 @@
 // off every glyph counter each frame, 16 off a waiting control item's.
 //
 // The typing flag, skip and auto mode and the auto countdown are in
-// MessageState (text/state/text_state.h).
+// MessageState (state/text/text_state.h).
 #include <array>
 #include <cstdint>
 #include <span>

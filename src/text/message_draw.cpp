@@ -3,19 +3,19 @@
 // control item holds everything after it until it has acted.
 #include <algorithm>
 
-#include "engine/state/global.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "graphics/upcalls.h"
 #include "platform/render/draw.h"
 #include "script/script_error.h"
 #include "sound/effects.h"
-#include "sound/state/sound_state.h"
 #include "sound/voice.h"
+#include "state/engine/global.h"
+#include "state/sound/sound_state.h"
+#include "state/text/text_state.h"
 #include "text/glyph_service.h"
 #include "text/message.h"
 #include "text/message_internal.h"
-#include "text/state/text_state.h"
 
 namespace orvo {
 

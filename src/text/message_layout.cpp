@@ -3,16 +3,16 @@
 // glyph items.
 #include <algorithm>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "graphics/layers.h"
 #include "script/variables.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/text/text_state.h"
 #include "text/cp932_chars.h"
 #include "text/glyph_service.h"
 #include "text/message.h"
 #include "text/message_internal.h"
-#include "text/state/text_state.h"
-#include "text/win.h"
+#include "text/message_window.h"
 
 namespace orvo {
 

@@ -2,16 +2,16 @@
 // the page's text as laid out.
 #include <algorithm>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "platform/render/draw.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/text/text_state.h"
 #include "text/cp932_chars.h"
 #include "text/glyph_service.h"
 #include "text/message.h"
 #include "text/message_internal.h"
-#include "text/state/text_state.h"
 #include "text/text_draw.h"
 
 namespace orvo {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/fields/sub.h"
+#include "fields/line_fields.h"
 #include "platform/files/ov_archive.h"
 #include "text/message_internal.h"
 

@@ -5,15 +5,15 @@
 
 #include <array>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "script/commands.h"
 #include "script/image/opcodes.h"
 #include "script/interpreter.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/text/text_state.h"
 #include "text/message.h"
-#include "text/state/text_state.h"
+#include "text/message_window.h"
 #include "text/upcalls.h"
-#include "text/win.h"
 
 namespace orvo {
 

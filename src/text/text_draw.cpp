@@ -1,6 +1,6 @@
 #include "text/text_draw.h"
 
-#include "engine/state/global.h"
+#include "state/engine/global.h"
 #include "text/atlas.h"
 #include "text/atlas_internal.h"
 #include "text/text_walk.h"

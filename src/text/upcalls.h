@@ -3,13 +3,13 @@
 // panel) that the message text and the window's quick buttons call, and the
 // staff roll that takes the message lines while it runs. The screens the
 // buttons open (backlog, save and load, configuration) open through the
-// screen table (engine/state/screens.h). Assigned by
+// screen table (state/engine/screens.h). Assigned by
 // engine/wiring.cpp (subsystems not built yet get their named stand-ins); a null entry (tests of
 // this library) does nothing or answers "no".
 #include <string>
 #include <string_view>
 
-#include "engine/state/call_up.h"
+#include "state/engine/call_up.h"
 
 namespace orvo {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "archive/packer.h"
-#include "engine/state/settings.h"
 #include "platform/files/files.h"
 #include "platform/files/ov_archive.h"
+#include "state/engine/settings.h"
 #include "tools/config_tool.h"
 #include "tools/options.h"
 #include "tools/report.h"

@@ -4,9 +4,9 @@
 #include <set>
 #include <string_view>
 
-#include "engine/state/config_file.h"
-#include "engine/state/config_text.h"
 #include "platform/files/files.h"
+#include "state/engine/config_file.h"
+#include "state/engine/config_text.h"
 
 namespace orvo {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/state/settings.h"
+#include "state/engine/settings.h"
 #include "tools/report.h"
 
 namespace orvo {

@@ -13,10 +13,10 @@
 #include <optional>
 
 #include "archive/packer.h"
-#include "engine/state/config_file.h"
-#include "engine/state/settings.h"
 #include "platform/files/files.h"
 #include "platform/files/ov_archive.h"
+#include "state/engine/config_file.h"
+#include "state/engine/settings.h"
 #include "text/atlas.h"
 #include "text/fontset_file.h"
 #include "tools/config_tool.h"

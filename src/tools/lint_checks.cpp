@@ -4,7 +4,7 @@
 #include <span>
 #include <unordered_map>
 
-#include "archive/fields/sub.h"
+#include "fields/line_fields.h"
 #include "gallery/view_script.h"
 #include "graphics/image_store.h"
 #include "graphics/sets.h"

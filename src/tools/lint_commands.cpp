@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "archive/fields/sub.h"
+#include "fields/line_fields.h"
 #include "platform/files/ov_archive.h"
 #include "platform/files/text_convert.h"
 #include "script/image/opcodes.h"

@@ -3,11 +3,11 @@
 #include <map>
 
 #include "archive/file.h"
-#include "engine/state/config_file.h"
 #include "platform/files/files.h"
 #include "platform/files/ov_archive.h"
 #include "platform/files/text_convert.h"
 #include "platform/render/soft_image.h"
+#include "state/engine/config_file.h"
 #include "tools/config_tool.h"
 #include "tools/lint_project.h"
 #include "tools/source_play.h"

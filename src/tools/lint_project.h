@@ -8,9 +8,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/state/settings.h"
 #include "script/compile.h"
 #include "script/image/image.h"
+#include "state/engine/settings.h"
 #include "tools/report.h"
 #include "tools/script_sources.h"
 

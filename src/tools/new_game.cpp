@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string_view>
 
-#include "engine/state/config_text.h"
-#include "engine/state/settings.h"
 #include "platform/files/files.h"
 #include "platform/files/text_convert.h"
 #include "platform/render/soft_image.h"
+#include "state/engine/config_text.h"
+#include "state/engine/settings.h"
 #include "tools/report.h"
 
 namespace orvo {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
 #include "system/lifecycle.h"
 #include "system/system_settings.h"
 #include "text/text_fixture.h"

@@ -5,11 +5,11 @@
 #include <initializer_list>
 #include <vector>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "platform/render/draw.h"
 #include "script/variables.h"
-#include "sound/state/sound_state.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/sound/sound_state.h"
 #include "system/lifecycle.h"
 #include "system/system_settings.h"
 #include "text/text_fixture.h"

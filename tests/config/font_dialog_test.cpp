@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "config/config_screen.h"
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
 #include "system/lifecycle.h"
 #include "text/text_fixture.h"
 

@@ -4,9 +4,9 @@
 
 #include "backlog/backlog.h"
 #include "engine/lifecycle.h"
-#include "engine/state/global.h"
 #include "engine/state_file.h"
 #include "platform/files/text_convert.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/state/global.h"
 #include "platform/render/draw.h"
+#include "state/engine/global.h"
 
 namespace orvo::test {
 

@@ -9,19 +9,19 @@
 #include "sequences/roll.h"
 
 #include "engine/lifecycle.h"
-#include "engine/state/screens.h"
-#include "engine/state/settings.h"
 #include "fake_backend.h"
 #include "graphics/layers.h"
 #include "graphics/sprites.h"
 #include "platform/files/text_convert.h"
 #include "platform/render/draw.h"
-#include "save/state/save_state.h"
 #include "script/interpreter_asm.h"
 #include "script/sync_queue.h"
-#include "sound/state/sound_state.h"
+#include "state/engine/screens.h"
+#include "state/engine/settings.h"
+#include "state/save/save_state.h"
+#include "state/sound/sound_state.h"
+#include "state/text/text_state.h"
 #include "system/confirm_panel.h"
-#include "text/state/text_state.h"
 
 namespace orvo {
 namespace {

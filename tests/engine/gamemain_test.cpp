@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/lifecycle.h"
-#include "engine/state/global.h"
 #include "fake_backend.h"
 #include "platform/render/draw.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 namespace {

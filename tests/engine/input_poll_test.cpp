@@ -6,11 +6,11 @@
 
 #include "engine/input.h"
 #include "engine/lifecycle.h"
-#include "engine/state/global.h"
 #include "fake_backend.h"
 #include "platform/backends/key_codes.h"
 #include "platform/render/draw.h"
-#include "text/state/text_state.h"
+#include "state/engine/global.h"
+#include "state/text/text_state.h"
 
 namespace orvo {
 namespace {

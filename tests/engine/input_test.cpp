@@ -12,19 +12,19 @@
 
 #include "engine/gamemain.h"
 #include "engine/lifecycle.h"
-#include "engine/state/global.h"
-#include "engine/state/screens.h"
-#include "engine/state/settings.h"
 #include "engine/window_menu.h"
 #include "fake_backend.h"
 #include "graphics/makescr.h"
 #include "platform/backends/key_codes.h"
 #include "platform/render/draw.h"
 #include "script/variables.h"
+#include "state/engine/global.h"
+#include "state/engine/screens.h"
+#include "state/engine/settings.h"
+#include "state/text/text_state.h"
 #include "text/message.h"
-#include "text/state/text_state.h"
+#include "text/message_window.h"
 #include "text/upcalls.h"
-#include "text/win.h"
 
 namespace orvo {
 namespace {

@@ -10,9 +10,6 @@
 #include <vector>
 
 #include "engine/rebuild.h"
-#include "engine/state/global.h"
-#include "engine/state/screens.h"
-#include "engine/state/settings.h"
 #include "engine/wiring.h"
 #include "fake_backend.h"
 #include "graphics/image_store.h"
@@ -30,6 +27,9 @@
 #include "script/variables.h"
 #include "select/click_map.h"
 #include "select/hot_spots.h"
+#include "state/engine/global.h"
+#include "state/engine/screens.h"
+#include "state/engine/settings.h"
 #include "support/test_support.h"
 
 namespace orvo {

@@ -2,9 +2,9 @@
 
 #include "engine/lifecycle.h"
 #include "engine/main.h"
-#include "engine/state/global.h"
 #include "fake_backend.h"
 #include "platform/render/draw.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/state/global.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 namespace {

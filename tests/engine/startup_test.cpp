@@ -4,13 +4,13 @@
 #include "engine/lifecycle.h"
 #include "engine/startup_log.h"
 #include "engine/startup_notice.h"
-#include "engine/state/global.h"
 #include "platform/backends/backend.h"
 #include "platform/backends/headless.h"
 #include "platform/files/files.h"
 #include "platform/files/text_convert.h"
 #include "platform/fonts/fonts.h"
 #include "platform/render/draw.h"
+#include "state/engine/global.h"
 #include "support/test_support.h"
 
 namespace orvo {

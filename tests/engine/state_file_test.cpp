@@ -8,11 +8,11 @@
 
 #include "config/config_screen.h"
 #include "engine/lifecycle.h"
-#include "engine/state/global.h"
-#include "engine/state/screens.h"
-#include "engine/state/settings.h"
 #include "fake_backend.h"
 #include "script/variables.h"
+#include "state/engine/global.h"
+#include "state/engine/screens.h"
+#include "state/engine/settings.h"
 
 namespace orvo {
 namespace {

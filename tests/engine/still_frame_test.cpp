@@ -10,16 +10,16 @@
 #include "engine/frame_activity.h"
 #include "engine/lifecycle.h"
 #include "engine/main.h"
-#include "engine/state/global.h"
-#include "engine/state/screens.h"
-#include "engine/state/settings.h"
 #include "fake_backend.h"
 #include "graphics/makescr.h"
 #include "platform/backends/key_codes.h"
 #include "platform/render/draw.h"
-#include "save/state/save_state.h"
 #include "script/sync_queue.h"
-#include "text/state/text_state.h"
+#include "state/engine/global.h"
+#include "state/engine/screens.h"
+#include "state/engine/settings.h"
+#include "state/save/save_state.h"
+#include "state/text/text_state.h"
 
 namespace orvo {
 namespace {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/state/global.h"
 #include "graphics/layers.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
 #include "script/image/image.h"
 #include "script/script_error.h"
 #include "script/upcalls.h"
+#include "state/engine/global.h"
 #include "support/test_support.h"
 
 namespace orvo {

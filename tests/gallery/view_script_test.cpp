@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "save/state/save_state.h"
 #include "script/lifecycle.h"
 #include "script/variables.h"
+#include "state/save/save_state.h"
 
 namespace orvo {
 namespace {

@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "archive/file.h"
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "graphics/image_store.h"
 #include "graphics/layers.h"
 #include "graphics/lifecycle.h"
@@ -26,9 +24,11 @@
 #include "script/image/image.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/text/text_state.h"
 #include "support/script_command.h"
 #include "support/test_support.h"
-#include "text/state/text_state.h"
 
 namespace orvo::test {
 

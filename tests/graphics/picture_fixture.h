@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "graphics/image_store.h"
 #include "graphics/lifecycle.h"
 #include "graphics/sets.h"
@@ -26,8 +24,10 @@
 #include "script/interpreter.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/text/text_state.h"
 #include "support/script_line.h"
-#include "text/state/text_state.h"
 
 namespace orvo::test {
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/state/global.h"
 #include "graphics/lifecycle.h"
 #include "graphics/rule_patterns.h"
 #include "platform/render/draw.h"
@@ -18,6 +17,7 @@
 #include "script/image/image.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 namespace {

@@ -9,7 +9,6 @@
 #include <map>
 #include <optional>
 
-#include "engine/state/global.h"
 #include "platform/files/byte_order.h"
 #include "platform/files/files.h"
 #include "platform/render/draw.h"
@@ -18,10 +17,11 @@
 #include "save/save_format.h"
 #include "save/save_internal.h"
 #include "save/save_notice.h"
-#include "save/state/save_state.h"
 #include "save_game_fixture.h"
 #include "script/interpreter.h"
 #include "script/variables.h"
+#include "state/engine/global.h"
+#include "state/save/save_state.h"
 #include "support/test_support.h"
 
 namespace orvo {

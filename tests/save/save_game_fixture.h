@@ -6,15 +6,15 @@
 
 #include <filesystem>
 
-#include "engine/state/settings.h"
 #include "platform/files/byte_order.h"
 #include "platform/files/files.h"
 #include "platform/files/save_folder.h"
 #include "platform/files/settings_store.h"
 #include "save/save.h"
-#include "save/state/save_state.h"
 #include "script/interpreter.h"
 #include "script/interpreter_asm.h"
+#include "state/engine/settings.h"
+#include "state/save/save_state.h"
 #include "support/test_support.h"
 #include "text/lifecycle.h"
 

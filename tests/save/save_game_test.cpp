@@ -9,7 +9,6 @@
 #include <fstream>
 #include <regex>
 
-#include "engine/state/settings.h"
 #include "platform/files/byte_order.h"
 #include "platform/files/files.h"
 #include "platform/files/save_folder.h"
@@ -18,11 +17,12 @@
 #include "save/save_check.h"
 #include "save/save_format.h"
 #include "save/save_header.h"
-#include "save/state/save_state.h"
 #include "save_game_fixture.h"
 #include "script/interpreter.h"
 #include "script/interpreter_asm.h"
-#include "sound/state/sound_state.h"
+#include "state/engine/settings.h"
+#include "state/save/save_state.h"
+#include "state/sound/sound_state.h"
 #include "support/test_support.h"
 #include "text/lifecycle.h"
 #include "text/message.h"

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/state/global.h"
-#include "engine/state/screens.h"
 #include "save/save.h"
 #include "save/save_game_fixture.h"
 #include "save/screen/save_screen.h"
 #include "save/screen/upcalls.h"
-#include "save/state/save_state.h"
+#include "state/engine/global.h"
+#include "state/engine/screens.h"
+#include "state/save/save_state.h"
 #include "system/system_settings.h"
 
 namespace orvo {

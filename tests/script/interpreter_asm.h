@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "archive/file.h"
-#include "engine/state/global.h"
 #include "platform/files/text_convert.h"
 #include "script/commands.h"
 #include "script/image/image.h"
@@ -19,6 +18,7 @@
 #include "script/lifecycle.h"
 #include "script/script_error.h"
 #include "script/variables.h"
+#include "state/engine/global.h"
 
 namespace orvo::test {
 

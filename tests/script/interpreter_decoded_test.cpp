@@ -4,8 +4,8 @@
 #include <random>
 #include <sstream>
 
-#include "save/state/save_state.h"
 #include "script/interpreter_asm.h"
+#include "state/save/save_state.h"
 
 namespace orvo::test {
 namespace {

@@ -1,7 +1,7 @@
 // The instruction step: entry conditions, how steps end, the command table's
 // defaults, STOP and read tracking.
 #include "script/interpreter_asm.h"
-#include "text/state/text_state.h"
+#include "state/text/text_state.h"
 
 namespace orvo::test {
 namespace {

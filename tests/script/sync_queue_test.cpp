@@ -3,7 +3,7 @@
 #include "script/sync_queue.h"
 
 #include "script/interpreter_asm.h"
-#include "sound/state/sound_state.h"
+#include "state/sound/sound_state.h"
 
 namespace orvo {
 namespace {

@@ -1,9 +1,9 @@
 // FLAGSET, FLAGSET2, READFLAG, SEENFLAG, DBG_MODE and WATCH.
 #include "script/variable_commands.h"
 
-#include "debug/state/debug_state.h"
-#include "save/state/save_state.h"
 #include "script/interpreter_asm.h"
+#include "state/debug/debug_state.h"
+#include "state/save/save_state.h"
 
 namespace orvo {
 namespace {

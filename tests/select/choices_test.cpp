@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "select_fixture.h"
+#include "state/text/text_state.h"
 #include "text/atlas_fixture.h"
-#include "text/state/text_state.h"
 #include "text/text_draw.h"
 
 namespace orvo::test {

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "platform/files/text_convert.h"
 #include "platform/render/draw.h"
 #include "platform/render/soft_image.h"
@@ -20,8 +18,10 @@
 #include "select/choices.h"
 #include "select/click_map.h"
 #include "select/hot_spots.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
 #include "support/test_support.h"
-#include "text/win.h"
+#include "text/message_window.h"
 
 namespace orvo::test {
 

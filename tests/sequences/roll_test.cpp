@@ -5,10 +5,10 @@
 #include <map>
 #include <string>
 
-#include "engine/state/global.h"
 #include "graphics/image_store.h"
 #include "platform/render/draw.h"
 #include "script/variables.h"
+#include "state/engine/global.h"
 #include "text/text_fixture.h"
 
 namespace orvo {

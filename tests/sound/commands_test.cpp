@@ -9,8 +9,8 @@
 #include "sound/sound_commands.h"
 #include "sound/voice.h"
 #include "sound_fixture.h"
+#include "state/text/text_state.h"
 #include "support/script_command.h"
-#include "text/state/text_state.h"
 
 namespace orvo {
 namespace {

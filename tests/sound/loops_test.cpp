@@ -5,9 +5,9 @@
 
 #include "sound/loops.h"
 #include "sound/music.h"
-#include "sound/state/sound_state.h"
 #include "sound/voice.h"
 #include "sound_fixture.h"
+#include "state/sound/sound_state.h"
 
 namespace orvo {
 namespace {

@@ -8,16 +8,16 @@
 #include <string>
 
 #include "archive/file.h"
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "platform/files/files.h"
 #include "platform/loopback_fixture.h"
 #include "platform/sound_fixtures.h"
 #include "script/script_error.h"
 #include "script/variables.h"
 #include "sound/sound.h"
-#include "sound/state/sound_state.h"
 #include "sound/volume.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/sound/sound_state.h"
 #include "support/test_support.h"
 
 namespace orvo::test {

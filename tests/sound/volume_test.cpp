@@ -2,12 +2,12 @@
 // scaling by the master volume, the mute tests and the start-up defaults.
 #include <gtest/gtest.h>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "script/lifecycle.h"
 #include "script/variables.h"
-#include "sound/state/sound_state.h"
 #include "sound/volume.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/sound/sound_state.h"
 
 namespace orvo {
 namespace {

@@ -1,10 +1,10 @@
-#include "engine/state/config_text.h"
+#include "state/engine/config_text.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "engine/state/config_file.h"
+#include "state/engine/config_file.h"
 
 namespace orvo {
 namespace {

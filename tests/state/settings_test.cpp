@@ -1,13 +1,13 @@
-#include "engine/state/settings.h"
+#include "state/engine/settings.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstring>
 
-#include "engine/state/global.h"
 #include "platform/files/files.h"
 #include "platform/files/settings_store.h"
+#include "state/engine/global.h"
 #include "support/test_support.h"
 
 namespace orvo {

@@ -1,4 +1,4 @@
-#include "archive/fields/sub.h"
+#include "fields/line_fields.h"
 
 #include <gtest/gtest.h>
 

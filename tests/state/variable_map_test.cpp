@@ -1,5 +1,5 @@
 // The variable map's own check, its helpers and its name table.
-#include "engine/state/variable_map.h"
+#include "state/engine/variable_map.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "platform/render/draw.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/text/text_state.h"
 #include "system/lifecycle.h"
 #include "system/system_settings.h"
 #include "text/lifecycle.h"
-#include "text/state/text_state.h"
 #include "text/text_fixture.h"
 
 namespace orvo {

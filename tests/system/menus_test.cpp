@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "platform/render/draw.h"
 #include "script/variables.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/text/text_state.h"
 #include "system/confirm_panel.h"
 #include "system/lifecycle.h"
 #include "system/system_settings.h"
 #include "text/lifecycle.h"
-#include "text/state/text_state.h"
 #include "text/text_fixture.h"
 #include "text/upcalls.h"
 

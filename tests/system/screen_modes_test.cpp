@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "platform/backends/headless.h"
 #include "platform/files/settings_store.h"
 #include "platform/render/draw.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
 #include "support/test_support.h"
 
 namespace orvo {

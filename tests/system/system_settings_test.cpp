@@ -16,7 +16,7 @@
 #include "support/test_support.h"
 #include "text/atlas.h"
 #include "text/lifecycle.h"
-#include "text/win.h"
+#include "text/message_window.h"
 
 namespace orvo {
 namespace {

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/state/settings.h"
 #include "platform/files/files.h"
 #include "platform/files/settings_store.h"
 #include "platform/fonts/fonts.h"
+#include "state/engine/settings.h"
 #include "support/test_support.h"
 #include "text/atlas.h"
 #include "text/system_text.h"

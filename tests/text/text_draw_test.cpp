@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "atlas_fixture.h"
-#include "engine/state/global.h"
 #include "platform/render/draw.h"
+#include "state/engine/global.h"
 #include "text/credit_line.h"
 #include "text/text_draw.h"
 

@@ -8,10 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/state/global.h"
-#include "engine/state/screens.h"
-#include "engine/state/settings.h"
-#include "engine/state/variable_map.h"
 #include "graphics/makescr.h"
 #include "platform/files/cp932.h"
 #include "platform/files/files.h"
@@ -20,11 +16,15 @@
 #include "save/save.h"
 #include "save/save_internal.h"
 #include "save/screen/upcalls.h"
-#include "save/state/save_state.h"
 #include "sound/effects.h"
+#include "state/engine/global.h"
+#include "state/engine/screens.h"
+#include "state/engine/settings.h"
+#include "state/engine/variable_map.h"
+#include "state/save/save_state.h"
 #include "system/system_settings.h"
+#include "text/message_window.h"
 #include "text/text_draw.h"
-#include "text/win.h"
 
 namespace orvo {
 

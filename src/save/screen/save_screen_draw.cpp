@@ -6,11 +6,11 @@
 // labels over the same rectangles.
 #include <algorithm>
 
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "platform/render/draw.h"
 #include "save/screen/save_screen.h"
-#include "save/state/save_state.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/save/save_state.h"
 #include "system/system_settings.h"
 
 namespace orvo {

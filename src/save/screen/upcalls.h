@@ -4,7 +4,7 @@
 // nothing or answers "no".
 #include <string_view>
 
-#include "engine/state/call_up.h"
+#include "state/engine/call_up.h"
 
 namespace orvo {
 

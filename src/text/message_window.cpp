@@ -1,22 +1,22 @@
 // The message window's pictures and system parts, its types, its fade, and
 // the draws of the window's own parts.
-#include "text/win.h"
+#include "text/message_window.h"
 
 #include <algorithm>
 
 #include "archive/file.h"
-#include "engine/state/global.h"
-#include "engine/state/settings.h"
 #include "graphics/layers.h"
 #include "graphics/makescr.h"
 #include "graphics/upcalls.h"
 #include "platform/render/draw.h"
 #include "script/variables.h"
 #include "sound/sound.h"
+#include "state/engine/global.h"
+#include "state/engine/settings.h"
+#include "state/text/text_state.h"
 #include "text/message.h"
-#include "text/state/text_state.h"
+#include "text/message_window_internal.h"
 #include "text/upcalls.h"
-#include "text/win_internal.h"
 
 namespace orvo {
 

@@ -1,4 +1,4 @@
-#include "engine/state/config_text.h"
+#include "state/engine/config_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/state/config_file.h"
 #include "platform/files/cp932.h"
 #include "platform/files/text_convert.h"
+#include "state/engine/config_file.h"
 
 namespace orvo {
 

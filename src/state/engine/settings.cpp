@@ -1,15 +1,15 @@
-#include "engine/state/settings.h"
+#include "state/engine/settings.h"
 
 #include <algorithm>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "engine/state/config_file.h"
-#include "engine/state/global.h"
 #include "platform/files/files.h"
 #include "platform/files/settings_store.h"
 #include "platform/files/text_convert.h"
+#include "state/engine/config_file.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 

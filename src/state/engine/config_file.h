@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/state/settings.h"
+#include "state/engine/settings.h"
 
 namespace orvo {
 

@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/state/global.h"
-#include "engine/state/screens.h"
-#include "engine/state/settings.h"
 #include "graphics/makescr.h"
 #include "graphics/upcalls.h"
 #include "platform/render/draw.h"
 #include "script/variables.h"
 #include "sound/effects.h"
 #include "sound/sound.h"
-#include "sound/state/sound_state.h"
 #include "sound/voice.h"
+#include "state/engine/global.h"
+#include "state/engine/screens.h"
+#include "state/engine/settings.h"
+#include "state/sound/sound_state.h"
+#include "state/text/text_state.h"
 #include "text/message.h"
-#include "text/state/text_state.h"
+#include "text/message_window_internal.h"
 #include "text/upcalls.h"
-#include "text/win_internal.h"
 
 namespace orvo {
 

@@ -1,4 +1,4 @@
-#include "text/state/text_state.h"
+#include "state/text/text_state.h"
 
 namespace orvo {
 

@@ -1,4 +1,4 @@
-#include "archive/fields/sub.h"
+#include "fields/line_fields.h"
 
 #include <filesystem>
 #include <system_error>

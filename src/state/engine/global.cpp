@@ -1,6 +1,6 @@
-#include "engine/state/global.h"
+#include "state/engine/global.h"
 
-#include "engine/state/screens.h"
+#include "state/engine/screens.h"
 
 namespace orvo {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The script variables the engine gives a meaning to: one name per index.
 //
-// S n is SystemFlags[n] (engine/state/global.h), 1000 signed 32-bit values
+// S n is SystemFlags[n] (state/engine/global.h), 1000 signed 32-bit values
 // saved with a save slot and cleared by a new game. G n is Variables.g[n]
 // (script/variables.h), the player's 100 persistent settings, kept in the
 // global save file. Scripts may write any of them; "written by" names the

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/state/variable_map.h"
+#include "state/engine/variable_map.h"
 
 namespace orvo {
 

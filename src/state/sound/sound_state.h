@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/state/variable_map.h"
+#include "state/engine/variable_map.h"
 
 namespace orvo {
 

@@ -10,7 +10,7 @@
 // operation does nothing (routers: the event is not taken).
 #include <cstdint>
 
-#include "engine/state/call_up.h"
+#include "state/engine/call_up.h"
 
 namespace orvo {
 

@@ -1,9 +1,9 @@
-#include "engine/state/screens.h"
+#include "state/engine/screens.h"
 
 #include <array>
 #include <cstddef>
 
-#include "engine/state/global.h"
+#include "state/engine/global.h"
 
 namespace orvo {
 

@@ -1,4 +1,4 @@
-#include "engine/state/config_file.h"
+#include "state/engine/config_file.h"
 
 #include <cstring>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "debug/state/debug_state.h"
+#include "state/debug/debug_state.h"
 
 namespace orvo {
 

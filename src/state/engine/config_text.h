@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/state/settings.h"
+#include "state/engine/settings.h"
 
 namespace orvo {
 

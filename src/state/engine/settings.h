@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/state/variable_map.h"
+#include "state/engine/variable_map.h"
 
 namespace orvo {
 

@@ -1,4 +1,4 @@
-#include "save/state/save_state.h"
+#include "state/save/save_state.h"
 
 namespace orvo {
 

@@ -2,7 +2,7 @@
 // Between the window's parts and its quick buttons.
 #include <string_view>
 
-#include "text/win.h"
+#include "text/message_window.h"
 
 namespace orvo {
 

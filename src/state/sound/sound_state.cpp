@@ -1,4 +1,4 @@
-#include "sound/state/sound_state.h"
+#include "state/sound/sound_state.h"
 
 namespace orvo {
 
