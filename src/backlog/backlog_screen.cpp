@@ -48,17 +48,6 @@ const WindowPicture& Picture(int part) {
   return SystemParts.backlogParts[static_cast<size_t>(part)];
 }
 
-// The text with every "[...]" cut out; a "[" without a "]" after it stays.
-std::string WithoutTags(std::string text) {
-  for (;;) {
-    const size_t open = text.find('[');
-    if (open == std::string::npos) return text;
-    const size_t close = text.find(']', open);
-    if (close == std::string::npos) return text;
-    text.erase(open, close - open + 1);
-  }
-}
-
 void Release(int* soft, int* image) {
   if (*image >= 0) platform::DeleteImageHandle(*image);
   if (*soft >= 0) platform::DeleteSoftImage(*soft);

@@ -171,6 +171,9 @@ void DiscardMessagePage();
 // reveal has not reached (the backlog in the window shows its entries there
 // and puts the page back when it closes).
 void ClearPageDisplay();
+// The text with every "[...]" left out, character by character (a "[" that
+// is a trail byte opens no tag; one without its "]" stays).
+std::string WithoutTags(std::string_view text);
 // What the backlog receives for the page lines: the text without tags and
 // line marks, the scene descriptors and the speaker with the page's voices.
 BacklogEntry MakeBacklogEntry(const std::vector<std::string>& lines, std::string_view speaker);

@@ -53,24 +53,6 @@ std::string WithoutLineMarks(std::string_view text) {
   return out;
 }
 
-// Every "[...]" left out, character by character.
-std::string WithoutTags(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    if (text[i] == '[') {
-      const size_t end = cp932::TagEnd(text, i);
-      if (end != std::string_view::npos) {
-        i = end + 1;
-        continue;
-      }
-    }
-    const size_t n = cp932::CharBytes(text, i);
-    out.append(text.substr(i, n));
-    i += n;
-  }
-  return out;
-}
-
 std::string BackgroundDescriptor() {
   if (SystemFlags[S::bgMode] == BgMode::Plain) return BgLayer.name;
   return BgLayer.name + "," + std::to_string(SystemFlags[S::bgZoom]) + "," +
@@ -111,6 +93,23 @@ void ClearNameImage() {
 }
 
 }  // namespace
+
+std::string WithoutTags(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '[') {
+      const size_t end = cp932::TagEnd(text, i);
+      if (end != std::string_view::npos) {
+        i = end + 1;
+        continue;
+      }
+    }
+    const size_t n = cp932::CharBytes(text, i);
+    out.append(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
 
 BacklogEntry MakeBacklogEntry(const std::vector<std::string>& lines, std::string_view speaker) {
   std::string joined;
