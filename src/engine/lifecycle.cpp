@@ -2,13 +2,17 @@
 
 #include <filesystem>
 
+#include "backlog/backlog.h"
+#include "config/config_screen.h"
 #include "engine/rebuild.h"
 #include "engine/window_menu.h"
 #include "engine/wiring.h"
 #include "gallery/gallery.h"
 #include "platform/files/text_convert.h"
+#include "save/screen/save_screen.h"
 #include "save/subsystems.h"
 #include "script/interpreter.h"
+#include "sequences/roll.h"
 #include "state/debug/debug_state.h"
 #include "state/engine/call_up.h"
 #include "state/engine/global.h"
@@ -27,6 +31,14 @@ void Walk(Op SubsystemRecord::*op) {
 
 void ResetAtStartup() {
   ResetGalleryAtStartup();
+  // The screens' records of the other libraries above the system one; their
+  // images went with the reset below them.
+  Backlog = BacklogRecord{};
+  BacklogScreen = BacklogScreenState{};
+  ConfigScreen = ConfigScreenState{};
+  FontDialog = FontDialogState{};
+  SaveScreen = SaveScreenState{};
+  StaffRoll = StaffRollRecord{};
   WindowMenu = WindowMenuRecord{};
   WireSubsystems();
 }
