@@ -119,6 +119,10 @@ void WireWindowOverlays() {
   hidden.open = [](int) { HideWindow(); };
   hidden.press = &PressWhileHidden;
   hidden.key = &SpaceShowsWindow;
+  // Nothing moves under a hidden window or the panic picture (the window's
+  // fade is followed on its own).
+  const auto atRest = [] { return true; };
+  hidden.still = atRest;
   ScreenDriver& panic = OverlayScreenDriver(OverlayScreen::Panic);
   panic.input = Presses | HoldsTick;
   panic.open = [](int) { ShowPanicPicture(); };
@@ -126,6 +130,7 @@ void WireWindowOverlays() {
   panic.press = &PressDuringPanic;
   // The common reset takes the panic picture down as a click would.
   panic.close = [] { (void)PressDuringPanic(0); };
+  panic.still = atRest;
 }
 
 // Stand-in entries: each takes the input its screen will take and does

@@ -157,6 +157,15 @@ TEST_F(StillFrame, AnOverlayAtRestIsStillAndAMovingOneIsNot) {
   resting = true;
 }
 
+TEST_F(StillFrame, AHiddenWindowIsAStillScreen) {
+  GameState.overlayScreen = OverlayScreen::WindowHidden;
+  Settle();
+  test::Fake.waits.clear();
+  Passes(3);
+  EXPECT_EQ(test::Fake.waits.size(), 3u);
+  GameState.overlayScreen = OverlayScreen::None;
+}
+
 TEST_F(StillFrame, ABackendThatDoesNotIdleComposesEveryPass) {
   test::UseFakeBackend();
   Passes(6);
